@@ -1,0 +1,93 @@
+// Controls that live in memory only: the headless front end's window, and the
+// tests' view of what the logic did to the window.
+#pragma once
+
+#include "platform/controls.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace robotenv {
+
+class MemoryControl : public virtual Control {
+  public:
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    bool isEnabled() const override { return enabled_; }
+
+  private:
+    bool enabled_ = false;
+};
+
+class MemoryListBox : public ListBox, public MemoryControl {
+  public:
+    // Called with every appended line (the headless event log prints it).
+    std::function<void(std::string_view)> onAppend;
+
+    void append(std::string_view line) override;
+    int count() const override { return static_cast<int>(lines.size()); }
+    std::string lineAt(int index) const override;
+    void deleteAt(int index) override;
+    void clear() override { lines.clear(); }
+    void setScrollWidth(int pixels) override { scrollWidth = pixels; }
+
+    std::vector<std::string> lines;
+    int scrollWidth = 0;
+};
+
+class MemoryComboBox : public ComboBox, public MemoryControl {
+  public:
+    int addString(std::string_view text) override;
+    bool setItemData(int index, int data) override;
+    int itemData(int index) const override;
+    void setCurSel(int index) override;
+    int curSel() const override { return selection; }
+    int count() const override { return static_cast<int>(entries.size()); }
+    std::string textAt(int index) const override;
+    void clear() override;
+
+    struct Entry {
+        std::string text;
+        int data = 0;
+    };
+    std::vector<Entry> entries;
+    int selection = -1;
+};
+
+class MemoryEditLine : public EditLine, public MemoryControl {
+  public:
+    std::string text(int bound) const override;
+    void setText(std::string_view text) override { value = text; }
+
+    std::string value;
+};
+
+class MemoryCheckBox : public CheckBox, public MemoryControl {
+  public:
+    bool isChecked() const override { return checked; }
+    void setChecked(bool c) override { checked = c; }
+
+    bool checked = false;
+};
+
+// The five controls of a window, wired into a set of handles.
+struct MemoryWindow {
+    MemoryEditLine edit;
+    MemoryListBox userList;
+    MemoryComboBox commandList;
+    MemoryListBox eventLog;
+    MemoryCheckBox multiChannel;
+
+    MemoryWindow() { eventLog.setEnabled(true); }
+    WindowHandles handles() {
+        WindowHandles h;
+        h.Edit = &edit;
+        h.UserList = &userList;
+        h.CommandList = &commandList;
+        h.EventLog = &eventLog;
+        h.bWhisperAlwaysWork = &multiChannel;
+        return h;
+    }
+};
+
+} // namespace robotenv

@@ -1,0 +1,34 @@
+#include "platform/net.h"
+
+#include <cstring>
+
+namespace robotenv {
+
+uint32_t ParseDottedQuad(const std::string& text) {
+    constexpr uint32_t kNone = 0xffffffffu;
+    unsigned char octets[4];
+    std::size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != '.')
+                return kNone;
+            ++pos;
+        }
+        unsigned value = 0;
+        std::size_t digits = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && digits < 4) {
+            value = value * 10 + static_cast<unsigned>(text[pos++] - '0');
+            ++digits;
+        }
+        if (digits == 0 || value > 255)
+            return kNone;
+        octets[i] = static_cast<unsigned char>(value);
+    }
+    if (pos != text.size())
+        return kNone;
+    uint32_t address;
+    std::memcpy(&address, octets, sizeof address);
+    return address;
+}
+
+} // namespace robotenv

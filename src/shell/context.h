@@ -1,0 +1,76 @@
+// The process-wide state of the server, owned by the event-loop thread. Every
+// operation takes the context it works on; tests build a fresh one each.
+#pragma once
+
+#include "link/login_state.h"
+#include "link/socket_buffer.h"
+#include "chat/roster.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/net.h"
+#include "platform/timer.h"
+
+#include <array>
+#include <string>
+
+namespace robotenv {
+
+inline constexpr const char* szAppName = "Robot testing environment (v0.91)";
+
+// Starts a script on a thread of its own after `delaySeconds`; false when the
+// thread cannot be started.
+class ScriptStarter {
+  public:
+    virtual ~ScriptStarter() = default;
+    virtual bool start(const std::string& fileName, int delaySeconds) = 0;
+};
+
+// The sockets checked on each readiness notification: at most 64, no duplicates.
+struct SocketSet {
+    static constexpr int kCapacity = 64;
+    int count = 0;
+    std::array<Socket, kCapacity> sockets{};
+
+    bool contains(Socket s) const;
+    void add(Socket s);
+    void remove(Socket s);
+    void clear() { count = 0; }
+};
+
+struct Context {
+    // Platform services.
+    WindowHandles hwnd;
+    Dialogs* dialogs = nullptr;
+    Timer* antiIdleTimer = nullptr;
+    Net* net = nullptr;
+    ScriptStarter* scripts = nullptr;
+
+    // Options.
+    int bDebug = 0;
+    std::string szLoginScript;
+    int nAntiIdleFreq = 120000;
+    // The address the listener binds to, in network order; 0 for any.
+    uint32_t bindAddress = 0;
+
+    // Sockets and the connection.
+    Socket sRemote = INVALID_SOCKET;
+    Socket sBot = INVALID_SOCKET;
+    SocketSet fds_perm;
+    SockAddrIn structSockAddr;
+    uint32_t sin_addr = 0;
+    int bEcho = 1;
+    int nLoggedIn = BL_NOTIN;
+    SocketBuf structSocketBuf;
+
+    // The chat.
+    std::string szBotName;
+    std::string szChannel;
+    Roster Users;
+    int nUsers = 0;
+
+    // The shared line buffer in which lines are built before they are logged
+    // and sent; never longer than kMaxLine.
+    std::string szBuffer;
+};
+
+} // namespace robotenv

@@ -1,0 +1,84 @@
+#include "shell/format.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <algorithm>
+#include <vector>
+
+namespace robotenv {
+
+std::string FormatN(std::size_t limit, const char* format, ...) {
+    char small[kMaxLine + 1];
+    std::vector<char> large;
+    char* buf = small;
+    if (limit + 1 > sizeof small) {
+        large.resize(limit + 1);
+        buf = large.data();
+    }
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buf, limit + 1, format, args);
+    va_end(args);
+    if (n < 0)
+        return {};
+    return std::string(buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit));
+}
+
+static char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool ScanHex(std::string_view text, uint32_t& value) {
+    // sscanf would need a terminated copy; the rules of "%x" are short enough.
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+        i += 2;
+    uint32_t result = 0;
+    bool any = false;
+    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+        char c = Lower(text[i]);
+        result = result * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+        any = true;
+    }
+    if (!any)
+        return false;
+    value = negative ? 0u - result : result;
+    return true;
+}
+
+long ScanDecimal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long result = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        // Saturate rather than overflow on absurdly long numbers.
+        if (result > (1L << 40))
+            continue;
+        result = result * 10 + (text[i] - '0');
+    }
+    return negative ? -result : result;
+}
+
+} // namespace robotenv

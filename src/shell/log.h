@@ -1,0 +1,18 @@
+// The event log: the program's one way of reporting what happens.
+#pragma once
+
+#include <string_view>
+
+namespace robotenv {
+
+struct Context;
+
+// The event log keeps its last kEventLogLines lines.
+inline constexpr int kEventLogLines = 90;
+
+// Appends a finished text as it stands (a "%" in it is no format).
+void Log(Context& ctx, std::string_view text);
+// Formats and appends a line.
+void LogF(Context& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+} // namespace robotenv

@@ -1,0 +1,196 @@
+// The platform as the tests see it: a window in memory, a scripted socket
+// layer, a timer and message boxes that record what they were asked to do.
+#pragma once
+
+#include "platform/memory_controls.h"
+#include "shell/context.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace robotenv::test {
+
+struct FakeDialogs : Dialogs {
+    struct Box {
+        std::string text;
+        BoxIcon icon;
+    };
+    std::vector<Box> boxes;
+    bool answer = false;
+
+    void inform(std::string_view text, BoxIcon icon) override { boxes.push_back({std::string(text), icon}); }
+    bool askYesNo(std::string_view text, BoxIcon icon) override {
+        boxes.push_back({std::string(text), icon});
+        return answer;
+    }
+};
+
+struct FakeTimer : Timer {
+    bool running = false;
+    int period = 0;
+    bool refuse = false;
+    int starts = 0;
+    int stops = 0;
+
+    bool start(int periodMs) override {
+        if (refuse)
+            return false;
+        running = true;
+        period = periodMs;
+        ++starts;
+        return true;
+    }
+    void stop() override {
+        running = false;
+        ++stops;
+    }
+};
+
+// One socket layer with a listener and any number of peers. Each peer has a
+// queue of chunks it "sends"; each recv takes at most one chunk (or its part
+// that fits). Everything sent to a peer is collected in `sent`.
+struct FakeNet : Net {
+    static constexpr Socket kListener = 3;
+
+    struct Peer {
+        std::deque<std::string> chunks;
+        std::string sent;
+        bool closedByPeer = false;
+        bool closedByUs = false;
+        SockAddrIn addr;
+    };
+    std::map<Socket, Peer> peers;
+    std::deque<Socket> pending; // connections waiting to be accepted
+    std::map<Socket, int> notifications;
+    int error = 0;
+    int failSendWith = 0;
+    std::string hostName = "testhost";
+    uint32_t hostAddress = 0x0a00000a; // 10.0.0.10 in network order
+    int nextSocket = 10;
+    bool bindFails = false;
+
+    Socket connect(uint32_t netOrderAddr = 0x0100007f) {
+        Socket s = nextSocket++;
+        peers[s].addr.addr = netOrderAddr;
+        pending.push_back(s);
+        return s;
+    }
+    void push(Socket s, std::string chunk) { peers[s].chunks.push_back(std::move(chunk)); }
+
+    int send(Socket s, const char* data, int len) override {
+        auto it = peers.find(s);
+        if (failSendWith != 0 || it == peers.end() || it->second.closedByUs) {
+            error = failSendWith != 0 ? failSendWith : 9;
+            return SOCKET_ERROR;
+        }
+        it->second.sent.append(data, static_cast<std::size_t>(len));
+        return len;
+    }
+    int recv(Socket s, char* buf, int len) override {
+        Peer& p = peers[s];
+        if (p.chunks.empty())
+            return 0;
+        std::string& c = p.chunks.front();
+        int n = std::min<int>(len, static_cast<int>(c.size()));
+        c.copy(buf, static_cast<std::size_t>(n));
+        c.erase(0, static_cast<std::size_t>(n));
+        if (c.empty())
+            p.chunks.pop_front();
+        return n;
+    }
+    int close(Socket s) override {
+        auto it = peers.find(s);
+        if (it == peers.end())
+            return SOCKET_ERROR;
+        it->second.closedByUs = true;
+        return 0;
+    }
+    int lastError() const override { return error; }
+    Socket socketTcp() override { return kListener; }
+    int getHostName(std::string& name) override {
+        name = hostName;
+        return 0;
+    }
+    bool resolve(const std::string&, uint32_t& addr) override {
+        addr = hostAddress;
+        return true;
+    }
+    int bind(Socket, const SockAddrIn&) override { return bindFails ? SOCKET_ERROR : 0; }
+    int listen(Socket, int) override { return 0; }
+    Socket accept(Socket, SockAddrIn& peer) override {
+        if (pending.empty())
+            return INVALID_SOCKET;
+        Socket s = pending.front();
+        pending.pop_front();
+        peer = peers[s].addr;
+        return s;
+    }
+    bool asyncSelect(Socket s, int events) override {
+        notifications[s] = events;
+        return true;
+    }
+    int pollReadable(const Socket* in, int n, bool* readable) override {
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            readable[i] = in[i] == kListener ? !pending.empty()
+                                             : !peers[in[i]].chunks.empty() || peers[in[i]].closedByPeer;
+            count += readable[i] ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+struct RecordingScripts : ScriptStarter {
+    std::vector<std::pair<std::string, int>> started;
+    bool fail = false;
+    bool start(const std::string& name, int delay) override {
+        if (fail)
+            return false;
+        started.emplace_back(name, delay);
+        return true;
+    }
+};
+
+// A context wired to the fakes, with the listener open.
+struct World {
+    MemoryWindow window;
+    FakeDialogs dialogs;
+    FakeTimer timer;
+    FakeNet net;
+    RecordingScripts scripts;
+    Context ctx;
+
+    World() {
+        ctx.hwnd = window.handles();
+        ctx.dialogs = &dialogs;
+        ctx.antiIdleTimer = &timer;
+        ctx.net = &net;
+        ctx.scripts = &scripts;
+    }
+
+    std::vector<std::string>& log() { return window.eventLog.lines; }
+};
+
+} // namespace robotenv::test
+
+namespace robotenv::test {
+
+// A bot on the far side of the fake socket layer.
+struct FakeBot {
+    World& world;
+    Socket socket = INVALID_SOCKET;
+
+    // Opens the listener when needed and connects the bot; the server accepts it.
+    explicit FakeBot(World& w, uint32_t netOrderAddr = 0x0100007f);
+
+    // One chunk, as one receive sees it.
+    void send(std::string chunk);
+    // Everything the server has sent so far, and forgets it.
+    std::string take();
+    // Selector byte (echo off), name and password; what was sent is forgotten.
+    void logIn(const std::string& name = "Tester");
+};
+
+} // namespace robotenv::test
