@@ -150,8 +150,8 @@ void InitConsole(Context& ctx) {
         if (!attached && ctx.dialogs != nullptr)
             ctx.dialogs->inform("Unable to set associated values for commands", BoxIcon::None);
         if (ctx.bDebug)
-            LogF(ctx, "DEBUG: Adding \"%s\" (code %d); returned %d and %d", row.szString,
-                 row.nCode, pos, attached ? 1 : 0);
+            LogF(ctx, "DEBUG: Adding \"%s\" (code %d); returned %d and %d", row.szString, row.nCode,
+                 pos, attached ? 1 : 0);
     }
     list->setCurSel(5);
     ctx.hwnd.bWhisperAlwaysWork->setChecked(true);

@@ -43,8 +43,8 @@ void TakePassword(Context& ctx, char* line) {
     ctx.szBuffer = FormatLine(szMessages[EID_UNIQUENAME], ctx.szBotName.c_str());
     Transmit(ctx, ctx.szBuffer);
     const uint32_t a = ctx.structSockAddr.addr;
-    LogF(ctx, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2),
-         Octet(a, 3), ctx.szBotName.c_str());
+    LogF(ctx, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3),
+         ctx.szBotName.c_str());
     Channel(ctx, "Public Chat 1");
     StartLoginScript(ctx);
 }

@@ -10,11 +10,10 @@
 
 namespace robotenv {
 
-const char* const szLoginBanner =
-    "\r\n\r\nEnter your account name and password.\r\n"
-    "Use 'guest' if you want to chat but do not have an account.\r\n"
-    "Use 'anonymous' if you only want to issue queries.\r\n"
-    "Username:";
+const char* const szLoginBanner = "\r\n\r\nEnter your account name and password.\r\n"
+                                  "Use 'guest' if you want to chat but do not have an account.\r\n"
+                                  "Use 'anonymous' if you only want to issue queries.\r\n"
+                                  "Username:";
 
 namespace {
 
@@ -111,7 +110,8 @@ int ReceiveData(Context& ctx, Socket s, SocketBuf& buf, int& received) {
 
     while (buf.nBufLen > 0) {
         char* start = buf.szBuf.data() + buf.nBufPos;
-        auto* lf = static_cast<char*>(std::memchr(start, '\n', static_cast<std::size_t>(buf.nBufLen)));
+        auto* lf =
+            static_cast<char*>(std::memchr(start, '\n', static_cast<std::size_t>(buf.nBufLen)));
         if (lf == nullptr)
             break;
         int length = static_cast<int>(lf - start);

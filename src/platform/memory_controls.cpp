@@ -33,8 +33,9 @@ static bool LessNoCase(const std::string& a, const std::string& b) {
 
 int MemoryComboBox::addString(std::string_view text) {
     std::string s(text);
-    auto at = std::upper_bound(entries.begin(), entries.end(), s,
-                               [](const std::string& t, const Entry& e) { return LessNoCase(t, e.text); });
+    auto at = std::upper_bound(
+        entries.begin(), entries.end(), s,
+        [](const std::string& t, const Entry& e) { return LessNoCase(t, e.text); });
     int index = static_cast<int>(at - entries.begin());
     entries.insert(at, Entry{s, 0});
     if (selection >= index)
@@ -55,7 +56,9 @@ int MemoryComboBox::itemData(int index) const {
     return entries[static_cast<std::size_t>(index)].data;
 }
 
-void MemoryComboBox::setCurSel(int index) { selection = index >= 0 && index < count() ? index : -1; }
+void MemoryComboBox::setCurSel(int index) {
+    selection = index >= 0 && index < count() ? index : -1;
+}
 
 std::string MemoryComboBox::textAt(int index) const {
     if (index < 0 || index >= count())

@@ -2,9 +2,9 @@
 // operation takes the context it works on; tests build a fresh one each.
 #pragma once
 
+#include "chat/roster.h"
 #include "link/login_state.h"
 #include "link/socket_buffer.h"
-#include "chat/roster.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/net.h"

@@ -27,7 +27,8 @@ void LogF(Context& ctx, const char* format, ...) {
     va_end(args);
     if (n < 0)
         return;
-    Log(ctx, std::string_view(buf, std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLogLine)));
+    Log(ctx,
+        std::string_view(buf, std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLogLine)));
 }
 
 } // namespace robotenv

@@ -20,7 +20,9 @@ void EnableControls(Context& ctx, bool enable) {
     }
 }
 
-void OnAntiIdleTimer(Context& ctx) { Transmit(ctx, szAntiidle); }
+void OnAntiIdleTimer(Context& ctx) {
+    Transmit(ctx, szAntiidle);
+}
 
 bool ConfirmClose(Context& ctx) {
     if (ctx.sBot == INVALID_SOCKET || ctx.dialogs == nullptr)

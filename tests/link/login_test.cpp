@@ -10,7 +10,9 @@ const std::string kBanner = "\r\n\r\nEnter your account name and password.\r\n"
                             "Use 'anonymous' if you only want to issue queries.\r\n"
                             "Username:";
 
-TEST(Login, BannerIsTheExactText) { EXPECT_EQ(kBanner.size(), 165u); }
+TEST(Login, BannerIsTheExactText) {
+    EXPECT_EQ(kBanner.size(), 165u);
+}
 
 TEST(Login, SelectorWithEchoOffThenNameAndPassword) {
     World w;

@@ -18,6 +18,10 @@ void FakeBot::send(std::string chunk) {
     OnSocketReady(world.ctx, socket, FD_READ);
 }
 
+void FakeBot::poke() {
+    OnSocketReady(world.ctx, socket, FD_READ);
+}
+
 std::string FakeBot::take() {
     std::string s;
     s.swap(world.net.peers[socket].sent);

@@ -20,7 +20,9 @@ struct FakeDialogs : Dialogs {
     std::vector<Box> boxes;
     bool answer = false;
 
-    void inform(std::string_view text, BoxIcon icon) override { boxes.push_back({std::string(text), icon}); }
+    void inform(std::string_view text, BoxIcon icon) override {
+        boxes.push_back({std::string(text), icon});
+    }
     bool askYesNo(std::string_view text, BoxIcon icon) override {
         boxes.push_back({std::string(text), icon});
         return answer;
@@ -59,6 +61,7 @@ struct FakeNet : Net {
         std::string sent;
         bool closedByPeer = false;
         bool closedByUs = false;
+        int failRecv = 0; // the error code a receive fails with
         SockAddrIn addr;
     };
     std::map<Socket, Peer> peers;
@@ -90,6 +93,10 @@ struct FakeNet : Net {
     }
     int recv(Socket s, char* buf, int len) override {
         Peer& p = peers[s];
+        if (p.failRecv != 0) {
+            error = p.failRecv;
+            return SOCKET_ERROR;
+        }
         if (p.chunks.empty())
             return 0;
         std::string& c = p.chunks.front();
@@ -134,8 +141,9 @@ struct FakeNet : Net {
     int pollReadable(const Socket* in, int n, bool* readable) override {
         int count = 0;
         for (int i = 0; i < n; ++i) {
-            readable[i] = in[i] == kListener ? !pending.empty()
-                                             : !peers[in[i]].chunks.empty() || peers[in[i]].closedByPeer;
+            readable[i] = in[i] == kListener
+                              ? !pending.empty()
+                              : !peers[in[i]].chunks.empty() || peers[in[i]].closedByPeer;
             count += readable[i] ? 1 : 0;
         }
         return count;
@@ -187,6 +195,8 @@ struct FakeBot {
 
     // One chunk, as one receive sees it.
     void send(std::string chunk);
+    // A readiness notification for the bot's socket with nothing new queued.
+    void poke();
     // Everything the server has sent so far, and forgets it.
     std::string take();
     // Selector byte (echo off), name and password; what was sent is forgotten.
