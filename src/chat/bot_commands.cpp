@@ -1,16 +1,205 @@
 #include "chat/bot_commands.h"
 
+#include "chat/catalogue.h"
+#include "chat/roster.h"
+#include "link/transmit.h"
 #include "shell/context.h"
 #include "shell/format.h"
 #include "shell/log.h"
 
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace robotenv {
+
+namespace {
+
+struct BotCommand {
+    const char* szString;
+    int nCode;
+};
+
+// Tried in this order, so a longer command must stand before a shorter one it
+// begins with ("whoami" before "who"). A trailing blank is part of the text.
+constexpr std::array<BotCommand, 27> structCommands = {{
+    {"me ", EID_EMOTE},
+    {"w ", EID_WHISPEROUT},
+    {"whisper ", EID_WHISPEROUT},
+    {"m ", EID_WHISPEROUT},
+    {"msg ", EID_WHISPEROUT},
+    {"message ", EID_WHISPEROUT},
+    {"whois ", EID_WHOIS},
+    {"where ", EID_WHOIS},
+    {"whoami", EID_WHOAMI},
+    {"ignore ", EID_IGNORE},
+    {"squelch ", EID_IGNORE},
+    {"unignore ", EID_UNIGNORE},
+    {"unsquelch ", EID_UNIGNORE},
+    {"away ", EID_AWAY},
+    {"dnd ", EID_DND},
+    {"who", EID_WHO},
+    {"users", EID_USERS},
+    {"stats ", EID_STATS},
+    {"time", EID_TIME},
+    {"channel ", EID_CHANNELJOIN},
+    {"join ", EID_CHANNELJOIN},
+    {"rejoin", EID_RESIGN},
+    {"resign", EID_RESIGN},
+    {"designate ", EID_DES},
+    {"kick ", EID_KICK},
+    {"ban ", EID_BAN},
+    {"unban ", EID_UNBAN},
+}};
+
+// The bot's own flags, shown in its emote line; nothing ever changes them.
+constexpr uint32_t nBotFlags = 0;
+
+// The text after the first blank of the line; none when the line has no blank.
+using Argument = std::optional<std::string_view>;
+
+// The text before the first blank, and all after it; without a blank the whole
+// text is the head and the rest is none.
+struct HeadAndRest {
+    std::string head;
+    std::optional<std::string> rest;
+};
+
+HeadAndRest SplitAtBlank(std::string_view text) {
+    std::size_t blank = text.find(' ');
+    if (blank == std::string_view::npos)
+        return {std::string(text), std::nullopt};
+    return {std::string(text.substr(0, blank)), std::string(text.substr(blank + 1))};
+}
+
+void Send(Context& ctx, std::string line) {
+    ctx.szBuffer = std::move(line);
+    Transmit(ctx, ctx.szBuffer);
+}
+
+void ReplyEmote(Context& ctx, int, Argument arg) {
+    Send(ctx, FormatLine(szMessages[EID_EMOTE], ctx.szBotName.c_str(), nBotFlags,
+                         std::string(arg.value_or("")).c_str()));
+}
+
+void ReplyWhisper(Context& ctx, int, Argument arg) {
+    if (!ctx.hwnd.bWhisperAlwaysWork->isChecked())
+        return;
+    HeadAndRest target = SplitAtBlank(arg.value_or(""));
+    if (!target.rest) {
+        Send(ctx, FormatLine(szMessages[EID_ERROR], "What do you want to say?"));
+        return;
+    }
+    Send(ctx,
+         FormatLine(szMessages[EID_WHISPEROUT], target.head.c_str(), 0x10u, target.rest->c_str()));
+}
+
+void ReplyWhois(Context& ctx, int, Argument arg) {
+    Send(ctx, FormatLine(szMessages[EID_WHOIS], std::string(arg.value_or("")).c_str(),
+                         ctx.szChannel.c_str()));
+}
+
+void ReplyWhoami(Context& ctx, int, Argument) {
+    Send(ctx, FormatLine(szMessages[EID_WHOAMI], ctx.szBotName.c_str(), ctx.szChannel.c_str()));
+}
+
+void ReplyWho(Context& ctx, int, Argument) {
+    Send(ctx, FormatLine(szMessages[EID_WHO], ctx.szChannel.c_str()));
+}
+
+void ReplyUsers(Context& ctx, int, Argument) {
+    Send(ctx, FormatLine(szMessages[EID_USERS], ctx.nUsers));
+}
+
+void ReplyAsStored(Context& ctx, int code, Argument) {
+    Send(ctx, szMessages[code]);
+}
+
+void ReplyWithArgument(Context& ctx, int code, Argument arg) {
+    if (arg)
+        Send(ctx, FormatLine(szMessages[code], std::string(*arg).c_str()));
+}
+
+void ReplyChannel(Context& ctx, int, Argument arg) {
+    Channel(ctx, arg.value_or(""));
+}
+
+void ReplyResign(Context& ctx, int, Argument) {
+    const std::string current = ctx.szChannel;
+    Channel(ctx, current);
+}
+
+void ReplyKickOrBan(Context& ctx, int code, Argument arg) {
+    HeadAndRest victim = SplitAtBlank(arg.value_or(""));
+    Send(ctx, FormatLine(szMessages[code], victim.head.c_str(), ctx.szBotName.c_str(),
+                         victim.rest.value_or("").c_str()));
+}
+
+// The unban line has no place for a reason; any words after the name are dropped.
+void ReplyUnban(Context& ctx, int, Argument arg) {
+    HeadAndRest victim = SplitAtBlank(arg.value_or(""));
+    Send(ctx, FormatLine(szMessages[EID_UNBAN], victim.head.c_str(), ctx.szBotName.c_str()));
+}
+
+struct BotReply {
+    int nCode;
+    void (*reply)(Context&, int code, Argument arg);
+};
+
+constexpr std::array<BotReply, 18> kReplies = {{
+    {EID_EMOTE, ReplyEmote},
+    {EID_WHISPEROUT, ReplyWhisper},
+    {EID_WHOIS, ReplyWhois},
+    {EID_WHOAMI, ReplyWhoami},
+    {EID_WHO, ReplyWho},
+    {EID_RESIGN, ReplyResign},
+    {EID_IGNORE, ReplyWithArgument},
+    {EID_UNIGNORE, ReplyWithArgument},
+    {EID_STATS, ReplyWithArgument},
+    {EID_DES, ReplyWithArgument},
+    {EID_CHANNELJOIN, ReplyChannel},
+    {EID_AWAY, ReplyAsStored},
+    {EID_DND, ReplyAsStored},
+    {EID_TIME, ReplyAsStored},
+    {EID_USERS, ReplyUsers},
+    {EID_KICK, ReplyKickOrBan},
+    {EID_BAN, ReplyKickOrBan},
+    {EID_UNBAN, ReplyUnban},
+}};
+
+const BotCommand* MatchCommand(std::string_view command) {
+    for (const BotCommand& row : structCommands)
+        if (StartsWithNoCase(command, row.szString))
+            return &row;
+    return nullptr;
+}
+
+const BotReply* FindReply(int code) {
+    for (const BotReply& row : kReplies)
+        if (row.nCode == code)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
 
 int HandleBotLoggedIn(Context& ctx, char* line) {
     if (ctx.bDebug)
         Log(ctx, "DEBUG: Line completed -- parsing");
     ctx.szBuffer = FormatLine("%s: <%s> %s", ctx.szChannel.c_str(), ctx.szBotName.c_str(), line);
     Log(ctx, ctx.szBuffer);
+    const std::string_view text(line);
+    if (text.empty() || text.front() != '/')
+        return 1;
+    const BotCommand* command = MatchCommand(text.substr(1));
+    if (command == nullptr)
+        return 1;
+    Argument arg;
+    if (std::size_t blank = text.find(' '); blank != std::string_view::npos)
+        arg = text.substr(blank + 1);
+    if (const BotReply* reply = FindReply(command->nCode))
+        reply->reply(ctx, command->nCode, arg);
     return 1;
 }
 

@@ -1,0 +1,85 @@
+#include "chat/catalogue.h"
+#include "console/events.h"
+#include "console/fields.h"
+#include "link/transmit.h"
+#include "shell/context.h"
+#include "shell/format.h"
+
+namespace robotenv {
+
+namespace {
+
+// A flags field without a hexadecimal number gives 0x10, the flags the script
+// commands give talk, whisper and emote lines, so that an event looks the same
+// to the bot whether the operator or a script makes it up.
+constexpr uint32_t kDefaultFlags = 0x10;
+
+uint32_t ReadFlags(std::string_view field) {
+    uint32_t flags = kDefaultFlags;
+    ScanHex(field, flags);
+    return flags;
+}
+
+const char* Template(int code) {
+    return szMessages[code - CMD_TEXT];
+}
+
+} // namespace
+
+Ending UserCountEvent(Context& ctx, int, std::string_view) {
+    ctx.szBuffer = FormatLine(szMessages[EID_USERS], ctx.nUsers);
+    Transmit(ctx, ctx.szBuffer);
+    return Ending::Clear;
+}
+
+Ending TimeEvent(Context& ctx, int, std::string_view) {
+    ctx.szBuffer = szMessages[EID_TIME];
+    Transmit(ctx, ctx.szBuffer);
+    return Ending::Clear;
+}
+
+// Information and Error: the whole text, empty or not.
+Ending TextEvent(Context& ctx, int code, std::string_view text) {
+    ctx.szBuffer = FormatLine(Template(code), Field(text, 0).c_str());
+    return Ending::Common;
+}
+
+Ending RawEvent(Context& ctx, int, std::string_view text) {
+    ctx.szBuffer = Cut(text, kMaxLine);
+    return Ending::Common;
+}
+
+// Name, then the actor: all after the first space.
+Ending UnbanEvent(Context& ctx, int, std::string_view text) {
+    std::size_t first = text.find(' ');
+    if (first == kNoSpace)
+        return Ending::Keep;
+    ctx.szBuffer = FormatLine(szMessages[EID_UNBAN], Field(text, 0, first).c_str(),
+                              Field(text, first + 1).c_str());
+    return Ending::Common;
+}
+
+// Name and flags; the roster is neither consulted nor changed.
+Ending ChangeStateEvent(Context& ctx, int, std::string_view text) {
+    std::size_t first = text.find(' ');
+    if (first == kNoSpace)
+        return Ending::Keep;
+    ctx.szBuffer = FormatLine(szMessages[EID_USERFLAGS], Field(text, 0, first).c_str(),
+                              ReadFlags(text.substr(first + 1)));
+    return Ending::Common;
+}
+
+// Talk, Whisper and Emote: name, flags field (possibly empty), then the message,
+// spaces included. The name need not be in the roster.
+Ending SayEvent(Context& ctx, int code, std::string_view text) {
+    std::size_t first = text.find(' ');
+    std::size_t second = first == kNoSpace ? kNoSpace : text.find(' ', first + 1);
+    if (second == kNoSpace)
+        return Ending::Keep;
+    ctx.szBuffer = FormatLine(Template(code), Field(text, 0, first).c_str(),
+                              ReadFlags(text.substr(first + 1, second - first - 1)),
+                              Field(text, second + 1).c_str());
+    return Ending::Common;
+}
+
+} // namespace robotenv
