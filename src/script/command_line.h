@@ -1,0 +1,27 @@
+// One command line while it is being carried out, with the scratch buffer in
+// which its protocol lines and finished log texts are built.
+#pragma once
+
+#include <cstddef>
+
+namespace robotenv {
+
+struct Context;
+
+inline constexpr std::size_t kScratchSize = 256;
+
+struct ScriptCommandLine {
+    Context& ctx;
+    const char* szScript;
+    // The whole line, as assembled; `args` points behind its first space.
+    char* line;
+    char* args;
+    // kScratchSize bytes of this line's own.
+    char* scratch;
+};
+
+// Formats into the scratch buffer, cut at 255 characters; returns the buffer.
+const char* Compose(ScriptCommandLine& cmd, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+} // namespace robotenv

@@ -1,0 +1,41 @@
+// Starts scripts, each on a thread of its own. A script's thread only waits
+// and reads its file; everything that touches the context runs on the owning
+// thread through the owner queue while the script's thread waits for it.
+#pragma once
+
+#include "shell/context.h"
+
+#include <memory>
+#include <string>
+
+namespace robotenv {
+
+class OwnerQueue;
+struct ScriptEngineState;
+
+class ScriptEngine final : public ScriptStarter {
+  public:
+    // The context and the queue must outlive the engine. Construct, start and
+    // shut down on the owning thread.
+    ScriptEngine(Context& ctx, OwnerQueue& owner);
+    ~ScriptEngine() override;
+
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    bool start(const std::string& fileName, int delaySeconds) override;
+
+    // Ends every script: sleeping and waiting ones wake at once and none runs
+    // anything more. Returns once their threads have ended; later starts are
+    // refused. The owner need not run posted work afterwards.
+    void shutdown();
+
+  private:
+    void joinFinished();
+
+    Context& ctx_;
+    OwnerQueue& owner_;
+    std::shared_ptr<ScriptEngineState> state_;
+};
+
+} // namespace robotenv

@@ -1,0 +1,36 @@
+// Turns a script's text into the lines its interpreter executes: CR dropped,
+// backslash escapes, variables after a dollar sign, lines cut at LF.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+
+// The longest line (or piece of a longer line) handed to the interpreter.
+inline constexpr std::size_t kScriptLineSize = 256;
+
+enum class ScriptVariable { Users, Channel, BotName };
+
+class LineAssembler {
+  public:
+    // The value of a variable at the moment the assembly reaches it.
+    using Lookup = std::function<std::string(ScriptVariable)>;
+
+    // The text ends at its first zero byte.
+    explicit LineAssembler(std::string_view text);
+
+    // Assembles the next line into `line`. False when the text holds no further
+    // complete line: a last line without its LF is never handed out.
+    bool next(std::string& line, const Lookup& lookup);
+
+  private:
+    void appendVariable(std::string& line, const Lookup& lookup);
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace robotenv
