@@ -54,7 +54,11 @@ struct Bot {
     std::size_t streamed = 0; // bytes of the current stream line already sent
 };
 
-std::string streamLine; // with its CR LF; empty when not streaming
+struct Floor {
+    std::string streamLine; // with its CR LF; empty when not streaming
+    std::vector<char> chunk = std::vector<char>(kReadSize);
+    std::vector<Bot> bots;
+};
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
@@ -118,7 +122,7 @@ bool Flush(Bot& bot) {
 }
 
 // One write per line until the socket is full. False when the bot is gone.
-bool Stream(Bot& bot) {
+bool Stream(const std::string& streamLine, Bot& bot) {
     for (;;) {
         ssize_t n = send(bot.fd, streamLine.data() + bot.streamed, streamLine.size() - bot.streamed,
                          MSG_NOSIGNAL);
@@ -129,8 +133,8 @@ bool Stream(Bot& bot) {
 }
 
 // False when the bot is gone.
-bool Receive(Bot& bot) {
-    static std::vector<char> chunk(kReadSize);
+bool Receive(Floor& floor, Bot& bot) {
+    std::vector<char>& chunk = floor.chunk;
     ssize_t n = recv(bot.fd, chunk.data(), chunk.size(), 0);
     if (n < 0)
         return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
@@ -194,25 +198,25 @@ void Accept(int listener, std::vector<Bot>& bots) {
     Greet(bots.back(), peer);
 }
 
-short EventsFor(const Bot& bot) {
+short EventsFor(const Floor& floor, const Bot& bot) {
     short events = 0;
     if (bot.output.size() < kOutputHighWater)
         events |= POLLIN;
-    if (!bot.output.empty() || (bot.stage == Stage::LoggedIn && !streamLine.empty()))
+    if (!bot.output.empty() || (bot.stage == Stage::LoggedIn && !floor.streamLine.empty()))
         events |= POLLOUT;
     return events;
 }
 
-bool Serve(Bot& bot, short revents) {
+bool Serve(Floor& floor, Bot& bot, short revents) {
     if (revents & (POLLERR | POLLNVAL))
         return false;
-    if ((revents & POLLIN) && !Receive(bot))
+    if ((revents & POLLIN) && !Receive(floor, bot))
         return false;
     if (revents & POLLOUT) {
         if (!Flush(bot))
             return false;
-        if (bot.output.empty() && bot.stage == Stage::LoggedIn && !streamLine.empty())
-            return Stream(bot);
+        if (bot.output.empty() && bot.stage == Stage::LoggedIn && !floor.streamLine.empty())
+            return Stream(floor.streamLine, bot);
     }
     return !(revents & POLLHUP) || (revents & POLLIN);
 }
@@ -220,30 +224,31 @@ bool Serve(Bot& bot, short revents) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Floor floor;
     int port = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view option = argv[i];
         if (option == "--port")
             port = std::atoi(argv[i + 1]);
         else if (option == "--stream")
-            streamLine = std::string(argv[i + 1]) + "\r\n";
+            floor.streamLine = std::string(argv[i + 1]) + "\r\n";
     }
     if (port <= 0) {
         std::fprintf(stderr, "usage: floor_server --port N [--stream TEXT]\n");
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    int listener = Listen(port);
-    std::vector<Bot> bots;
+    const int listener = Listen(port);
+    std::vector<Bot>& bots = floor.bots;
     std::vector<pollfd> fds;
     for (;;) {
         fds.assign(1, pollfd{listener, POLLIN, 0});
         for (const Bot& bot : bots)
-            fds.push_back(pollfd{bot.fd, EventsFor(bot), 0});
+            fds.push_back(pollfd{bot.fd, EventsFor(floor, bot), 0});
         if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             return 1;
         for (std::size_t i = bots.size(); i-- > 0;) {
-            if (fds[i + 1].revents == 0 || Serve(bots[i], fds[i + 1].revents))
+            if (fds[i + 1].revents == 0 || Serve(floor, bots[i], fds[i + 1].revents))
                 continue;
             close(bots[i].fd);
             bots.erase(bots.begin() + static_cast<long>(i));

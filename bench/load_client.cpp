@@ -57,13 +57,21 @@ struct Server {
     const char* name() const { return kind == Kind::Robotenv ? "robotenv" : "floor"; }
 };
 
-// Notes printed under the table: why a figure is missing, what looked wrong.
-std::vector<std::string> notes;
+// What the scenarios of one run share.
+struct Run {
+    Options o;
+    fs::path work; // scripts and the servers' standard error
+    // Printed under the table: why a figure is missing, what looked wrong.
+    std::vector<std::string> notes;
+    // Set once robotenv has failed to start and log a bot in; its later
+    // scenarios are skipped.
+    std::string robotenvMissing;
 
-void Note(std::string text) {
-    if (std::find(notes.begin(), notes.end(), text) == notes.end())
-        notes.push_back(std::move(text));
-}
+    void note(std::string text) {
+        if (std::find(notes.begin(), notes.end(), text) == notes.end())
+            notes.push_back(std::move(text));
+    }
+};
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -90,18 +98,15 @@ struct Session {
     }
 };
 
-// robotenv stays "not available" once it has failed to start and log a bot in.
-std::string robotenvMissing;
-
-std::unique_ptr<Session> Open(const Server& server, const std::vector<std::string>& extra,
-                              const fs::path& workDir) {
-    if (server.kind == Kind::Robotenv && !robotenvMissing.empty())
+std::unique_ptr<Session> Open(Run& run, const Server& server,
+                              const std::vector<std::string>& extra) {
+    if (server.kind == Kind::Robotenv && !run.robotenvMissing.empty())
         return nullptr;
     auto fail = [&](const std::string& why) -> std::unique_ptr<Session> {
         std::string text = std::string(server.name()) + " not available: " + why;
         if (server.kind == Kind::Robotenv)
-            robotenvMissing = text;
-        Note(text);
+            run.robotenvMissing = text;
+        run.note(text);
         return nullptr;
     };
     if (access(server.binary.c_str(), X_OK) != 0)
@@ -115,10 +120,10 @@ std::unique_ptr<Session> Open(const Server& server, const std::vector<std::strin
     argv.push_back(std::to_string(s->port));
     argv.insert(argv.end(), extra.begin(), extra.end());
     s->child =
-        std::make_unique<Child>(argv, (workDir / (std::string(server.name()) + ".err")).string());
-    const std::string shown = server.binary + " " +
-                              (server.kind == Kind::Robotenv ? "--headless " : "") + "--port " +
-                              std::to_string(s->port);
+        std::make_unique<Child>(argv, (run.work / (std::string(server.name()) + ".err")).string());
+    std::string shown = argv[0];
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        shown += " " + argv[i];
     if (!s->bot.connect(s->port, Clock::now() + std::chrono::milliseconds(kStartMs),
                         [&] { return s->child->running(); })) {
         std::string err = s->child->firstErrorLine();
@@ -255,55 +260,56 @@ struct Pair {
     std::vector<double> rate, p50, p99, flood;
 };
 
-void RunConversation(const Server& server, const Options& o, const fs::path& work, Pair& out) {
-    auto s = Open(server, {}, work);
+void RunConversation(Run& run, const Server& server, Pair& out) {
+    auto s = Open(run, server, {});
     if (!s)
         return;
     std::vector<std::string> reply;
     auto warm = RunRoundTrips(s->bot, kWarmUpRounds, &reply);
     if (!warm) {
-        Note(std::string(server.name()) + ": no two-line reply to /whoami");
+        run.note(std::string(server.name()) + ": no two-line reply to /whoami");
         return;
     }
     const std::vector<std::string> expected = {
         std::string("1018 INFO \"You are ") + kBotName + ", logged in through a gateway,\"",
         "1018 INFO \"and are currently in channel \"Public Chat 1\".\""};
     if (reply != expected)
-        Note(std::string(server.name()) + ": /whoami answered \"" + reply[0] + "\" / \"" +
-             reply[1] + "\"");
-    if (auto rt = RunRoundTrips(s->bot, o.rounds, nullptr)) {
+        run.note(std::string(server.name()) + ": /whoami answered \"" + reply[0] + "\" / \"" +
+                 reply[1] + "\"");
+    if (auto rt = RunRoundTrips(s->bot, run.o.rounds, nullptr)) {
         out.rate.push_back(rt->rate);
         out.p50.push_back(rt->p50);
         out.p99.push_back(rt->p99);
     } else {
-        Note(std::string(server.name()) + ": round trips stalled");
+        run.note(std::string(server.name()) + ": round trips stalled");
     }
-    if (auto f = Drive(s->bot, s->bot.fd(), "/time\r\n", kTimeLine, o.lines))
+    if (auto f = Drive(s->bot, s->bot.fd(), "/time\r\n", kTimeLine, run.o.lines))
         out.flood.push_back(*f);
     else
-        Note(std::string(server.name()) + ": bot flood stalled before all replies came");
+        run.note(std::string(server.name()) + ": bot flood stalled before all replies came");
 }
 
 struct Streams {
     std::optional<double> script, operatorEvents, floor;
 };
 
-Streams RunStreams(const Server& robotenv, const Server& floor, const Options& o,
-                   const fs::path& work) {
+Streams RunStreams(Run& run, const Server& robotenv, const Server& floor) {
+    const Options& o = run.o;
     Streams out;
-    const fs::path script = work / "stream.txt";
+    const fs::path script = run.work / "stream.txt";
     WriteScript(script, StreamScript(script));
-    if (auto s = Open(robotenv, {"-script", script.string()}, work)) {
+    if (auto s = Open(run, robotenv, {"-script", script.string()})) {
         out.script = Watch(s->bot, kScriptLine, o.streamSeconds);
         if (!out.script)
-            Note("robotenv: no script lines from the login script " + script.string());
+            run.note("robotenv: no script lines from the login script " + script.string());
     }
-    if (auto s = Open(robotenv, {}, work)) {
+    if (auto s = Open(run, robotenv, {})) {
         out.operatorEvents = Drive(s->bot, s->child->stdinFd(), kTalkEvent, kTalkLine, o.lines);
         if (!out.operatorEvents)
-            Note("robotenv: the \"Talk\" events on its standard input did not all reach the bot");
+            run.note(
+                "robotenv: the \"Talk\" events on its standard input did not all reach the bot");
     }
-    if (auto s = Open(floor, {"--stream", std::string(kScriptLine)}, work))
+    if (auto s = Open(run, floor, {"--stream", std::string(kScriptLine)}))
         out.floor = Watch(s->bot, kScriptLine, o.streamSeconds);
     return out;
 }
@@ -315,14 +321,15 @@ struct Footprint {
 // Idle cost with a silent bot, then resident memory after round trips and,
 // for robotenv, after script lines. The login script is empty at the first
 // login; the second login streams it, and emptying it again ends the stream.
-Footprint RunFootprint(const Server& server, const Options& o, const fs::path& work) {
+Footprint RunFootprint(Run& run, const Server& server) {
+    const Options& o = run.o;
     Footprint out;
-    const fs::path script = work / "footprint.txt";
+    const fs::path script = run.work / "footprint.txt";
     WriteScript(script, "");
     std::vector<std::string> extra;
     if (server.kind == Kind::Robotenv)
         extra = {"-script", script.string()};
-    auto s = Open(server, extra, work);
+    auto s = Open(run, server, extra);
     if (!s)
         return out;
     const pid_t pid = s->child->pid();
@@ -334,7 +341,7 @@ Footprint RunFootprint(const Server& server, const Options& o, const fs::path& w
     out.idleStat = after.statSeconds - before.statSeconds;
     out.idleSched = after.schedSeconds - before.schedSeconds;
     if (!RunRoundTrips(s->bot, o.lines, nullptr)) {
-        Note(std::string(server.name()) + ": round trips for the memory figure stalled");
+        run.note(std::string(server.name()) + ": round trips for the memory figure stalled");
         return out;
     }
     out.rssRounds = ReadRssKiB(pid);
@@ -343,13 +350,13 @@ Footprint RunFootprint(const Server& server, const Options& o, const fs::path& w
     WriteScript(script, StreamScript(script));
     std::string why;
     if (!s->reconnect(why)) {
-        Note("robotenv: second login for the script lines failed: " + why);
+        run.note("robotenv: second login for the script lines failed: " + why);
         return out;
     }
     const bool streamed = Count(s->bot, kScriptLine, o.lines);
     WriteScript(script, "");
     if (!streamed) {
-        Note("robotenv: the login script stopped before " + Grouped(o.lines) + " lines");
+        run.note("robotenv: the login script stopped before " + Grouped(o.lines) + " lines");
         return out;
     }
     s->bot.drain(500);
@@ -396,7 +403,9 @@ Options Parse(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
-    const Options o = Parse(argc, argv);
+    Run run;
+    run.o = Parse(argc, argv);
+    const Options& o = run.o;
     std::signal(SIGPIPE, SIG_IGN);
     // The headless server needs no display; its toolkit must not look for one.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -405,7 +414,7 @@ int Main(int argc, char** argv) {
         std::perror("load_client: mkdtemp");
         return 1;
     }
-    const fs::path work = dirTemplate;
+    run.work = dirTemplate;
     const Server robotenv{Kind::Robotenv, o.robotenv};
     const Server floor{Kind::Floor, o.floor};
 
@@ -413,15 +422,15 @@ int Main(int argc, char** argv) {
                  o.repeat);
     Pair r, f;
     for (int i = 0; i < o.repeat; ++i) {
-        RunConversation(floor, o, work, f);
-        RunConversation(robotenv, o, work, r);
+        RunConversation(run, floor, f);
+        RunConversation(run, robotenv, r);
     }
     std::fprintf(stderr, "load_client: script and operator streams\n");
-    const Streams streams = RunStreams(robotenv, floor, o, work);
+    const Streams streams = RunStreams(run, robotenv, floor);
     std::fprintf(stderr, "load_client: idle and memory (%d s idle each)\n", o.idleSeconds);
-    const Footprint ff = RunFootprint(floor, o, work);
-    const Footprint rf = RunFootprint(robotenv, o, work);
-    fs::remove_all(work);
+    const Footprint ff = RunFootprint(run, floor);
+    const Footprint rf = RunFootprint(run, robotenv);
+    fs::remove_all(run.work);
 
     std::optional<double> growth;
     if (rf.rssIdle && rf.rssScript)
@@ -450,14 +459,14 @@ int Main(int argc, char** argv) {
     if (!o.rows.empty()) {
         std::vector<Row> more = ReadRows(o.rows);
         if (more.empty())
-            Note("no receive-path rows in " + o.rows);
+            run.note("no receive-path rows in " + o.rows);
         rows.insert(rows.end(), more.begin(), more.end());
     }
     std::printf("Machine: %s\n", DescribeMachine().c_str());
     std::printf("Round trips and flood: median of %d alternating runs each.\n\n", o.repeat);
     Print(rows);
     std::printf("\nThe floor of both streams sends one line per write as fast as the bot reads.\n");
-    for (const std::string& note : notes)
+    for (const std::string& note : run.notes)
         std::printf("Note: %s\n", note.c_str());
     return 0;
 }
