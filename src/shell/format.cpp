@@ -1,9 +1,9 @@
 #include "shell/format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <vector>
 
 namespace robotenv {
@@ -25,7 +25,9 @@ std::string FormatN(std::size_t limit, const char* format, ...) {
     return std::string(buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit));
 }
 
-static char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+static char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -38,6 +40,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool LessNoCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return Lower(x) < Lower(y); });
 }
 
 bool ScanHex(std::string_view text, uint32_t& value) {
