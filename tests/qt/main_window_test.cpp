@@ -12,6 +12,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,6 +33,7 @@ class MainWindowTest : public QObject {
     void closingAsksOnlyWhileABotIsConnected();
     void closeQuestionHasNoAsDefaultAndTheStopIcon();
     void eventLogKeepsItsLastNinetyLines();
+    void eventLogScrollsSidewaysAsFarAsItsExtent();
     void backgroundClickTogglesTheFocus();
     void typingStopsAtTheEditLinesRightEdge();
 };
@@ -177,6 +179,29 @@ void MainWindowTest::eventLogKeepsItsLastNinetyLines() {
     Log(ctx, "caf\xe9 100%");
     QCOMPARE(window.eventLog()->item(89)->text(), QString::fromLatin1("caf\xe9 100%"));
     QCOMPARE(ctx.hwnd.EventLog->lineAt(89), std::string("caf\xe9 100%"));
+}
+
+void MainWindowTest::eventLogScrollsSidewaysAsFarAsItsExtent() {
+    Context ctx;
+    MainWindow window(ctx);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ExtentListWidget* log = window.eventLog();
+    QVERIFY(!log->horizontalScrollBar()->isVisible());
+
+    ctx.hwnd.EventLog->setScrollWidth(1000);
+    for (int i = 0; i < 100; ++i)
+        Log(ctx, std::string(static_cast<std::size_t>(i % 7) * 40, 'x'));
+    int layouts = 0;
+    QTimer::singleShot(0, [&] { ++layouts; });
+    QTest::qWait(50);
+    QCOMPARE(layouts, 1);
+    QVERIFY(log->horizontalScrollBar()->isVisible());
+    QCOMPARE(log->horizontalScrollBar()->maximum(), 1000 - log->viewport()->width());
+
+    ctx.hwnd.EventLog->setScrollWidth(0);
+    QTest::qWait(10);
+    QVERIFY(!log->horizontalScrollBar()->isVisible());
 }
 
 void MainWindowTest::backgroundClickTogglesTheFocus() {

@@ -34,6 +34,10 @@ QString ToDisplay(std::string_view bytes) {
 
 void ExtentListWidget::setHorizontalExtent(int pixels) {
     extent_ = pixels;
+    // The bar is shown or hidden by the extent alone. Left to the view, it
+    // would come and go with the lines and the range set below, each change
+    // resizing the viewport and asking for the range again, without end.
+    setHorizontalScrollBarPolicy(pixels > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     updateGeometries();
 }
 

@@ -28,7 +28,7 @@ class QtControl : public virtual Control {
 // further, whatever the width of its lines.
 class ExtentListWidget : public QListWidget {
   public:
-    explicit ExtentListWidget(QWidget* parent) : QListWidget(parent) {}
+    explicit ExtentListWidget(QWidget* parent) : QListWidget(parent) { setHorizontalExtent(0); }
     void setHorizontalExtent(int pixels);
     int horizontalExtent() const { return extent_; }
 
