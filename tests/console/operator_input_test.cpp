@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace robotenv::test {
 namespace {
 
@@ -14,6 +16,10 @@ struct LineCase {
     const char* label; // the entry chosen, for Command
     const char* text;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class OperatorLines : public ::testing::TestWithParam<LineCase> {
   protected:

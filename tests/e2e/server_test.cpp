@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
@@ -183,6 +185,11 @@ struct ExitCase {
     int code;
     const char* output;
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    for (const std::string& a : c.args)
+        *os << a << ' ';
+}
 
 class Options : public ::testing::TestWithParam<ExitCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cerrno>
 
 namespace robotenv::test {
@@ -17,6 +19,10 @@ struct AddressCase {
     uint32_t peer;
     const char* shown;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.shown;
+}
 
 class ShownAddress : public ::testing::TestWithParam<AddressCase> {};
 
@@ -148,6 +154,10 @@ struct ErrorCase {
     int error;
     const char* text;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << "errno " << c.error;
+}
 
 class SocketErrorText : public ::testing::TestWithParam<ErrorCase> {};
 

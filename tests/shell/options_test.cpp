@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace robotenv {
 namespace {
 
@@ -10,6 +12,10 @@ struct CommandLineCase {
     int debug;
     const char* script;
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -72,6 +78,11 @@ struct BadCase {
     std::vector<std::string> args;
     const char* mentions;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    for (const std::string& a : c.args)
+        *os << a << ' ';
+}
 
 class BadOptions : public ::testing::TestWithParam<BadCase> {};
 
