@@ -191,6 +191,10 @@ void BotClient::send(std::string_view bytes) {
     ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
 }
 
+void BotClient::shutdownSending() {
+    ::shutdown(fd_, SHUT_WR);
+}
+
 bool BotClient::readSome(std::string& into, Ms timeout) {
     if (closed_)
         return false;

@@ -68,6 +68,8 @@ class BotClient {
     // Connects to 127.0.0.1:port, trying again while nothing listens yet.
     bool connect(int port, Ms timeout = kWait);
     void send(std::string_view bytes);
+    // Ends the sending side only: the server sees the close, the bot still reads.
+    void shutdownSending();
     // Reads until what arrived ends with `suffix`; all of it, however it ended.
     std::string readUntil(std::string_view suffix, Ms timeout = kWait);
     // Everything that arrives within `duration`.

@@ -74,6 +74,29 @@ TEST_F(Running, LoginRoadIsLoggedAndClosedWithoutAMessage) {
     EXPECT_EQ(server.errorOutput(), "");
 }
 
+TEST_F(Running, DataBeforeTheBotsCloseIsHandledFirst) {
+    BotClient bot;
+    greet(bot);
+    bot.send("\x03");
+    bot.shutdownSending();
+    EXPECT_EQ(bot.readUntil("Username:"), "\x03" + kBanner);
+    EXPECT_TRUE(bot.waitClosed());
+    EXPECT_TRUE(server.waitForLine("Connection from " + address + " closed"));
+    EXPECT_EQ(server.errorOutput(), "");
+}
+
+TEST_F(Running, FullLineBufferEndsTheConnectionWithAMessage) {
+    BotClient bot;
+    greet(bot);
+    bot.send("\x03\x04");
+    ASSERT_EQ(bot.readUntil("Username:"), kBanner);
+    bot.send(std::string(512, 'a'));
+    bot.send("b");
+    EXPECT_TRUE(bot.waitClosed());
+    EXPECT_NE(server.errorOutput("foreign").find(kBox + "Connection closed by foreign host.\n"),
+              std::string::npos);
+}
+
 TEST_F(Running, SecondConnectionIsTurnedAwayAtTheBotsNextData) {
     BotClient first;
     greet(first);
