@@ -5,8 +5,10 @@
 #pragma once
 
 #include "platform/posix_net.h"
+#include "platform/qt/qt_owner_queue.h"
 #include "platform/qt/qt_socket_watcher.h"
 #include "platform/qt/qt_timer.h"
+#include "script/engine.h"
 
 #include <QSocketNotifier>
 
@@ -22,12 +24,20 @@ class Server {
   public:
     // `onKnock` runs when another instance asks for this one.
     Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock);
+    // Ends the scripts first: none may outlive what they work on.
+    ~Server();
+
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
 
   private:
+    Context& ctx_;
     PosixNet net_;
     QtSocketWatcher watcher_;
     QtTimer antiIdle_;
     std::unique_ptr<QSocketNotifier> knocks_;
+    QtOwnerQueue owner_;
+    ScriptEngine scripts_;
 };
 
 } // namespace robotenv
