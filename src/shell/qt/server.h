@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/posix_net.h"
+#include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_owner_queue.h"
 #include "platform/qt/qt_socket_watcher.h"
 #include "platform/qt/qt_timer.h"
@@ -36,6 +37,7 @@ class Server {
     QtSocketWatcher watcher_;
     QtTimer antiIdle_;
     std::unique_ptr<QSocketNotifier> knocks_;
+    QtEventLoop loop_;
     QtOwnerQueue owner_;
     ScriptEngine scripts_;
 };
