@@ -7,13 +7,18 @@
 
 namespace robotenv {
 
-Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock)
+Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock,
+               Transcript* transcript)
     : ctx_(ctx),
       watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
       antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }), scripts_(ctx, owner_) {
     net_.setWatcher(&watcher_);
     net_.onReady = [&ctx](Socket s, int event) { OnSocketReady(ctx, s, event); };
     ctx.net = &net_;
+    if (transcript != nullptr) {
+        recorded_ = std::make_unique<TranscriptNet>(net_, *transcript);
+        ctx.net = recorded_.get();
+    }
     ctx.antiIdleTimer = &antiIdle_;
     ctx.scripts = &scripts_;
     ctx.botLines = &scripts_;
