@@ -80,8 +80,8 @@ struct Context {
     Roster Users;
     int nUsers = 0;
 
-    // The scenario's verdict: the awaits of every script that have ended since
-    // start, and how many of them timed out.
+    // The scenario's verdict: how many awaits of all scripts have ended since
+    // start, and how many of those timed out.
     int nAwaited = 0;
     int nTimedOut = 0;
 
