@@ -5,6 +5,9 @@
 #include "link/transcript.h"
 #include "platform/net.h"
 
+#include <map>
+#include <string>
+
 namespace robotenv {
 
 class TranscriptNet : public Net {
@@ -16,7 +19,7 @@ class TranscriptNet : public Net {
     int send(Socket s, const char* data, int len) override;
     int recv(Socket s, char* buf, int len) override;
 
-    int close(Socket s) override { return net_.close(s); }
+    int close(Socket s) override;
     int lastError() const override { return net_.lastError(); }
     Socket socketTcp() override { return net_.socketTcp(); }
     int getHostName(std::string& name) override { return net_.getHostName(name); }
@@ -25,15 +28,32 @@ class TranscriptNet : public Net {
     }
     int bind(Socket s, const SockAddrIn& addr) override { return net_.bind(s, addr); }
     int listen(Socket s, int backlog) override { return net_.listen(s, backlog); }
-    Socket accept(Socket s, SockAddrIn& peer) override { return net_.accept(s, peer); }
+    Socket accept(Socket s, SockAddrIn& peer) override;
     bool asyncSelect(Socket s, int events) override { return net_.asyncSelect(s, events); }
     int pollReadable(const Socket* in, int n, bool* readable) override {
         return net_.pollReadable(in, n, readable);
     }
 
+    // Follows one connection's login dialogue as the server reads it, so that
+    // the password never reaches the transcript: its bytes are written as "*",
+    // in what the bot sent and in the echo of it.
+    struct LoginMirror {
+        enum class Stage { Selector, Name, Password, Done };
+        Stage stage = Stage::Selector;
+        bool echo = true;
+        // The echo the server is about to send for the last chunk, as sent and
+        // as it is to be written down.
+        std::string echoSent;
+        std::string echoShown;
+
+        // The chunk as it is to be written down.
+        std::string take(std::string_view chunk);
+    };
+
   private:
     Net& net_;
     Transcript& transcript_;
+    std::map<Socket, LoginMirror> logins_;
 };
 
 } // namespace robotenv

@@ -137,7 +137,7 @@ TEST_F(Scenario, TheTranscriptHoldsEveryByteOfTheSession) {
                         "Use 'anonymous' if you only want to issue queries.\\r\\nUsername:",
                         "< Tester\\r\\n",
                         "> Password:",
-                        "< secret\\r\\n",
+                        "< ******\\r\\n",
                         "> \\r\\n2010 NAME Tester\\r\\n",
                         "> 1007 CHANNEL \"Public Chat 1\"\\r\\n",
                         "< h\\xe9llo\\\\\\r\\n",

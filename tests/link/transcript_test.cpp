@@ -17,6 +17,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+Lines LinesOf(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 TEST(TranscriptLine, EscapesEveryByteThatIsNoPrintableCharacter) {
     struct Case {
         double seconds;
@@ -92,13 +100,48 @@ TEST_F(Recorded, ALoginSessionLineByLine) {
                            "< Tester\\r\\n",
                            "> Tester\\r\\n",
                            "> Password:",
-                           "< \\x04secret\\r\\n",
+                           "< \\x04******\\r\\n",
                            "> \\r\\n2010 NAME Tester\\r\\n",
                            "> 1007 CHANNEL \"Public Chat 1\"\\r\\n",
                            "< /whoami\\r\\n",
                            "> 1018 INFO \"You are Tester, logged in through a gateway,\"\\r\\n"
                            "1018 INFO \"and are currently in channel \"Public Chat 1\".\"\\r\\n",
                        }));
+}
+
+TEST_F(Recorded, ThePasswordIsNeverWrittenDown) {
+    // However the dialogue is cut into chunks and edited, the password's
+    // bytes show as "*" in what the bot sent and in the echo.
+    struct Case {
+        std::vector<std::string> chunks;
+        Lines fromBot;
+    } cases[] = {
+        {{"Tester\r\nsecret\r\n/time\r\n"}, {"< Tester\\r\\n******\\r\\n/time\\r\\n"}},
+        {{"Tester\r\nsec", "ret\r\n"}, {"< Tester\\r\\n***", "< ***\\r\\n"}},
+        {{"x\r\n\x15Tester\r\n", "secrex\bt\r\n"},
+         {"< x\\r\\n\\x15Tester\\r\\n", "< ******\\x08*\\r\\n"}},
+    };
+    for (const Case& c : cases) {
+        ScriptDir caseDir;
+        Transcript t;
+        std::string error;
+        ASSERT_TRUE(t.open(caseDir / "wire.txt", error));
+        World world;
+        TranscriptNet recorded{world.net, t};
+        FakeBot b{WithNet(world, recorded)};
+        b.send("\x03");
+        for (const std::string& chunk : c.chunks)
+            b.send(chunk);
+        std::ifstream in(caseDir / "wire.txt", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(all.find("secre"), std::string::npos) << all;
+        Lines fromBot;
+        for (const std::string& line : LinesOf(all))
+            if (line.find(" < ") != std::string::npos && line.find("\\x03") == std::string::npos)
+                fromBot.push_back(line.substr(line.find("< ")));
+        EXPECT_EQ(fromBot, c.fromBot);
+        EXPECT_EQ(world.ctx.nLoggedIn, BL_LOGGEDIN);
+    }
 }
 
 TEST_F(Recorded, FailedSendsAndTheBotsCloseLeaveNoLine) {
