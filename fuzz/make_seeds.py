@@ -125,7 +125,7 @@ def script_text(text, bot=b"TestBot", channel=b"Lobby", users=3, fail=False):
     i = Input()
     i.text(bot)
     i.text(channel)
-    i.u32(users)
+    i.number(users, -100000, 100000)
     i.flag(fail)
     i.raw(text)
     return i.bytes()
