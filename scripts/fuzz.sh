@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 scripts/deps.sh clang-14 libclang-rt-14-dev llvm-14
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DROBOTENV_FUZZ=ON \
-    -DROBOTENV_WERROR=ON >/dev/null
+    -DROBOTENV_WERROR=ON -DROBOTENV_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzzers
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 status=0

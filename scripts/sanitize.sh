@@ -12,7 +12,7 @@ jobs="$(nproc)"
 
 # Configures and builds directory $1 with sanitizer $2; empties its reports.
 build() {
-    cmake -S . -B "$1" -DROBOTENV_SANITIZE="$2" -DROBOTENV_WERROR=ON >/dev/null
+    cmake -S . -B "$1" -DROBOTENV_SANITIZE="$2" -DROBOTENV_WERROR=ON -DROBOTENV_BENCH=OFF >/dev/null
     cmake --build "$1" -j "$jobs"
     rm -rf "$1/sanitizer-reports"
     mkdir -p "$1/sanitizer-reports"

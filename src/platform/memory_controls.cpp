@@ -24,13 +24,6 @@ void MemoryListBox::deleteAt(int index) {
         lines.erase(lines.begin() + index);
 }
 
-static bool LessNoCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) <
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 int MemoryComboBox::addString(std::string_view text) {
     std::string s(text);
     auto at = std::upper_bound(

@@ -42,6 +42,11 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+bool LessNoCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return Lower(x) < Lower(y); });
+}
+
 bool ScanHex(std::string_view text, uint32_t& value) {
     // sscanf would need a terminated copy; the rules of "%x" are short enough.
     std::size_t i = 0;

@@ -28,6 +28,8 @@ inline std::string Cut(std::string_view text, std::size_t limit) {
 // Letter case ignored, ASCII only, as the names of users and commands are compared.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+// The order of a sorted list: letter case ignored.
+bool LessNoCase(std::string_view a, std::string_view b);
 
 // Reads a hexadecimal number as "%x" does: leading blanks skipped, an optional
 // sign and 0x prefix, digits up to the first other character. False when no

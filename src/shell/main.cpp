@@ -1,8 +1,5 @@
-#include "shell/context.h"
+#include "shell/qt/app.h"
 
-#include <cstdio>
-
-int main() {
-    std::printf("%s\n", robotenv::szAppName);
-    return 0;
+int main(int argc, char** argv) {
+    return robotenv::RunApp(argc, argv);
 }

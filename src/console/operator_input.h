@@ -1,0 +1,32 @@
+// The operator console without a window: each line of text stands for choosing
+// an entry of the command list and pressing Enter in the edit line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+
+struct Context;
+class ComboBox;
+
+inline constexpr std::string_view kMultiChannelOn = "Multi-channel on";
+inline constexpr std::string_view kMultiChannelOff = "Multi-channel off";
+
+struct OperatorLine {
+    enum Kind { Command, MultiChannelOn, MultiChannelOff, Unknown };
+    Kind kind = Unknown;
+    // For Command: the command list entry and the edit line's text.
+    int entry = -1;
+    std::string_view text;
+};
+
+// A line begins with an entry's label, letter case ignored; one space ends the
+// label and the rest of the line, exactly as it stands, is the text.
+OperatorLine ParseOperatorLine(const ComboBox& commands, std::string_view line);
+
+// Carries the line out. Returns an empty text when it was taken, else a
+// one-line hint for the operator.
+std::string HandleOperatorLine(Context& ctx, std::string_view line);
+
+} // namespace robotenv

@@ -1,0 +1,252 @@
+#include "platform/posix_net.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace robotenv {
+
+namespace {
+
+constexpr int kMaxPoll = 64;
+
+bool WouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+sockaddr_in ToSockaddr(const SockAddrIn& addr) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(addr.port);
+    sa.sin_addr.s_addr = addr.addr;
+    return sa;
+}
+
+} // namespace
+
+PosixNet::~PosixNet() {
+    for (const auto& entry : sockets_)
+        ::close(entry.first);
+}
+
+int PosixNet::fail() {
+    error_ = errno;
+    return SOCKET_ERROR;
+}
+
+void PosixNet::updateWatch(Socket s, const State& st) {
+    if (watcher_ == nullptr)
+        return;
+    // A connected socket's close is seen through its readability, so FD_READ
+    // alone decides whether it is watched.
+    bool readable = (st.events & (st.listening ? FD_ACCEPT : FD_READ)) != 0;
+    watcher_->watch(s, readable, !st.unsent.empty());
+}
+
+void PosixNet::onReadable(Socket s) {
+    auto it = sockets_.find(s);
+    if (it == sockets_.end())
+        return;
+    const State& st = it->second;
+    int event = FD_ACCEPT;
+    if (!st.listening) {
+        char byte;
+        ssize_t n = ::recv(s, &byte, 1, MSG_PEEK);
+        if (n < 0 && (WouldBlock(errno) || errno == EINTR))
+            return;
+        // An orderly close, or a reset, with nothing left to read is the
+        // peer's close; bytes that came before it are read first.
+        bool closed = n == 0 || (n < 0 && errno == ECONNRESET);
+        event = closed && (st.events & FD_CLOSE) != 0 ? FD_CLOSE : FD_READ;
+    }
+    if (onReady)
+        onReady(s, event);
+}
+
+void PosixNet::onWritable(Socket s) {
+    auto it = sockets_.find(s);
+    if (it == sockets_.end())
+        return;
+    State& st = it->second;
+    if (!flush(s, st)) {
+        // Nobody waits for these bytes to report the error to; the receive
+        // side sees the broken connection and ends it.
+        st.unsent.clear();
+    }
+    updateWatch(s, st);
+}
+
+bool PosixNet::flush(Socket s, State& st) {
+    std::size_t done = 0;
+    while (done < st.unsent.size()) {
+        ssize_t n = ::send(s, st.unsent.data() + done, st.unsent.size() - done, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (WouldBlock(errno))
+                break;
+            error_ = errno;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    st.unsent.erase(0, done);
+    return true;
+}
+
+int PosixNet::send(Socket s, const char* data, int len) {
+    auto it = sockets_.find(s);
+    if (it == sockets_.end()) {
+        error_ = EBADF;
+        return SOCKET_ERROR;
+    }
+    if (len <= 0)
+        return 0;
+    State& st = it->second;
+    // A text is taken whole or refused whole, so the bot never sees part of one.
+    if (st.unsent.size() + static_cast<std::size_t>(len) > sendQueueLimit_) {
+        error_ = ENOBUFS;
+        return SOCKET_ERROR;
+    }
+    bool wasQueued = !st.unsent.empty();
+    st.unsent.append(data, static_cast<std::size_t>(len));
+    if (wasQueued)
+        return len; // behind bytes still waiting; they go first
+    if (!flush(s, st)) {
+        st.unsent.clear();
+        return SOCKET_ERROR;
+    }
+    if (!st.unsent.empty())
+        updateWatch(s, st);
+    return len;
+}
+
+int PosixNet::recv(Socket s, char* buf, int len) {
+    for (;;) {
+        ssize_t n = ::recv(s, buf, static_cast<std::size_t>(len), 0);
+        if (n >= 0)
+            return static_cast<int>(n);
+        if (errno != EINTR)
+            return fail();
+    }
+}
+
+int PosixNet::close(Socket s) {
+    auto it = sockets_.find(s);
+    if (it == sockets_.end()) {
+        error_ = EBADF;
+        return SOCKET_ERROR;
+    }
+    if (watcher_ != nullptr)
+        watcher_->forget(s);
+    sockets_.erase(it);
+    return ::close(s) == 0 ? 0 : fail();
+}
+
+Socket PosixNet::socketTcp() {
+    Socket s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0) {
+        fail();
+        return INVALID_SOCKET;
+    }
+    // A restart must not wait for the last bot's connection to time out.
+    int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockets_[s] = State{};
+    return s;
+}
+
+int PosixNet::getHostName(std::string& name) {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0)
+        return fail();
+    name = buf;
+    return 0;
+}
+
+bool PosixNet::resolve(const std::string& name, uint32_t& netOrderAddr) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* result = nullptr;
+    int rc = ::getaddrinfo(name.c_str(), nullptr, &hints, &result);
+    if (rc != 0 || result == nullptr) {
+        error_ = rc == EAI_SYSTEM ? errno : rc;
+        return false;
+    }
+    netOrderAddr = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr;
+    ::freeaddrinfo(result);
+    return true;
+}
+
+int PosixNet::bind(Socket s, const SockAddrIn& addr) {
+    sockaddr_in sa = ToSockaddr(addr);
+    return ::bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? 0 : fail();
+}
+
+int PosixNet::listen(Socket s, int backlog) {
+    if (::listen(s, backlog) != 0)
+        return fail();
+    auto it = sockets_.find(s);
+    if (it != sockets_.end())
+        it->second.listening = true;
+    return 0;
+}
+
+Socket PosixNet::accept(Socket s, SockAddrIn& peer) {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    Socket c;
+    do {
+        c = ::accept4(s, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    } while (c < 0 && errno == EINTR);
+    if (c < 0) {
+        fail();
+        return INVALID_SOCKET;
+    }
+    // Every line goes out in one write; it should not wait for the last one's
+    // acknowledgement.
+    int on = 1;
+    ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockets_[c] = State{};
+    peer.port = ntohs(sa.sin_port);
+    peer.addr = sa.sin_addr.s_addr;
+    return c;
+}
+
+bool PosixNet::asyncSelect(Socket s, int events) {
+    auto it = sockets_.find(s);
+    if (it == sockets_.end()) {
+        error_ = EBADF;
+        return false;
+    }
+    it->second.events = events;
+    updateWatch(s, it->second);
+    return true;
+}
+
+int PosixNet::pollReadable(const Socket* in, int n, bool* readable) {
+    if (n < 0 || n > kMaxPoll) {
+        error_ = EINVAL;
+        return SOCKET_ERROR;
+    }
+    pollfd fds[kMaxPoll];
+    for (int i = 0; i < n; ++i)
+        fds[i] = pollfd{in[i], POLLIN, 0};
+    int ready = ::poll(fds, static_cast<nfds_t>(n), 0);
+    if (ready < 0)
+        return fail();
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        readable[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        count += readable[i] ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace robotenv

@@ -1,0 +1,25 @@
+#include "platform/stream_dialogs.h"
+
+#include "shell/context.h"
+
+#include <string>
+
+namespace robotenv {
+
+void StreamDialogs::inform(std::string_view text, BoxIcon) {
+    std::string line = std::string(szAppName) + ": " + std::string(text);
+    // One box, one line.
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+}
+
+bool StreamDialogs::askYesNo(std::string_view text, BoxIcon icon) {
+    inform(text, icon);
+    return false;
+}
+
+} // namespace robotenv

@@ -1,0 +1,14 @@
+// The two ways the server runs once its options are read and it is the only
+// one on its port: with its window, or headless on the standard streams.
+#pragma once
+
+#include "shell/options.h"
+
+namespace robotenv {
+
+class SingleInstance;
+
+int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance);
+int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance);
+
+} // namespace robotenv

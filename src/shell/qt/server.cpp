@@ -1,0 +1,33 @@
+#include "shell/qt/server.h"
+
+#include "link/connection.h"
+#include "shell/context.h"
+#include "shell/single_instance.h"
+#include "shell/window.h"
+
+namespace robotenv {
+
+Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock)
+    : ctx_(ctx), watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
+      antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }), scripts_(ctx, owner_) {
+    net_.setWatcher(&watcher_);
+    net_.onReady = [&ctx](Socket s, int event) { OnSocketReady(ctx, s, event); };
+    ctx.net = &net_;
+    ctx.antiIdleTimer = &antiIdle_;
+    ctx.scripts = &scripts_;
+    if (instance.knockSocket() >= 0) {
+        knocks_ = std::make_unique<QSocketNotifier>(instance.knockSocket(), QSocketNotifier::Read);
+        QObject::connect(knocks_.get(), &QSocketNotifier::activated,
+                         [&instance, knocked = std::move(onKnock)] {
+                             if (instance.takeKnocks() && knocked)
+                                 knocked();
+                         });
+    }
+}
+
+Server::~Server() {
+    scripts_.shutdown();
+    ctx_.scripts = nullptr;
+}
+
+} // namespace robotenv

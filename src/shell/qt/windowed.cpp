@@ -1,0 +1,32 @@
+#include "platform/qt/qt_dialogs.h"
+#include "shell/context.h"
+#include "shell/qt/front_ends.h"
+#include "shell/qt/main_window.h"
+#include "shell/qt/server.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+
+namespace robotenv {
+
+int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance) {
+    QApplication app(argc, argv);
+    Context ctx;
+    ApplyOptions(ctx, options);
+    MainWindow window(ctx);
+    QtDialogs dialogs(&window);
+    ctx.dialogs = &dialogs;
+    Server server(ctx, instance, [&window] { window.bringToFront(); });
+    if (!StartListening(ctx, options.port)) {
+        // The window is never shown, but the operator reads why before the end.
+        if (dialogs.openBoxes() > 0) {
+            QObject::connect(&dialogs, &QtDialogs::allBoxesClosed, &app, &QCoreApplication::quit);
+            app.exec();
+        }
+        return 1;
+    }
+    window.showAtHome();
+    return app.exec();
+}
+
+} // namespace robotenv

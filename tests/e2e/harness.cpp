@@ -1,0 +1,246 @@
+#include "e2e/harness.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace robotenv::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Ms Left(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<Ms>(deadline - Clock::now());
+    return left.count() > 0 ? left : Ms{0};
+}
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return sa;
+}
+
+} // namespace
+
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa = Loopback(0);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+ServerProcess::ServerProcess(const std::vector<std::string>& args) {
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    std::vector<char*> argv;
+    std::string binary = ROBOTENV_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies(args);
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int rc = ::posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+    if (rc != 0)
+        throw std::runtime_error("cannot start " + binary);
+}
+
+ServerProcess::~ServerProcess() {
+    if (!exited_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {in_, out_, err_})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+bool ServerProcess::fill(int fd, std::string& into, Ms timeout) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
+        return true;
+    char buf[4096];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0)
+        return false;
+    into.append(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::optional<std::string> ServerProcess::readLine(Ms timeout) {
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        std::size_t lf = outBuf_.find('\n');
+        if (lf != std::string::npos) {
+            std::string line = outBuf_.substr(0, lf);
+            outBuf_.erase(0, lf + 1);
+            return line;
+        }
+        if (Left(deadline).count() == 0 || !fill(out_, outBuf_, Left(deadline)))
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> ServerProcess::waitForLine(std::string_view prefix, Ms timeout) {
+    auto deadline = Clock::now() + timeout;
+    while (auto line = readLine(Left(deadline)))
+        if (line->rfind(prefix, 0) == 0)
+            return line;
+    return std::nullopt;
+}
+
+std::string ServerProcess::waitUntilListening() {
+    constexpr std::string_view kLine = "Local address is ";
+    auto line = waitForLine(kLine);
+    return line ? line->substr(kLine.size()) : std::string();
+}
+
+std::string ServerProcess::errorOutput(std::string_view until, Ms timeout) {
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        bool waiting = !until.empty() && errBuf_.find(until) == std::string::npos &&
+                       Left(deadline).count() > 0;
+        std::size_t before = errBuf_.size();
+        if (!fill(err_, errBuf_, waiting ? std::min(Left(deadline), Ms{50}) : Ms{0}))
+            break;
+        if (errBuf_.size() == before && !waiting)
+            break;
+    }
+    return errBuf_;
+}
+
+void ServerProcess::writeInput(std::string_view text) {
+    if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        throw std::runtime_error("write to the server's input");
+}
+
+void ServerProcess::closeInput() {
+    ::close(in_);
+    in_ = -1;
+}
+
+void ServerProcess::signal(int sig) {
+    ::kill(pid_, sig);
+}
+
+std::optional<int> ServerProcess::waitExit(Ms timeout) {
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            if (WIFEXITED(status))
+                return WEXITSTATUS(status);
+            return std::nullopt;
+        }
+        if (Left(deadline).count() == 0)
+            return std::nullopt;
+        std::this_thread::sleep_for(Ms{10});
+    }
+}
+
+BotClient::~BotClient() {
+    close();
+}
+
+bool BotClient::connect(int port, Ms timeout) {
+    auto deadline = Clock::now() + timeout;
+    sockaddr_in sa = Loopback(port);
+    for (;;) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
+            return true;
+        ::close(fd_);
+        fd_ = -1;
+        if (errno != ECONNREFUSED || Left(deadline).count() == 0)
+            return false;
+        std::this_thread::sleep_for(Ms{20});
+    }
+}
+
+void BotClient::send(std::string_view bytes) {
+    ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+void BotClient::shutdownSending() {
+    ::shutdown(fd_, SHUT_WR);
+}
+
+bool BotClient::readSome(std::string& into, Ms timeout) {
+    if (closed_)
+        return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
+        return true;
+    char buf[4096];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n > 0) {
+        into.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+    closed_ = n == 0 || errno == ECONNRESET;
+    return !closed_;
+}
+
+std::string BotClient::readUntil(std::string_view suffix, Ms timeout) {
+    auto deadline = Clock::now() + timeout;
+    std::string got;
+    while (!(got.size() >= suffix.size() &&
+             got.compare(got.size() - suffix.size(), suffix.size(), suffix) == 0) &&
+           Left(deadline).count() > 0 && readSome(got, Left(deadline))) {
+    }
+    return got;
+}
+
+std::string BotClient::readFor(Ms duration) {
+    auto deadline = Clock::now() + duration;
+    std::string got;
+    while (Left(deadline).count() > 0 && readSome(got, Left(deadline))) {
+    }
+    return got;
+}
+
+bool BotClient::waitClosed(Ms timeout) {
+    auto deadline = Clock::now() + timeout;
+    std::string ignored;
+    while (!closed_ && Left(deadline).count() > 0)
+        readSome(ignored, Left(deadline));
+    return closed_;
+}
+
+void BotClient::close() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace robotenv::e2e

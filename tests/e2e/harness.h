@@ -1,0 +1,89 @@
+// Helpers for end-to-end tests: the built server as a child process, and a bot
+// that talks to it over loopback TCP.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace robotenv::e2e {
+
+using Ms = std::chrono::milliseconds;
+inline constexpr Ms kWait{5000};
+
+// A loopback TCP port that nothing listens on at the moment of asking.
+int FreePort();
+
+// The server binary (ROBOTENV_BINARY) with `args`, its standard streams on pipes.
+class ServerProcess {
+  public:
+    explicit ServerProcess(const std::vector<std::string>& args);
+    // Kills the server if it still runs.
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // The next line of standard output without its line end; none when no
+    // line came in time or the output ended.
+    std::optional<std::string> readLine(Ms timeout = kWait);
+    // Reads lines until one begins with `prefix`; that line, or none.
+    std::optional<std::string> waitForLine(std::string_view prefix, Ms timeout = kWait);
+    // Waits for the local address line and returns the address it shows.
+    std::string waitUntilListening();
+    // Standard error so far; when `until` is given, after waiting up to
+    // `timeout` for it to show up.
+    std::string errorOutput(std::string_view until = {}, Ms timeout = kWait);
+
+    void writeInput(std::string_view text);
+    void closeInput();
+    void signal(int sig);
+    // The exit code once the process ends; none when it runs on after
+    // `timeout` or was ended by a signal.
+    std::optional<int> waitExit(Ms timeout = kWait);
+
+  private:
+    bool fill(int fd, std::string& into, Ms timeout);
+
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string outBuf_;
+    std::string errBuf_;
+    bool exited_ = false;
+};
+
+// A bot's side of a connection. A reset from the server counts as its close:
+// a server that closes a socket with unread bytes sends one.
+class BotClient {
+  public:
+    BotClient() = default;
+    ~BotClient();
+    BotClient(const BotClient&) = delete;
+    BotClient& operator=(const BotClient&) = delete;
+
+    // Connects to 127.0.0.1:port, trying again while nothing listens yet.
+    bool connect(int port, Ms timeout = kWait);
+    void send(std::string_view bytes);
+    // Ends the sending side only: the server sees the close, the bot still reads.
+    void shutdownSending();
+    // Reads until what arrived ends with `suffix`; all of it, however it ended.
+    std::string readUntil(std::string_view suffix, Ms timeout = kWait);
+    // Everything that arrives within `duration`.
+    std::string readFor(Ms duration);
+    // True when the server closes the connection within `timeout`.
+    bool waitClosed(Ms timeout = kWait);
+    void close();
+
+  private:
+    // Reads what is there within `timeout`; false when the connection ended.
+    bool readSome(std::string& into, Ms timeout);
+
+    int fd_ = -1;
+    bool closed_ = false;
+};
+
+} // namespace robotenv::e2e

@@ -1,0 +1,234 @@
+#include "e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace robotenv::e2e {
+namespace {
+
+const std::string kBanner = "\r\n\r\nEnter your account name and password.\r\n"
+                            "Use 'guest' if you want to chat but do not have an account.\r\n"
+                            "Use 'anonymous' if you only want to issue queries.\r\n"
+                            "Username:";
+const std::string kBox = "Robot testing environment (v0.91): ";
+
+std::vector<std::string> Args(int port, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--headless", "--port", std::to_string(port)};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// A headless server on a free port, listening, and the address it shows for
+// bots on this host.
+class Running : public ::testing::Test {
+  protected:
+    explicit Running(std::vector<std::string> more = {})
+        : port(FreePort()), server(Args(port, std::move(more))),
+          address(server.waitUntilListening()) {}
+
+    // Connects a bot and reads its greeting.
+    void greet(BotClient& bot) {
+        ASSERT_TRUE(bot.connect(port));
+        ASSERT_EQ(bot.readUntil("]"), "Connection from [" + address + "]");
+    }
+
+    void logIn(BotClient& bot, const std::string& name = "Tester") {
+        greet(bot);
+        bot.send("\x03\x04");
+        ASSERT_EQ(bot.readUntil("Username:"), kBanner);
+        bot.send(name + "\r\n");
+        ASSERT_EQ(bot.readUntil("Password:"), "Password:");
+        bot.send("secret\r\n");
+        ASSERT_EQ(bot.readUntil("\"Public Chat 1\"\r\n"),
+                  "\r\n2010 NAME " + name + "\r\n1007 CHANNEL \"Public Chat 1\"\r\n");
+    }
+
+    int port;
+    ServerProcess server;
+    std::string address;
+};
+
+TEST_F(Running, GreetingHasNoLineEnd) {
+    ASSERT_FALSE(address.empty());
+    BotClient bot;
+    greet(bot);
+    EXPECT_EQ(bot.readFor(Ms{300}), "");
+    EXPECT_EQ(server.readLine(), "Connection from [" + address + "]");
+}
+
+TEST_F(Running, LoginRoadIsLoggedAndClosedWithoutAMessage) {
+    BotClient bot;
+    logIn(bot);
+    EXPECT_TRUE(server.waitForLine(address + " logging in as Tester..."));
+    EXPECT_EQ(server.readLine(), "Tester joined channel: Public Chat 1");
+
+    bot.close();
+    EXPECT_EQ(server.readLine(), "Connection from " + address + " closed");
+    EXPECT_EQ(server.errorOutput(), "");
+}
+
+TEST_F(Running, DataBeforeTheBotsCloseIsHandledFirst) {
+    BotClient bot;
+    greet(bot);
+    bot.send("\x03");
+    bot.shutdownSending();
+    EXPECT_EQ(bot.readUntil("Username:"), "\x03" + kBanner);
+    EXPECT_TRUE(bot.waitClosed());
+    EXPECT_TRUE(server.waitForLine("Connection from " + address + " closed"));
+    EXPECT_EQ(server.errorOutput(), "");
+}
+
+TEST_F(Running, FullLineBufferEndsTheConnectionWithAMessage) {
+    BotClient bot;
+    greet(bot);
+    bot.send("\x03\x04");
+    ASSERT_EQ(bot.readUntil("Username:"), kBanner);
+    bot.send(std::string(512, 'a'));
+    bot.send("b");
+    EXPECT_TRUE(bot.waitClosed());
+    EXPECT_NE(server.errorOutput("foreign").find(kBox + "Connection closed by foreign host.\n"),
+              std::string::npos);
+}
+
+TEST_F(Running, SecondConnectionIsTurnedAwayAtTheBotsNextData) {
+    BotClient first;
+    greet(first);
+    BotClient second;
+    ASSERT_TRUE(second.connect(port)) << "it waits in the backlog";
+    EXPECT_EQ(second.readFor(Ms{300}), "");
+
+    first.send("\x03");
+    EXPECT_TRUE(second.waitClosed());
+    EXPECT_EQ(first.readUntil("Username:"), "\x03" + kBanner) << "echo is on";
+
+    // The first bot goes; the next one is served as usual.
+    first.close();
+    EXPECT_TRUE(server.waitForLine("Connection from " + address + " closed"));
+    BotClient third;
+    greet(third);
+}
+
+TEST_F(Running, WaitingConnectionIsServedWhenTheBotLeaves) {
+    BotClient first;
+    greet(first);
+    BotClient second;
+    ASSERT_TRUE(second.connect(port));
+    first.close();
+    EXPECT_EQ(second.readUntil("]"), "Connection from [" + address + "]");
+}
+
+TEST_F(Running, OperatorInputComesFromStandardInputAndItsEndLeavesTheServerRunning) {
+    server.writeInput("Talk Bob 0 hi\n");
+    EXPECT_NE(server.errorOutput("No bot").find("No bot is connected"), std::string::npos);
+
+    BotClient bot;
+    greet(bot);
+    server.writeInput("hello\n");
+    EXPECT_NE(server.errorOutput("Unknown event").find("Multi-channel off"), std::string::npos);
+
+    server.closeInput();
+    bot.send("\x03");
+    EXPECT_EQ(bot.readUntil("Username:"), "\x03" + kBanner);
+    EXPECT_FALSE(server.waitExit(Ms{200}));
+}
+
+class ShortAntiIdle : public Running {
+  protected:
+    ShortAntiIdle() : Running({"--anti-idle", "1"}) {}
+};
+
+TEST_F(ShortAntiIdle, LineReachesTheBotAndNotTheLog) {
+    BotClient bot;
+    logIn(bot);
+    EXPECT_EQ(bot.readUntil("2000 NULL\r\n", Ms{3000}), "2000 NULL\r\n");
+    EXPECT_EQ(bot.readUntil("2000 NULL\r\n", Ms{3000}), "2000 NULL\r\n");
+    bot.close();
+    EXPECT_TRUE(server.waitForLine("Connection from " + address + " closed"));
+    server.signal(SIGTERM);
+    ASSERT_EQ(server.waitExit(), 0);
+    while (auto line = server.readLine(Ms{100}))
+        EXPECT_EQ(line->find("2000"), std::string::npos) << *line;
+}
+
+class Signal : public ::testing::TestWithParam<int> {};
+
+TEST_P(Signal, EndsTheServerCleanly) {
+    int port = FreePort();
+    ServerProcess server(Args(port));
+    ASSERT_FALSE(server.waitUntilListening().empty());
+    BotClient bot;
+    ASSERT_TRUE(bot.connect(port));
+    server.signal(GetParam());
+    EXPECT_EQ(server.waitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, Signal, ::testing::Values(SIGINT, SIGTERM));
+
+TEST(Server, PortInUseIsShownAndEndsWithCodeOne) {
+    int port = FreePort();
+    int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+
+    ServerProcess server(Args(port));
+    EXPECT_EQ(server.waitExit(), 1);
+    EXPECT_NE(server.errorOutput().find(kBox + "Unable to bind: error code "), std::string::npos);
+    ::close(holder);
+}
+
+TEST(Server, SecondInstanceOnAPortLeavesTheFirstAndEnds) {
+    int port = FreePort();
+    ServerProcess first(Args(port));
+    std::string address = first.waitUntilListening();
+
+    ServerProcess second(Args(port));
+    EXPECT_EQ(second.waitExit(), 0);
+    EXPECT_EQ(second.readLine(Ms{100}), std::nullopt) << "it opened no listener";
+
+    BotClient bot;
+    ASSERT_TRUE(bot.connect(port));
+    EXPECT_EQ(bot.readUntil("]"), "Connection from [" + address + "]");
+
+    ServerProcess elsewhere(Args(FreePort()));
+    EXPECT_FALSE(elsewhere.waitUntilListening().empty()) << "another port, another server";
+}
+
+struct ExitCase {
+    std::vector<std::string> args;
+    int code;
+    const char* output;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    for (const std::string& a : c.args)
+        *os << a << ' ';
+}
+
+class Options : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(Options, ExitCodeAndOutput) {
+    ServerProcess server(GetParam().args);
+    EXPECT_EQ(server.waitExit(), GetParam().code);
+    std::string out = server.readLine().value_or("") + server.errorOutput();
+    EXPECT_NE(out.find(GetParam().output), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, Options,
+    ::testing::Values(ExitCase{{"--version"}, 0, "Robot testing environment (v0.91)"},
+                      ExitCase{{"--help"}, 0, "Usage:"},
+                      ExitCase{{"--port", "0", "--headless"}, 2, "--port"},
+                      ExitCase{{"--frobnicate"}, 2, "--frobnicate"}));
+
+} // namespace
+} // namespace robotenv::e2e

@@ -1,0 +1,204 @@
+#include "platform/posix_net.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <map>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace robotenv {
+namespace {
+
+constexpr uint32_t kLoopback = 0x0100007f; // 127.0.0.1 in network order
+
+struct RecordingWatcher : SocketWatcher {
+    std::map<Socket, std::pair<bool, bool>> watched; // readable, writable
+    void watch(Socket s, bool readable, bool writable) override {
+        watched[s] = {readable, writable};
+    }
+    void forget(Socket s) override { watched.erase(s); }
+    bool reading(Socket s) const { return watched.count(s) != 0 && watched.at(s).first; }
+    bool writing(Socket s) const { return watched.count(s) != 0 && watched.at(s).second; }
+};
+
+bool WaitReadable(int fd, int timeoutMs = 2000) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) == 1;
+}
+
+// A listener of PosixNet on a loopback port, one client connected to it with a
+// plain blocking socket, and the server side of that connection.
+class PosixNetTest : public ::testing::Test {
+  protected:
+    explicit PosixNetTest(std::size_t limit = PosixNet::kSendQueueLimit) : net(limit) {
+        net.setWatcher(&watcher);
+        net.onReady = [this](Socket s, int event) { events.emplace_back(s, event); };
+    }
+
+    void SetUp() override {
+        listener = net.socketTcp();
+        ASSERT_NE(listener, INVALID_SOCKET);
+        SockAddrIn addr;
+        addr.addr = kLoopback;
+        ASSERT_EQ(net.bind(listener, addr), 0);
+        ASSERT_EQ(net.listen(listener, 2), 0);
+        ASSERT_TRUE(net.asyncSelect(listener, FD_ACCEPT | FD_CLOSE));
+        sockaddr_in sa{};
+        socklen_t len = sizeof sa;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        // A small window, so that a slow reader soon fills the connection.
+        int small = 4096;
+        ::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        ASSERT_TRUE(WaitReadable(listener));
+        net.onReadable(listener);
+        server = net.accept(listener, peer);
+        ASSERT_NE(server, INVALID_SOCKET);
+        ASSERT_TRUE(net.asyncSelect(server, FD_READ | FD_CLOSE));
+        events.clear();
+    }
+
+    void TearDown() override {
+        if (client >= 0)
+            ::close(client);
+    }
+
+    std::string readAll(std::size_t expected) {
+        std::string got;
+        char buf[4096];
+        while (got.size() < expected && WaitReadable(client)) {
+            ssize_t n = ::recv(client, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            got.append(buf, static_cast<std::size_t>(n));
+            if (watcher.writing(server))
+                net.onWritable(server);
+        }
+        return got;
+    }
+
+    RecordingWatcher watcher;
+    PosixNet net;
+    std::vector<std::pair<Socket, int>> events;
+    Socket listener = INVALID_SOCKET;
+    Socket server = INVALID_SOCKET;
+    int client = -1;
+    SockAddrIn peer;
+};
+
+TEST_F(PosixNetTest, AcceptedConnectionIsReportedAndTuned) {
+    EXPECT_EQ(peer.addr, kLoopback);
+    int nodelay = 0;
+    socklen_t len = sizeof nodelay;
+    ::getsockopt(server, IPPROTO_TCP, TCP_NODELAY, &nodelay, &len);
+    EXPECT_NE(nodelay, 0);
+    EXPECT_TRUE(watcher.reading(server));
+
+    // While a bot is connected the listener reports closes only: not watched.
+    EXPECT_TRUE(net.asyncSelect(listener, FD_CLOSE));
+    EXPECT_FALSE(watcher.reading(listener));
+    EXPECT_TRUE(net.asyncSelect(listener, FD_ACCEPT | FD_CLOSE));
+    EXPECT_TRUE(watcher.reading(listener));
+}
+
+TEST_F(PosixNetTest, DataBeforeAnOrderlyCloseIsReadFirst) {
+    ASSERT_EQ(::send(client, "hello", 5, 0), 5);
+    ::shutdown(client, SHUT_WR);
+    ASSERT_TRUE(WaitReadable(server));
+
+    net.onReadable(server);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], std::make_pair(server, FD_READ));
+    char buf[16];
+    EXPECT_EQ(net.recv(server, buf, sizeof buf), 5);
+
+    net.onReadable(server);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], std::make_pair(server, FD_CLOSE));
+}
+
+TEST_F(PosixNetTest, ResetByThePeerIsItsClose) {
+    linger hard{1, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::close(client);
+    client = -1;
+    ASSERT_TRUE(WaitReadable(server));
+    net.onReadable(server);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second, FD_CLOSE);
+}
+
+TEST_F(PosixNetTest, ZeroTimeoutPollSeesOnlyReadySockets) {
+    Socket both[2] = {listener, server};
+    bool readable[2] = {true, true};
+    EXPECT_EQ(net.pollReadable(both, 2, readable), 0);
+    EXPECT_FALSE(readable[0]);
+    EXPECT_FALSE(readable[1]);
+
+    ::send(client, "x", 1, 0);
+    ASSERT_TRUE(WaitReadable(server));
+    EXPECT_EQ(net.pollReadable(both, 2, readable), 1);
+    EXPECT_FALSE(readable[0]);
+    EXPECT_TRUE(readable[1]);
+}
+
+TEST_F(PosixNetTest, SlowReaderGetsEveryByteInOrder) {
+    int small = 4096;
+    ::setsockopt(server, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        std::string line = "line " + std::to_string(i) + " of many, padded to be long enough\r\n";
+        expected += line;
+        ASSERT_EQ(net.send(server, line.data(), static_cast<int>(line.size())),
+                  static_cast<int>(line.size()));
+    }
+    EXPECT_TRUE(watcher.writing(server)) << "the socket should not have taken it all";
+    EXPECT_EQ(readAll(expected.size()), expected);
+    EXPECT_FALSE(watcher.writing(server));
+}
+
+TEST_F(PosixNetTest, ClosingForgetsTheSocket) {
+    EXPECT_EQ(net.close(server), 0);
+    EXPECT_EQ(watcher.watched.count(server), 0u);
+    EXPECT_EQ(net.send(server, "x", 1), SOCKET_ERROR);
+    EXPECT_EQ(net.lastError(), EBADF);
+    EXPECT_EQ(net.close(server), SOCKET_ERROR);
+    char buf[1];
+    ASSERT_TRUE(WaitReadable(client));
+    EXPECT_EQ(::recv(client, buf, 1, 0), 0);
+}
+
+class BoundedQueueTest : public PosixNetTest {
+  protected:
+    BoundedQueueTest() : PosixNetTest(64 * 1024) {}
+};
+
+TEST_F(BoundedQueueTest, OverflowRefusesTheWholeTextAndKeepsTheRest) {
+    int small = 4096;
+    ::setsockopt(server, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    std::string accepted;
+    std::string chunk(1000, 'a');
+    int result = 0;
+    for (int i = 0; i < 1000; ++i) {
+        chunk.assign(1000, static_cast<char>('a' + i % 26));
+        result = net.send(server, chunk.data(), static_cast<int>(chunk.size()));
+        if (result == SOCKET_ERROR)
+            break;
+        accepted += chunk;
+    }
+    ASSERT_EQ(result, SOCKET_ERROR);
+    EXPECT_EQ(net.lastError(), ENOBUFS);
+    EXPECT_EQ(readAll(accepted.size()), accepted);
+}
+
+} // namespace
+} // namespace robotenv
