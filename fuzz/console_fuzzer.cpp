@@ -1,5 +1,6 @@
 // The operator's input: a chosen entry of the command list and a typed text,
-// one Enter after the other, with a logged-in bot watching. Each event may
+// one Enter after the other, or a line of the windowless front end that names
+// the entry, with a logged-in bot watching. Each event may
 // send only the lines its kind makes, and the roster, the user list and the
 // user count must keep agreeing.
 #include "fuzz_check.h"
@@ -8,6 +9,7 @@
 #include "chat/catalogue.h"
 #include "console/console.h"
 #include "console/operator_commands.h"
+#include "console/operator_input.h"
 #include "support/fakes.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -56,8 +58,16 @@ class Session {
 
     void run() {
         while (in_.remaining_bytes() > 0) {
-            choose();
-            enter(in_.ConsumeRandomLengthString(400));
+            if (in_.ConsumeIntegralInRange<int>(0, 3) == 0) {
+                typeLine(in_.ConsumeRandomLengthString(400));
+            } else {
+                choose();
+                // No zero byte can be typed into the edit line.
+                std::string typed = in_.ConsumeRandomLengthString(400);
+                std::erase(typed, '\0');
+                world_.window.edit.setText(typed);
+                enter(typed, [&] { OnEditEnter(ctx()); });
+            }
             CheckWindow(world_.ctx);
         }
     }
@@ -86,10 +96,30 @@ class Session {
         }
     }
 
-    // No zero byte can be typed into the edit line.
-    void enter(std::string typed) {
-        std::erase(typed, '\0');
-        world_.window.edit.setText(typed);
+    // The operator's line without a window: an entry's label and the text.
+    void typeLine(std::string line) {
+        std::erase(line, '\0');
+        std::erase(line, '\n');
+        const OperatorLine parsed = ParseOperatorLine(world_.window.commandList, line);
+        if (parsed.kind != OperatorLine::Command) {
+            const bool checked = world_.window.multiChannel.isChecked();
+            const std::string hint = HandleOperatorLine(ctx(), line);
+            FUZZ_CHECK(bot_.take().empty());
+            if (parsed.kind == OperatorLine::Unknown)
+                FUZZ_CHECK(!hint.empty() && world_.window.multiChannel.isChecked() == checked);
+            else
+                FUZZ_CHECK(hint.empty() && world_.window.multiChannel.isChecked() ==
+                                               (parsed.kind == OperatorLine::MultiChannelOn));
+            return;
+        }
+        const int data = world_.window.commandList.itemData(parsed.entry);
+        code_ = data == -1 ? CMD_TEXT + EID_TALK : data;
+        const std::string typed(parsed.text);
+        enter(typed, [&] { FUZZ_CHECK(HandleOperatorLine(ctx(), line).empty()); });
+    }
+
+    // Presses Enter, through `press`, with `typed` in the edit line.
+    template <typename Press> void enter(const std::string& typed, Press press) {
         std::string input = typed.substr(0, kInputLimit);
         input.resize(std::min(input.size(), input.find_first_of("\r\n")));
         const std::vector<std::string> logBefore = world_.window.eventLog.lines;
@@ -97,7 +127,7 @@ class Session {
         const int usersBefore = ctx().nUsers;
         const std::string channelBefore = ctx().szChannel;
 
-        OnEditEnter(ctx());
+        press();
 
         const std::string sent = bot_.take();
         const bool known =

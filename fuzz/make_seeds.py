@@ -84,6 +84,11 @@ BOT_STREAM = {
 def console(events):
     i = Input()
     for row, typed in events:
+        if row == "line":
+            i.number(0, 0, 3)
+            i.text(typed)
+            continue
+        i.number(1, 0, 3)
         i.number(row, 0, 16)
         if row == 16:
             i.u32(0x7F)
@@ -104,6 +109,8 @@ CONSOLE = {
                       (WHISPER, b"Bob zz hi"), (15, b"Bob 0 x"), (16, b"odd")],
     "join_edges": [(JOIN, b"Bob 1"), (JOIN, b"Bob 1 "), (JOIN, b"Bob  x"),
                    (JOIN, b"LongerThanFifteenChars ffffffff IconTooLong"), (LEAVE, b"Nobody")],
+    "lines": [("line", b"Join Bob 1 CHAT"), ("line", b"talk Bob 0 hi there"), ("line", b"Multi-channel off"),
+              ("line", b"User count"), ("line", b"Nonsense"), ("line", b"Leave Bob")],
 }
 
 
@@ -141,6 +148,16 @@ SCRIPT_TEXT = {
 }
 
 
+OPTIONS = {
+    "none": b"",
+    "classic": b"-debug\0-script\0login.txt",
+    "quoted": b"-script\0my login.txt\0-debug",
+    "own": b"--headless\0--port\07000\0--anti-idle=5\0-script\0a.scr",
+    "bad": b"--port\0x\0--anti-idle",
+    "help": b"-debug\0--help\0--version",
+}
+
+
 def write(target, seeds):
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -154,6 +171,7 @@ def main():
     write("console", {k: console(v) for k, v in CONSOLE.items()})
     write("script_line", {k: script_line(v) for k, v in SCRIPT_LINE.items()})
     write("script_text", SCRIPT_TEXT)
+    write("options", OPTIONS)
     return 0
 
 
