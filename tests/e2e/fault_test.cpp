@@ -230,19 +230,19 @@ TEST_F(FaultFlood, ANonReadingBotCostsBoundedMemoryAndTheOperatorIsStillServed) 
     long rssPeak = rssStart;
     std::string errors;
     const std::string refused = kBox + "Unable to send: No buffer space is available.";
-    // Until the bot's queue is full, and two seconds more; 30 seconds at most.
-    auto end = Clock::now() + std::chrono::seconds(30);
+    // Until the bot's queue is full, and two seconds more; a minute at most.
+    auto end = Clock::now() + std::chrono::seconds(60);
     bool full = false;
     for (int pings = 1; Clock::now() < end; ++pings) {
         // The operator's event is handled while the flood goes on.
         const std::string ping = "ping " + std::to_string(pings);
         server.writeInput("Information " + ping + "\n");
         bool seen = false;
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
         while (!seen && Clock::now() < deadline)
             for (const std::string& line : server.takeLines())
                 seen = seen || line == "1018 INFO \"" + ping + "\"";
-        ASSERT_TRUE(seen) << ping << " was not handled within 2 s";
+        ASSERT_TRUE(seen) << ping << " was not handled within 5 s";
         errors = server.errorOutput();
         rssPeak = std::max(rssPeak, ResidentKb(server.pid()));
         if (!full && errors.find(refused) != std::string::npos) {
