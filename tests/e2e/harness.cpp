@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -46,7 +47,7 @@ int FreePort() {
     return ntohs(sa.sin_port);
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& workingDir) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
@@ -55,6 +56,8 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (!workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     std::vector<char*> argv;
     std::string binary = ROBOTENV_BINARY;
     argv.push_back(binary.data());
@@ -227,17 +230,21 @@ bool BotClient::readSome(std::string& into, Ms timeout) {
 
 std::string BotClient::readUntil(std::string_view suffix, Ms timeout) {
     auto deadline = Clock::now() + timeout;
-    std::string got;
-    while (!(got.size() >= suffix.size() &&
-             got.compare(got.size() - suffix.size(), suffix.size(), suffix) == 0) &&
-           Left(deadline).count() > 0 && readSome(got, Left(deadline))) {
+    std::string got = std::exchange(kept_, {});
+    std::size_t at;
+    while ((at = got.find(suffix)) == std::string::npos && Left(deadline).count() > 0 &&
+           readSome(got, Left(deadline))) {
+    }
+    if (at != std::string::npos) {
+        kept_ = got.substr(at + suffix.size());
+        got.erase(at + suffix.size());
     }
     return got;
 }
 
 std::string BotClient::readFor(Ms duration) {
     auto deadline = Clock::now() + duration;
-    std::string got;
+    std::string got = std::exchange(kept_, {});
     while (Left(deadline).count() > 0 && readSome(got, Left(deadline))) {
     }
     return got;

@@ -17,10 +17,12 @@ inline constexpr Ms kWait{5000};
 // A loopback TCP port that nothing listens on at the moment of asking.
 int FreePort();
 
-// The server binary (ROBOTENV_BINARY) with `args`, its standard streams on pipes.
+// The server binary (ROBOTENV_BINARY) with `args`, its standard streams on
+// pipes, in `workingDir` when one is given.
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::vector<std::string>& args);
+    explicit ServerProcess(const std::vector<std::string>& args,
+                           const std::string& workingDir = {});
     // Kills the server if it still runs.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
@@ -76,9 +78,10 @@ class BotClient {
     void send(std::string_view bytes);
     // Ends the sending side only: the server sees the close, the bot still reads.
     void shutdownSending();
-    // Reads until what arrived ends with `suffix`; all of it, however it ended.
+    // What arrived up to the first `suffix`, which ends it; what came after
+    // stays for the next read. Without `suffix` in time: all that came.
     std::string readUntil(std::string_view suffix, Ms timeout = kWait);
-    // Everything that arrives within `duration`.
+    // Everything that arrives within `duration`, and what was kept before.
     std::string readFor(Ms duration);
     // True when the server closes the connection within `timeout`.
     bool waitClosed(Ms timeout = kWait);
@@ -92,6 +95,7 @@ class BotClient {
 
     int fd_ = -1;
     bool closed_ = false;
+    std::string kept_;
 };
 
 } // namespace robotenv::e2e
