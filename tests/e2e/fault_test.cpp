@@ -1,8 +1,7 @@
 // Fault and load tests over loopback: bots that end in every way, never read,
 // crowd in or send hostile bytes, and many scripts at once. Each is bounded in
 // count and time. "ctest -L fault" runs them alone.
-#include "e2e/harness.h"
-#include "script/script_dir.h"
+#include "e2e/running.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kBanner = "\r\n\r\nEnter your account name and password.\r\n"
-                            "Use 'guest' if you want to chat but do not have an account.\r\n"
-                            "Use 'anonymous' if you only want to issue queries.\r\n"
-                            "Username:";
-const std::string kBox = "Robot testing environment (v0.91): ";
 const std::string kClosedByPeer = kBox + "Connection closed by foreign host.";
 const std::string kWhoami = "1018 INFO \"You are Tester, logged in through a gateway,\"\r\n"
                             "1018 INFO \"and are currently in channel \"Public Chat 1\".\"\r\n";
@@ -48,44 +42,29 @@ long ResidentKb(pid_t pid) {
     return -1;
 }
 
-// A headless server on a free port, with the script directory its login
-// script (if any) lives in.
-class Served : public ::testing::Test {
+std::string Repeat(std::string_view piece, std::size_t times) {
+    std::string s;
+    s.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+// A running headless server, with helpers that report instead of asserting,
+// for loops that say which round went wrong.
+class Served : public Running {
   protected:
-    explicit Served(const std::vector<std::string>& more = {})
-        : port(FreePort()), server(Args(more)), address(server.waitUntilListening()) {}
+    explicit Served(std::vector<std::string> more = {}) : Running(std::move(more)) {}
 
-    std::vector<std::string> Args(const std::vector<std::string>& more) {
-        std::vector<std::string> args = {"--headless", "--port", std::to_string(port)};
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
+    bool greeted(BotClient& bot) {
+        greet(bot);
+        return !HasFatalFailure();
     }
 
-    // Connects, reads the greeting; false when it did not come.
-    bool greet(BotClient& bot) {
-        return bot.connect(port) && bot.readUntil("]") == "Connection from [" + address + "]";
-    }
-
-    // Logs in as Tester with echo off; false when a step went wrong.
-    bool logIn(BotClient& bot) {
-        if (!greet(bot))
-            return false;
-        bot.send("\x03\x04");
-        if (bot.readUntil("Username:") != kBanner)
-            return false;
-        bot.send("Tester\r\n");
-        if (bot.readUntil("Password:") != "Password:")
-            return false;
-        bot.send("secret\r\n");
-        // A login script may send right behind the channel line: what came
-        // with it is kept in `early`.
-        const std::string loggedIn = "\r\n2010 NAME Tester\r\n1007 CHANNEL \"Public Chat 1\"\r\n";
-        std::string got;
-        const auto deadline = Clock::now() + kWait;
-        while (got.size() < loggedIn.size() && Clock::now() < deadline)
-            got += bot.readFor(Ms{5});
-        early = got.size() >= loggedIn.size() ? got.substr(loggedIn.size()) : "";
-        return got.compare(0, loggedIn.size(), loggedIn) == 0;
+    // Logged in as Tester, echo off.
+    bool loggedIn(BotClient& bot) {
+        logIn(bot);
+        return !HasFatalFailure();
     }
 
     // The bot still gets an answer to a command.
@@ -99,11 +78,6 @@ class Served : public ::testing::Test {
         server.takeLines();
         server.errorOutput();
     }
-
-    int port;
-    ServerProcess server;
-    std::string address;
-    std::string early;
 };
 
 // ---------------------------------------------------------------------------
@@ -118,23 +92,23 @@ class FaultConnections : public Served {
         BotClient bot;
         switch (ending) {
         case Ending::Orderly:
-            if (!logIn(bot))
+            if (!loggedIn(bot))
                 return false;
             bot.close();
             break;
         case Ending::Reset:
-            if (!logIn(bot))
+            if (!loggedIn(bot))
                 return false;
             bot.reset();
             break;
         case Ending::MidLine:
-            if (!logIn(bot))
+            if (!loggedIn(bot))
                 return false;
             bot.send("half a li");
             bot.close();
             break;
         case Ending::DuringLogin:
-            if (!greet(bot))
+            if (!greeted(bot))
                 return false;
             bot.send("\x03\x04");
             if (bot.readUntil("Username:") != kBanner)
@@ -145,7 +119,7 @@ class FaultConnections : public Served {
             bot.close();
             break;
         case Ending::AfterSelector:
-            if (!greet(bot))
+            if (!greeted(bot))
                 return false;
             bot.send("\x03");
             bot.close();
@@ -171,7 +145,7 @@ TEST_F(FaultConnections, TwoThousandEndingsLeaveNothingBehind) {
     round(50);
     // Measured with one bot logged in, before and after.
     auto probe = std::make_unique<BotClient>();
-    ASSERT_TRUE(logIn(*probe));
+    ASSERT_TRUE(loggedIn(*probe));
     ASSERT_TRUE(answers(*probe));
     drain();
     const int fdsBefore = OpenDescriptors(server.pid());
@@ -181,7 +155,7 @@ TEST_F(FaultConnections, TwoThousandEndingsLeaveNothingBehind) {
 
     round(2000);
     BotClient last;
-    ASSERT_TRUE(logIn(last));
+    ASSERT_TRUE(loggedIn(last));
     EXPECT_TRUE(answers(last));
     drain();
     EXPECT_LE(OpenDescriptors(server.pid()), fdsBefore);
@@ -197,34 +171,24 @@ TEST_F(FaultConnections, TwoThousandEndingsLeaveNothingBehind) {
 // ---------------------------------------------------------------------------
 // A bot that never reads while scripts flood it.
 
-test::ScriptDir& Scripts() {
-    static test::ScriptDir dir;
-    return dir;
-}
-
 const std::string kFloodLine = "2000 " + std::string(245, 'f');
 
-// Four scripts that send 250-byte lines and start themselves again, forever.
-std::string FloodScripts() {
-    std::string flood;
-    for (int i = 0; i < 7; ++i)
-        flood += kFloodLine + "\n";
-    flood += "/ex 0 " + Scripts() / "flood.scr" + "\n";
-    Scripts().write("flood.scr", flood);
-    std::string start;
-    for (int i = 0; i < 4; ++i)
-        start += "/r 0 " + Scripts() / "flood.scr" + "\n";
-    return Scripts().write("flood_start.scr", start);
-}
-
+// The login script starts four scripts that send 250-byte lines and start
+// themselves again, forever.
 class FaultFlood : public Served {
   protected:
-    FaultFlood() : Served({"-script", FloodScripts()}) {}
+    FaultFlood() : Served({"-script", "flood_start.scr"}) {
+        std::string flood;
+        for (int i = 0; i < 7; ++i)
+            flood += kFloodLine + "\n";
+        dir.write("flood.scr", flood + "/ex 0 flood.scr\n");
+        dir.write("flood_start.scr", Repeat("/r 0 flood.scr\n", 4));
+    }
 };
 
 TEST_F(FaultFlood, ANonReadingBotCostsBoundedMemoryAndTheOperatorIsStillServed) {
     BotClient bot;
-    ASSERT_TRUE(logIn(bot));
+    ASSERT_TRUE(loggedIn(bot));
     // From here on the bot reads nothing, until the end.
     const long rssStart = ResidentKb(server.pid());
     long rssPeak = rssStart;
@@ -280,7 +244,7 @@ using FaultCrowd = Served;
 
 TEST_F(FaultCrowd, NewcomersAreTurnedAwayAndTheBotIsUndisturbed) {
     BotClient bot;
-    ASSERT_TRUE(logIn(bot));
+    ASSERT_TRUE(loggedIn(bot));
     for (int i = 0; i < 100; i += 2) {
         // Two wait in the listener's backlog; each piece of the bot's data
         // turns one of them away.
@@ -330,14 +294,6 @@ std::string AllHighBytes() {
     return s;
 }
 
-std::string Repeat(std::string_view piece, std::size_t times) {
-    std::string s;
-    s.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        s += piece;
-    return s;
-}
-
 // Switch echo on and off: the toggle is not retained, so nothing comes back.
 const Step kEchoOn = {"\x04", ""};
 const Step kEchoOff = {"\x04", ""};
@@ -349,7 +305,7 @@ class FaultHostile : public Served, public ::testing::WithParamInterface<Hostile
 TEST_P(FaultHostile, GetsItsOutcomeAndTheServerGoesOn) {
     const Hostile& h = GetParam();
     BotClient bot;
-    ASSERT_TRUE(logIn(bot));
+    ASSERT_TRUE(loggedIn(bot));
     // The server's log and boxes are read meanwhile, so that it never waits on them.
     std::atomic<bool> done = false;
     std::thread drainer([&] {
@@ -376,7 +332,7 @@ TEST_P(FaultHostile, GetsItsOutcomeAndTheServerGoesOn) {
     // The server goes on serving.
     bot.close();
     BotClient next;
-    EXPECT_TRUE(logIn(next));
+    EXPECT_TRUE(loggedIn(next));
     EXPECT_TRUE(answers(next));
 }
 
@@ -420,32 +376,28 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // 50 scripts at once, with the operator and the bot busy too.
 
-// Fifty scripts, each joining its user, sending six numbered lines with
-// sleeps between, leaving and starting itself again; and the login script that
-// starts them all.
-std::string FiftyScripts() {
-    std::string start;
-    for (int k = 0; k < 50; ++k) {
-        const std::string name = "c" + std::to_string(k) + ".scr";
-        std::string text = "/j U" + std::to_string(k) + " 10 CHAT\n";
-        for (int n = 1; n <= 6; ++n)
-            text += "2000 c" + std::to_string(k) + " s" + std::to_string(n) + "\n/s 20\n";
-        text += "/l U" + std::to_string(k) + "\n/r 0 " + Scripts() / name + "\n";
-        Scripts().write(name, text);
-        start += "/r 0 " + Scripts() / name + "\n";
-    }
-    return Scripts().write("start50.scr", start);
-}
-
+// Fifty scripts, each joining its user, sending six numbered lines with sleeps
+// between, leaving and starting itself again; the login script starts them.
 class FaultScripts : public Served {
   protected:
-    FaultScripts() : Served({"-script", FiftyScripts()}) {}
+    FaultScripts() : Served({"-script", "start50.scr"}) {
+        std::string start;
+        for (int k = 0; k < 50; ++k) {
+            const std::string id = std::to_string(k);
+            std::string text = "/j U" + id + " 10 CHAT\n";
+            for (int n = 1; n <= 6; ++n)
+                text += "2000 c" + id + " s" + std::to_string(n) + "\n/s 20\n";
+            dir.write("c" + id + ".scr", text + "/l U" + id + "\n/r 0 c" + id + ".scr\n");
+            start += "/r 0 c" + id + ".scr\n";
+        }
+        dir.write("start50.scr", start);
+    }
 };
 
 TEST_F(FaultScripts, FiftyAtOnceKeepEveryLineWholeAndInOrder) {
     BotClient bot;
-    ASSERT_TRUE(logIn(bot));
-    std::string got = early;
+    ASSERT_TRUE(loggedIn(bot));
+    std::string got;
     int ops = 0;
     int commands = 0;
     auto nextOp = Clock::now();
