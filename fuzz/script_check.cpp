@@ -8,6 +8,8 @@
 #include "shell/format.h"
 #include "support/fakes.h"
 
+#include <optional>
+
 namespace robotenv::fuzz {
 
 namespace {
@@ -53,7 +55,8 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sz
     const std::size_t startedBefore = world.scripts.started.size();
 
     long sleepMs = -1;
-    const int result = ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs);
+    std::optional<BotLineAwait> await;
+    const int result = ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, &await);
 
     const std::string sent = bot.take();
     const bool started = world.scripts.started.size() == startedBefore + 1;
@@ -62,8 +65,15 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sz
     FUZZ_CHECK(sleepMs >= 0);
     if (sleepMs > 0)
         FUZZ_CHECK(IsCommand(original, "s"));
+    // Only a started successor or the end of the scenario stops a script.
     if (result == 0)
-        FUZZ_CHECK(IsCommand(original, "ex") && started);
+        FUZZ_CHECK((IsCommand(original, "ex") && started) || IsCommand(original, "q"));
+    if (IsCommand(original, "q"))
+        FUZZ_CHECK(result == 0);
+    if (await) {
+        FUZZ_CHECK(IsCommand(original, "a") && await->nMs >= 0);
+        FUZZ_CHECK(!await->szText.empty() && await->szText == AfterSpace(AfterSpace(original)));
+    }
     if (started) {
         FUZZ_CHECK(IsCommand(original, "ex") || IsCommand(original, "r"));
         FUZZ_CHECK_SAYING(world.scripts.started.back().first == AfterSpace(AfterSpace(original)),
