@@ -6,6 +6,7 @@
 #include "shell/context.h"
 #include "shell/log.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -49,6 +50,15 @@ int SelectedCode(const ComboBox& list) {
     return code == -1 ? kTalk : code;
 }
 
+// The edit line holds one line. Of a pasted text that spans several only the
+// first line is taken, as a one-line edit control keeps it: a line break
+// would otherwise split the protocol line the bot receives in two.
+std::string TypedText(const EditLine& edit) {
+    std::string text = edit.text(kInputBound);
+    text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+    return text;
+}
+
 const ConsoleEvent* FindEvent(int code) {
     for (const ConsoleEvent& row : kEvents)
         if (row.nCode == code)
@@ -76,7 +86,7 @@ void OnEditEnter(Context& ctx) {
     if (event == nullptr)
         return;
     // The lines that need no typed text leave it unread.
-    const std::string szInput = code >= CMD_TEXT ? ctx.hwnd.Edit->text(kInputBound) : "";
+    const std::string szInput = code >= CMD_TEXT ? TypedText(*ctx.hwnd.Edit) : "";
     Finish(ctx, event->build(ctx, code, szInput));
 }
 

@@ -244,6 +244,19 @@ TEST_F(Console, ReadsAtMost254TypedCharacters) {
     EXPECT_EQ(Press("9" + typed), Lines{"9" + typed.substr(0, 253)});
 }
 
+// A pasted text that spans lines would split the protocol line in two.
+TEST_F(Console, TakesOnlyTheFirstLineOfAPastedText) {
+    Enter("Information", "first\nsecond");
+    Enter("Raw", "1018 INFO \"a\"\r\n1019 ERROR \"b\"");
+    Enter("Talk", "Bob 1 hi\rthere");
+    EXPECT_EQ(bot.take(),
+              Wire({"1018 INFO \"first\"", "1018 INFO \"a\"", "1005 TALK Bob 0001 \"hi\""}));
+    // What the first line lacks drops the event, as it would without the rest.
+    Enter("Talk", "Bob 1\nhi");
+    EXPECT_EQ(bot.take(), "");
+    EXPECT_EQ(w.window.edit.value, "Bob 1\nhi");
+}
+
 TEST_F(Console, LongLinesAreCutAt255) {
     const std::string text(254, 'x');
     Enter("Information", text);

@@ -141,6 +141,20 @@ std::string ServerProcess::errorOutput(std::string_view until, Ms timeout) {
     return errBuf_;
 }
 
+std::vector<std::string> ServerProcess::takeLines() {
+    std::size_t before;
+    do {
+        before = outBuf_.size();
+        fill(out_, outBuf_, Ms{0});
+    } while (outBuf_.size() != before);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t lf; (lf = outBuf_.find('\n', start)) != std::string::npos; start = lf + 1)
+        lines.push_back(outBuf_.substr(start, lf - start));
+    outBuf_.erase(0, start);
+    return lines;
+}
+
 void ServerProcess::writeInput(std::string_view text) {
     if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         throw std::runtime_error("write to the server's input");
@@ -248,6 +262,12 @@ void BotClient::close() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+}
+
+void BotClient::reset() {
+    linger abort{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close();
 }
 
 } // namespace robotenv::e2e

@@ -39,12 +39,18 @@ class ServerProcess {
     // `timeout` for it to show up.
     std::string errorOutput(std::string_view until = {}, Ms timeout = kWait);
 
+    // Every complete line of standard output that has arrived, without
+    // waiting. A test that lets the server log much must keep taking them:
+    // a full pipe would hold the server up.
+    std::vector<std::string> takeLines();
+
     void writeInput(std::string_view text);
     void closeInput();
     void signal(int sig);
     // The exit code once the process ends; none when it runs on after
     // `timeout` or was ended by a signal.
     std::optional<int> waitExit(Ms timeout = kWait);
+    pid_t pid() const { return pid_; }
 
   private:
     bool fill(int fd, std::string& into, Ms timeout);
@@ -80,6 +86,8 @@ class BotClient {
     // True when the server closes the connection within `timeout`.
     bool waitClosed(Ms timeout = kWait);
     void close();
+    // Ends the connection with a reset instead of an orderly close.
+    void reset();
 
   private:
     // Reads what is there within `timeout`; false when the connection ended.

@@ -1,11 +1,58 @@
 #include "platform/qt/qt_owner_queue.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <utility>
 
 namespace robotenv {
 
+// Runs the queue on the owning thread whenever one of its wake-up events
+// arrives; it reads nothing of the event itself.
+class QtOwnerQueue::Receiver : public QObject {
+  public:
+    explicit Receiver(QtOwnerQueue& queue) : queue_(queue) {}
+
+  protected:
+    void customEvent(QEvent*) override { queue_.runQueued(); }
+
+  private:
+    QtOwnerQueue& queue_;
+};
+
+QtOwnerQueue::QtOwnerQueue() : receiver_(std::make_unique<Receiver>(*this)) {}
+
+QtOwnerQueue::~QtOwnerQueue() {
+    // Its wake-up events go with it; the work left in the queue is never run.
+    receiver_.reset();
+}
+
 void QtOwnerQueue::post(std::function<void()> work) {
-    QMetaObject::invokeMethod(&receiver_, std::move(work), Qt::QueuedConnection);
+    // The work is handed over under a lock of our own and Qt's queue only
+    // wakes the owner: Qt's own locks are invisible to the thread sanitizer,
+    // which would otherwise take every hand-off to the owner for a race.
+    auto* wake = new QEvent(QEvent::User);
+    {
+        std::lock_guard lock(mutex_);
+        work_.push_back(std::move(work));
+    }
+    QCoreApplication::postEvent(receiver_.get(), wake);
+}
+
+void QtOwnerQueue::runQueued() {
+    // In the order posted, one piece at a time; a wake-up that finds the queue
+    // emptied by an earlier one runs nothing.
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex_);
+            if (work_.empty())
+                return;
+            work = std::move(work_.front());
+            work_.pop_front();
+        }
+        work();
+    }
 }
 
 } // namespace robotenv

@@ -1,24 +1,35 @@
-// The owner queue of the Qt front ends: work becomes a queued call on an
-// object that lives on the thread that constructed the queue, so the event
-// loop of that thread runs it.
+// The owner queue of the Qt front ends: the event loop of the thread that
+// constructed the queue runs the work.
 #pragma once
 
 #include "platform/owner_queue.h"
 
 #include <QObject>
 
+#include <deque>
+#include <memory>
+#include <mutex>
+
 namespace robotenv {
 
 class QtOwnerQueue : public OwnerQueue {
   public:
     // Construct on the owning thread. Work still queued when the queue is
-    // destroyed is dropped with its receiver, unrun.
-    QtOwnerQueue() = default;
+    // destroyed is dropped, unrun.
+    QtOwnerQueue();
+    ~QtOwnerQueue() override;
+    QtOwnerQueue(const QtOwnerQueue&) = delete;
+    QtOwnerQueue& operator=(const QtOwnerQueue&) = delete;
 
     void post(std::function<void()> work) override;
 
   private:
-    QObject receiver_;
+    class Receiver;
+    void runQueued();
+
+    std::mutex mutex_;
+    std::deque<std::function<void()>> work_;
+    std::unique_ptr<Receiver> receiver_;
 };
 
 } // namespace robotenv

@@ -1,0 +1,311 @@
+// The bot's byte stream: chunks of any bytes through ReceiveData and the login
+// dialogue, with closes, receive errors, close notifications and second
+// connections in between. A model worked out from the bytes alone says what
+// the receive buffer must hold and what the bot must be sent after each call.
+#include "fuzz_check.h"
+#include "known_text.h"
+
+#include "chat/catalogue.h"
+#include "link/connection.h"
+#include "link/receive.h"
+#include "support/fakes.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstring>
+#include <memory>
+
+namespace robotenv::fuzz {
+
+namespace {
+
+using test::FakeBot;
+using test::World;
+
+// The lines a logged-in bot's slash commands are answered with.
+const std::vector<std::string_view> kReplies = {
+    szMessages[EID_WHOIS],      szMessages[EID_WHOAMI], szMessages[EID_IGNORE],
+    szMessages[EID_UNIGNORE],   szMessages[EID_AWAY],   szMessages[EID_DND],
+    szMessages[EID_WHO],        szMessages[EID_USERS],  szMessages[EID_STATS],
+    szMessages[EID_TIME],       szMessages[EID_DES],    szMessages[EID_KICK],
+    szMessages[EID_BAN],        szMessages[EID_UNBAN],  szMessages[EID_CHANNELJOIN],
+    szMessages[EID_WHISPEROUT], szMessages[EID_EMOTE],  szMessages[EID_ERROR],
+};
+
+constexpr int kRecvError = 104;
+constexpr std::size_t kLoginNameLimit = 15;
+
+// What the connection should be, from the bytes the bot sent.
+struct Model {
+    bool connected = false;
+    int state = BL_NOTIN;
+    int echo = 1;
+    std::string pending; // the unconsumed bytes
+    std::string name;
+    std::size_t scriptsStarted = 0;
+};
+
+// The editing bytes applied to a chunk, as the bot's terminal would.
+std::string Edit(std::string_view chunk, int& echo) {
+    std::string kept;
+    for (char c : chunk) {
+        if (c == '\0')
+            break;
+        if (c == kErase) {
+            if (!kept.empty())
+                kept.pop_back();
+        } else if (c == kEchoToggle) {
+            echo = echo != 0 ? 0 : 1;
+        } else if (c == kLineKill) {
+            kept.clear();
+        } else {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+struct Expected {
+    int result = 1;
+    std::string exact; // sent first, byte for byte
+    int replies = 0;   // then at most this many reply lines
+    std::vector<std::string> boxes;
+};
+
+class Session {
+  public:
+    explicit Session(FuzzedDataProvider& in) : in_(in) {}
+
+    void run() {
+        while (in_.remaining_bytes() > 0) {
+            if (!model_.connected)
+                connect();
+            switch (in_.ConsumeIntegralInRange<int>(0, 11)) {
+            case 0:
+                peerCloses(false);
+                break;
+            case 1:
+                peerCloses(true);
+                break;
+            case 2:
+                closeNotification();
+                break;
+            case 3:
+                secondConnection();
+                break;
+            case 4:
+                toggleSomething();
+                break;
+            default:
+                sendChunk(
+                    in_.ConsumeBytesAsString(in_.ConsumeIntegralInRange<std::size_t>(1, 1200)));
+                break;
+            }
+            CheckWindow(world_.ctx);
+        }
+    }
+
+  private:
+    Context& ctx() { return world_.ctx; }
+    test::FakeNet::Peer& peer() { return world_.net.peers[bot_->socket]; }
+
+    void connect() {
+        const bool loopback = in_.ConsumeBool();
+        const uint32_t addr = loopback ? 0x0100007f : in_.ConsumeIntegral<uint32_t>();
+        bot_ = std::make_unique<FakeBot>(world_, addr);
+        const uint32_t shown = addr == 0x0100007f ? world_.net.hostAddress : addr;
+        const auto* o = reinterpret_cast<const unsigned char*>(&shown);
+        const std::string greeting = "Connection from [" + std::to_string(o[0]) + "." +
+                                     std::to_string(o[1]) + "." + std::to_string(o[2]) + "." +
+                                     std::to_string(o[3]) + "]";
+        FUZZ_CHECK(ctx().sBot == bot_->socket);
+        FUZZ_CHECK_SAYING(bot_->take() == greeting, greeting);
+        FUZZ_CHECK(ctx().nLoggedIn == BL_NOTIN && ctx().bEcho == 1 && ctx().nUsers == 1);
+        FUZZ_CHECK(ctx().structSocketBuf.nBufLen == 0 && ctx().structSocketBuf.nBufPos == 0);
+        model_ = Model{};
+        model_.connected = true;
+        model_.scriptsStarted = world_.scripts.started.size();
+    }
+
+    void sendChunk(std::string chunk) {
+        world_.net.push(bot_->socket, std::move(chunk));
+        // A chunk larger than the buffer's free space takes several receives.
+        while (model_.connected && !peer().chunks.empty())
+            receive();
+    }
+
+    void peerCloses(bool withError) {
+        peer().chunks.clear();
+        peer().failRecv = withError ? kRecvError : 0;
+        receive();
+    }
+
+    // The bot's close arrives as a notification: the connection ends silently.
+    void closeNotification() {
+        const std::size_t boxes = world_.dialogs.boxes.size();
+        OnSocketReady(ctx(), bot_->socket, FD_CLOSE);
+        FUZZ_CHECK(ctx().sBot == INVALID_SOCKET && peer().closedByUs);
+        FUZZ_CHECK(world_.dialogs.boxes.size() == boxes);
+        FUZZ_CHECK(bot_->take().empty());
+        FUZZ_CHECK(ctx().nLoggedIn == BL_NOTIN && ctx().nUsers == 0);
+        model_.connected = false;
+    }
+
+    // A newcomer while the bot is connected is turned away, the bot undisturbed.
+    void secondConnection() {
+        const Socket newcomer = world_.net.connect();
+        OnSocketReady(ctx(), world_.net.kListener, FD_ACCEPT);
+        FUZZ_CHECK(world_.net.peers[newcomer].closedByUs);
+        FUZZ_CHECK(world_.net.peers[newcomer].sent.empty());
+        FUZZ_CHECK(ctx().sBot == bot_->socket && !peer().closedByUs);
+        FUZZ_CHECK(ctx().nLoggedIn == model_.state);
+        FUZZ_CHECK(bot_->take().empty());
+    }
+
+    void toggleSomething() {
+        switch (in_.ConsumeIntegralInRange<int>(0, 4)) {
+        case 0:
+            ctx().bDebug = ctx().bDebug != 0 ? 0 : 1;
+            break;
+        case 1:
+            world_.window.multiChannel.setChecked(!world_.window.multiChannel.isChecked());
+            break;
+        case 2:
+            ctx().szLoginScript = ctx().szLoginScript.empty() ? "login.scr" : "";
+            break;
+        case 3:
+            world_.scripts.fail = !world_.scripts.fail;
+            break;
+        default:
+            world_.timer.refuse = !world_.timer.refuse;
+            break;
+        }
+    }
+
+    // One receive, checked against the model.
+    void receive() {
+        SocketBuf& buf = ctx().structSocketBuf;
+        int space = SocketBuf::kSize - buf.nBufPos - buf.nBufLen;
+        if (space == 0)
+            space = SocketBuf::kSize - buf.nBufLen;
+        std::string chunk;
+        if (!peer().chunks.empty() && peer().failRecv == 0)
+            chunk = peer().chunks.front().substr(0, static_cast<std::size_t>(space));
+        const Expected expected = expect(chunk, space);
+
+        const std::size_t boxesBefore = world_.dialogs.boxes.size();
+        int received = 0;
+        const int result = ReceiveData(ctx(), bot_->socket, buf, received);
+
+        FUZZ_CHECK(buf.nBufPos >= 0 && buf.nBufLen >= 0);
+        FUZZ_CHECK(buf.nBufPos + buf.nBufLen <= SocketBuf::kSize);
+        const std::string_view held(buf.szBuf.data() + buf.nBufPos,
+                                    static_cast<std::size_t>(buf.nBufLen));
+        if (result == 1)
+            FUZZ_CHECK(held.find('\n') == std::string_view::npos);
+        FUZZ_CHECK(result == expected.result);
+        FUZZ_CHECK(
+            received ==
+            (peer().failRecv != 0 && space > 0 ? SOCKET_ERROR : static_cast<int>(chunk.size())));
+        if (model_.connected) {
+            FUZZ_CHECK_SAYING(held == model_.pending, "held " + Printable(held) + ", expected " +
+                                                          Printable(model_.pending));
+            FUZZ_CHECK(ctx().sBot == bot_->socket && ctx().nLoggedIn == model_.state);
+            FUZZ_CHECK(ctx().bEcho == model_.echo);
+            FUZZ_CHECK(ctx().nUsers == 1);
+        } else {
+            FUZZ_CHECK(ctx().sBot == INVALID_SOCKET && peer().closedByUs);
+            FUZZ_CHECK(ctx().nLoggedIn == BL_NOTIN && ctx().nUsers == 0);
+        }
+
+        const std::string sent = bot_->take();
+        FUZZ_CHECK_SAYING(sent.compare(0, expected.exact.size(), expected.exact) == 0,
+                          "sent " + Printable(sent) + "\n  expected " + Printable(expected.exact));
+        const std::string_view replies = std::string_view(sent).substr(expected.exact.size());
+        FUZZ_CHECK_SAYING(IsLinesOf(replies, kReplies, expected.replies),
+                          "unknown reply text " + Printable(replies));
+
+        std::vector<std::string> boxes;
+        for (std::size_t i = boxesBefore; i < world_.dialogs.boxes.size(); ++i)
+            boxes.push_back(world_.dialogs.boxes[i].text);
+        FUZZ_CHECK(boxes == expected.boxes);
+        FUZZ_CHECK(world_.scripts.started.size() == model_.scriptsStarted);
+    }
+
+    // Moves the model over one receive of `chunk` (empty: none to be had)
+    // and says what the server must do.
+    Expected expect(const std::string& chunk, int space) {
+        Expected e;
+        if (chunk.empty()) {
+            e.result = 0;
+            model_.connected = false;
+            if (peer().failRecv != 0 && space > 0)
+                e.boxes.push_back("Unable to recv: error code " + std::to_string(kRecvError));
+            else
+                e.boxes.push_back("Connection closed by foreign host.");
+            return e;
+        }
+        const std::string kept = Edit(chunk, model_.echo);
+        if (model_.echo != 0)
+            e.exact = kept;
+        if (model_.state == BL_NOTIN) {
+            if (kept.empty() || kept[0] != kSelectorByte) {
+                e.result = 0;
+                model_.connected = false;
+                return e;
+            }
+            e.exact += szLoginBanner;
+            model_.state = BL_NEEDNAME;
+            return e;
+        }
+        model_.pending += kept;
+        for (std::size_t lf; (lf = model_.pending.find('\n')) != std::string::npos;) {
+            std::string line = model_.pending.substr(0, lf);
+            model_.pending.erase(0, lf + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            takeLine(line, e);
+        }
+        return e;
+    }
+
+    void takeLine(const std::string& line, Expected& e) {
+        switch (model_.state) {
+        case BL_NEEDNAME:
+            model_.name = line.substr(0, kLoginNameLimit);
+            e.exact += "Password:";
+            model_.state = BL_NEEDPASS;
+            break;
+        case BL_NEEDPASS:
+            model_.state = BL_LOGGEDIN;
+            e.exact += "\r\n2010 NAME " + model_.name + "\r\n1007 CHANNEL \"Public Chat 1\"\r\n";
+            if (!ctx().szLoginScript.empty()) {
+                if (world_.scripts.fail)
+                    e.boxes.push_back("Unable to start login thread!");
+                else
+                    ++model_.scriptsStarted;
+            }
+            break;
+        default:
+            // Only a slash command is answered, with one reply at most.
+            if (!line.empty() && line[0] == '/')
+                ++e.replies;
+            break;
+        }
+    }
+
+    FuzzedDataProvider& in_;
+    World world_;
+    std::unique_ptr<FakeBot> bot_;
+    Model model_;
+};
+
+} // namespace
+
+} // namespace robotenv::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    robotenv::fuzz::Session(in).run();
+    return 0;
+}

@@ -1,0 +1,31 @@
+// Invariant checks shared by the fuzz targets: a broken one aborts, which
+// libFuzzer reports as a finding together with the input.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+struct Context;
+}
+
+namespace robotenv::fuzz {
+
+[[noreturn]] void Broken(const char* what, const char* file, int line, std::string_view detail);
+
+#define FUZZ_CHECK(cond) FUZZ_CHECK_SAYING(cond, "")
+#define FUZZ_CHECK_SAYING(cond, detail)                                                            \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            ::robotenv::fuzz::Broken(#cond, __FILE__, __LINE__, detail);                           \
+    } while (0)
+
+// A text with its control bytes and bytes from 128 up written as \xNN.
+std::string Printable(std::string_view text);
+
+// The event log keeps at most its 90 lines of at most 1023 characters; while
+// a bot is logged in the user list shows exactly the roster, one "name [icon]"
+// line per entry, in order.
+void CheckWindow(const Context& ctx);
+
+} // namespace robotenv::fuzz

@@ -1,0 +1,104 @@
+#include "script_check.h"
+
+#include "fuzz_check.h"
+#include "known_text.h"
+
+#include "chat/catalogue.h"
+#include "script/interpreter.h"
+#include "shell/format.h"
+#include "support/fakes.h"
+
+#include <optional>
+
+namespace robotenv::fuzz {
+
+namespace {
+
+// The lines script commands send.
+const std::vector<std::string_view> kScriptLines = {
+    szMessages[EID_INFO],
+    szMessages[EID_ERROR],
+    szMessages[EID_CHANNELJOIN],
+    szMessages[EID_USER],
+    szMessages[EID_JOIN],
+    szMessages[EID_LEAVE],
+    szMessages[EID_TALK],
+    szMessages[EID_WHISPER],
+    szMessages[EID_EMOTE],
+    szMessages[EID_USERFLAGS],
+    "%s was banned by %s (%s).",
+    "%s was banned by %s.",
+    "%s was kicked out of the channel by %s (%s).",
+    "%s was kicked out of the channel by %s.",
+};
+
+bool IsCommand(const std::string& line, std::string_view word) {
+    return line.size() > word.size() && line[0] == '/' &&
+           StartsWithNoCase(std::string_view(line).substr(1), word);
+}
+
+// The text after the first space of `text`, or none.
+std::string AfterSpace(const std::string& text) {
+    const std::size_t space = text.find(' ');
+    return space == std::string::npos ? std::string() : text.substr(space + 1);
+}
+
+} // namespace
+
+int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& szScript,
+                   std::string line) {
+    Context& ctx = world.ctx;
+    const std::string original = line;
+    const std::vector<std::string> logBefore = world.window.eventLog.lines;
+    const int rosterBefore = ctx.Users.size();
+    const int usersBefore = ctx.nUsers;
+    const std::size_t startedBefore = world.scripts.started.size();
+
+    long sleepMs = -1;
+    std::optional<BotLineAwait> await;
+    const int result = ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, &await);
+
+    const std::string sent = bot.take();
+    const bool started = world.scripts.started.size() == startedBefore + 1;
+    FUZZ_CHECK(world.scripts.started.size() <= startedBefore + 1);
+    FUZZ_CHECK(result == 0 || result == 1);
+    FUZZ_CHECK(sleepMs >= 0);
+    if (sleepMs > 0)
+        FUZZ_CHECK(IsCommand(original, "s"));
+    // Only a started successor or the end of the scenario stops a script.
+    if (result == 0)
+        FUZZ_CHECK((IsCommand(original, "ex") && started) || IsCommand(original, "q"));
+    if (IsCommand(original, "q"))
+        FUZZ_CHECK(result == 0);
+    if (await) {
+        FUZZ_CHECK(IsCommand(original, "a") && await->nMs >= 0);
+        FUZZ_CHECK(!await->szText.empty() && await->szText == AfterSpace(AfterSpace(original)));
+    }
+    if (started) {
+        FUZZ_CHECK(IsCommand(original, "ex") || IsCommand(original, "r"));
+        FUZZ_CHECK_SAYING(world.scripts.started.back().first == AfterSpace(AfterSpace(original)),
+                          Printable(world.scripts.started.back().first));
+    }
+
+    const char first = original.empty() ? '\0' : original[0];
+    if (first >= '0' && first <= '9') {
+        FUZZ_CHECK(sent == original + "\r\n");
+        FUZZ_CHECK(world.window.eventLog.lines.back() == original.substr(0, kMaxLogLine));
+    } else if (first == '/') {
+        FUZZ_CHECK_SAYING(IsLinesOf(sent, kScriptLines, 1, true),
+                          "line " + Printable(original) + " sent " + Printable(sent));
+    } else {
+        FUZZ_CHECK(sent.empty() && world.window.eventLog.lines == logBefore);
+    }
+
+    CheckWindow(ctx);
+    if (IsCommand(original, "chann") && original.find(' ') != std::string::npos) {
+        FUZZ_CHECK(ctx.Users.size() == 1 && ctx.nUsers == usersBefore);
+    } else {
+        // Only a channel change sets the roster apart from the count.
+        FUZZ_CHECK(ctx.nUsers - usersBefore == ctx.Users.size() - rosterBefore);
+    }
+    return result;
+}
+
+} // namespace robotenv::fuzz

@@ -1,0 +1,22 @@
+// One assembled script line through the interpreter, with the checks that
+// hold for every line whatever it says.
+#pragma once
+
+#include <string>
+
+namespace robotenv::test {
+struct World;
+struct FakeBot;
+} // namespace robotenv::test
+
+namespace robotenv::fuzz {
+
+// Executes `line` as a line of the script `szScript` and checks what it did:
+// a raw line is sent and logged as written; a command line sends at most one
+// line of the kind scripts make; anything else does nothing; only a started
+// "ex" or a "q" stops the script, only a sleep waits, only an "a" awaits; the roster, the user list
+// and the count agree. Returns the interpreter's result.
+int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& szScript,
+                   std::string line);
+
+} // namespace robotenv::fuzz

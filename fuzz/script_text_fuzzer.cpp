@@ -1,0 +1,138 @@
+// A script file's text through line assembly, and each assembled line through
+// the interpreter, as the runner does it. The lines must be those that the
+// assembly rules give, worked out here once more by a plain reading of them.
+#include "fuzz_check.h"
+#include "script_check.h"
+
+#include "chat/roster.h"
+#include "script/line_assembly.h"
+#include "script/runner.h"
+#include "shell/format.h"
+#include "support/fakes.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+
+namespace robotenv::fuzz {
+
+namespace {
+
+using Lookup = LineAssembler::Lookup;
+
+// The assembly rules, one after the other. At the line limit the character
+// that meets the full line begins the next piece; a value that would carry the
+// line past the limit is cut there.
+class PlainAssembler {
+  public:
+    explicit PlainAssembler(std::string text) : text_(std::move(text)) {
+        text_ = text_.substr(0, text_.find('\0'));
+    }
+
+    bool next(std::string& line, const Lookup& lookup) {
+        line.clear();
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_++];
+            if (c == '\n')
+                return true;
+            if (c == '\r')
+                continue;
+            if (line.size() == kScriptLineSize) {
+                --pos_;
+                return true;
+            }
+            if (c == '\\') {
+                if (pos_ == text_.size())
+                    return false;
+                line += text_[pos_++];
+            } else if (c == '$') {
+                if (!line.empty() && line[0] == '#')
+                    continue;
+                dollar(line, lookup);
+            } else {
+                line += c;
+            }
+        }
+        return false;
+    }
+
+  private:
+    void dollar(std::string& line, const Lookup& lookup) {
+        static constexpr std::array<std::pair<std::string_view, ScriptVariable>, 3> kNames = {{
+            {"users", ScriptVariable::Users},
+            {"channel", ScriptVariable::Channel},
+            {"botname", ScriptVariable::BotName},
+        }};
+        for (const auto& [name, variable] : kNames) {
+            if (EqualsNoCase(std::string_view(text_).substr(pos_, name.size()), name)) {
+                pos_ += name.size();
+                line += lookup(variable);
+                line.resize(std::min(line.size(), kScriptLineSize));
+                return;
+            }
+        }
+    }
+
+    std::string text_;
+    std::size_t pos_ = 0;
+};
+
+std::string Without(std::string text, std::string_view bytes) {
+    std::erase_if(text, [&](char c) { return bytes.find(c) != std::string_view::npos; });
+    return text;
+}
+
+} // namespace
+
+} // namespace robotenv::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace robotenv;
+    FuzzedDataProvider in(data, size);
+    test::World world;
+    test::FakeBot bot(world);
+    bot.logIn();
+    Context& ctx = world.ctx;
+    // Values the variables may have: any name a bot can log in with, any
+    // channel a bot can join, a count users can reach.
+    ctx.szBotName =
+        fuzz::Without(in.ConsumeRandomLengthString(15), std::string_view("\0\4\b\n\25", 5));
+    Channel(ctx, fuzz::Without(in.ConsumeRandomLengthString(40), std::string_view("\0\n", 2)));
+    // The count moves by one per user added or removed, and goes below zero
+    // only when scripts remove users after the bot has left.
+    ctx.nUsers = in.ConsumeIntegralInRange<int>(-100000, 100000);
+    world.scripts.fail = in.ConsumeBool();
+    bot.take();
+    std::string text = in.ConsumeRemainingBytesAsString();
+    text.resize(std::min(text.size(), kScriptTextSize));
+
+    const LineAssembler::Lookup lookup = [&](ScriptVariable v) {
+        switch (v) {
+        case ScriptVariable::Users:
+            return std::to_string(ctx.nUsers);
+        case ScriptVariable::Channel:
+            return ctx.szChannel;
+        case ScriptVariable::BotName:
+            return ctx.szBotName;
+        }
+        return std::string();
+    };
+    LineAssembler assembler(text);
+    fuzz::PlainAssembler plain(text);
+    std::string line;
+    std::string expected;
+    int lines = 0;
+    while (true) {
+        const bool more = assembler.next(line, lookup);
+        FUZZ_CHECK(plain.next(expected, lookup) == more);
+        if (!more)
+            break;
+        FUZZ_CHECK_SAYING(line == expected, "assembled " + fuzz::Printable(line) + "\n  expected " +
+                                                fuzz::Printable(expected));
+        FUZZ_CHECK(line.size() <= kScriptLineSize && line.find('\0') == std::string::npos);
+        FUZZ_CHECK(++lines <= static_cast<int>(text.size()) + 1);
+        if (fuzz::ExecuteChecked(world, bot, "fuzz.scr", line) == 0)
+            break;
+    }
+    return 0;
+}
