@@ -20,7 +20,8 @@ int FreePort();
 // The server binary (ROBOTENV_BINARY) with `args`, its standard streams on pipes.
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::vector<std::string>& args);
+    // Runs in `workDir` when one is given, else in the test's own directory.
+    explicit ServerProcess(const std::vector<std::string>& args, const std::string& workDir = {});
     // Kills the server if it still runs.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
@@ -72,6 +73,9 @@ class BotClient {
     void shutdownSending();
     // Reads until what arrived ends with `suffix`; all of it, however it ended.
     std::string readUntil(std::string_view suffix, Ms timeout = kWait);
+    // Exactly the next `count` bytes; fewer when they do not come in time.
+    // Bytes beyond them stay for the next call.
+    std::string readBytes(std::size_t count, Ms timeout = kWait);
     // Everything that arrives within `duration`.
     std::string readFor(Ms duration);
     // True when the server closes the connection within `timeout`.
@@ -84,6 +88,7 @@ class BotClient {
 
     int fd_ = -1;
     bool closed_ = false;
+    std::string pending_;
 };
 
 } // namespace robotenv::e2e
