@@ -1,0 +1,157 @@
+// The user's guide and the man page against the program: every example of the
+// guide is played against the headless server, and the options that --help
+// lists are the options that the guide and the man page describe.
+#include "e2e/doc_examples.h"
+#include "e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace robotenv::e2e {
+namespace {
+
+const std::filesystem::path kDocs = std::filesystem::path(ROBOTENV_SOURCE_DIR) / "docs";
+const std::filesystem::path kGuide = kDocs / "GUIDE.md";
+const std::filesystem::path kManPage = kDocs / "robotenv.1";
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh directory with the guide's example files in it.
+struct ExampleDir {
+    std::filesystem::path path;
+
+    explicit ExampleDir(const std::vector<DocExample>& examples) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "guide-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+        WriteExampleFiles(examples, path);
+    }
+    ~ExampleDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ExampleDir(const ExampleDir&) = delete;
+    ExampleDir& operator=(const ExampleDir&) = delete;
+};
+
+const std::vector<DocExample>& GuideExamples() {
+    static const std::vector<DocExample> examples = ReadDocExamples(kGuide);
+    return examples;
+}
+
+std::vector<DocExample> PlayedExamples() {
+    std::vector<DocExample> played;
+    for (const DocExample& ex : GuideExamples())
+        if (ex.kind != "file")
+            played.push_back(ex);
+    return played;
+}
+
+class GuideExample : public ::testing::TestWithParam<DocExample> {};
+
+TEST_P(GuideExample, ComesOutAsShown) {
+    ExampleDir dir(GuideExamples());
+    PlayExample(GetParam(), dir.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, ::testing::ValuesIn(PlayedExamples()),
+                         [](const ::testing::TestParamInfo<DocExample>& info) {
+                             return info.param.name;
+                         });
+
+TEST(Guide, HasExamplesOfEveryKind) {
+    std::set<std::string> kinds;
+    for (const DocExample& ex : GuideExamples())
+        kinds.insert(ex.kind);
+    EXPECT_EQ(kinds, (std::set<std::string>{"command", "file", "scene", "session"}));
+}
+
+// The example column of a table after "<!-- check: table-lines -->": each
+// example is a line that some example of the guide shows the bot getting.
+TEST(Guide, TableExamplesAreLinesTheBotGets) {
+    const std::vector<std::string> got = LinesTheBotGets(GuideExamples());
+    std::istringstream guide(ReadText(kGuide));
+    int checked = 0;
+    bool inTable = false;
+    int number = 0;
+    for (std::string line; std::getline(guide, line);) {
+        ++number;
+        if (line == "<!-- check: table-lines -->") {
+            inTable = true;
+            continue;
+        }
+        if (inTable && line.rfind("|", 0) != 0 && line.rfind("<!--", 0) != 0) {
+            inTable = line.empty() && checked == 0;
+            continue;
+        }
+        if (!inTable || line.rfind("|---", 0) == 0)
+            continue;
+        // The last cell holds the example in backticks.
+        const std::size_t close = line.rfind('`');
+        const std::size_t open = close == std::string::npos ? close : line.rfind('`', close - 1);
+        if (open == std::string::npos || close == open)
+            continue;
+        ++checked;
+        const std::string example = line.substr(open + 1, close - open - 1);
+        EXPECT_NE(std::find(got.begin(), got.end(), example), got.end())
+            << "GUIDE.md:" << number << ": no example shows the bot getting " << example;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// Option names as they stand at the start of the lines that describe them.
+std::set<std::string> Options(const std::string& text, const std::regex& pattern) {
+    std::set<std::string> names;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, pattern))
+            names.insert(m[1]);
+    }
+    return names;
+}
+
+// The lines from `start` up to the first line that `end` matches, after at
+// least one other line.
+std::string Section(const std::string& text, const std::string& start, const std::regex& end) {
+    std::istringstream in(text.substr(std::min(text.size(), text.find(start))));
+    std::string section;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && !(std::regex_search(line, end) && !section.empty()))
+        section += line + "\n";
+    return section;
+}
+
+TEST(Guide, HelpGuideAndManPageDescribeTheSameOptions) {
+    ServerProcess help({"--help"});
+    ASSERT_EQ(help.waitExit(), 0);
+    std::string usage;
+    while (auto line = help.readLine())
+        usage += *line + "\n";
+
+    const auto fromHelp = Options(usage, std::regex(R"(^ {2,6}(-{1,2}[a-z][a-z-]*))"));
+    const auto fromGuide =
+        Options(Section(ReadText(kGuide), "<!-- check: options -->", std::regex("^$")),
+                std::regex(R"(^\| `(-{1,2}[a-z][a-z-]*))"));
+    const std::string man = std::regex_replace(ReadText(kManPage), std::regex(R"(\\-)"), "-");
+    const auto fromMan = Options(Section(man, ".SH OPTIONS", std::regex(R"(^\.SH )")),
+                                 std::regex(R"(^\.BI? (-{1,2}[a-z][a-z-]*))"));
+
+    EXPECT_TRUE(fromHelp.count("-script") == 1 && fromHelp.count("--port") == 1) << usage;
+    EXPECT_EQ(fromGuide, fromHelp);
+    EXPECT_EQ(fromMan, fromHelp);
+}
+
+} // namespace
+} // namespace robotenv::e2e
