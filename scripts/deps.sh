@@ -7,9 +7,19 @@ missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
 as_root=""
 [ "$(id -u)" -eq 0 ] || as_root="sudo"
-echo "Installing:$missing" >&2
-$as_root apt-get update -q >&2
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing >&2
+if [ -n "$missing" ]; then
+    echo "Installing:$missing" >&2
+    $as_root apt-get update -q >&2
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing >&2
+fi
+
+# The server shows the address its host name resolves to and will not start
+# without one. A Debian installer lists the host name in /etc/hosts; minimal
+# systems (containers, chroots) may not, so do what the installer does.
+host=$(hostname)
+if ! getent hosts "$host" >/dev/null 2>&1; then
+    echo "Adding $host to /etc/hosts so that the host name resolves" >&2
+    echo "127.0.1.1	$host" | $as_root tee -a /etc/hosts >/dev/null
+fi

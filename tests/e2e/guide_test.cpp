@@ -3,11 +3,11 @@
 // lists are the options that the guide and the man page describe.
 #include "e2e/doc_examples.h"
 #include "e2e/harness.h"
+#include "script/script_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -27,23 +27,6 @@ std::string ReadText(const std::filesystem::path& file) {
     return text.str();
 }
 
-// A fresh directory with the guide's example files in it.
-struct ExampleDir {
-    std::filesystem::path path;
-
-    explicit ExampleDir(const std::vector<DocExample>& examples) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "guide-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-        WriteExampleFiles(examples, path);
-    }
-    ~ExampleDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    ExampleDir(const ExampleDir&) = delete;
-    ExampleDir& operator=(const ExampleDir&) = delete;
-};
-
 const std::vector<DocExample>& GuideExamples() {
     static const std::vector<DocExample> examples = ReadDocExamples(kGuide);
     return examples;
@@ -60,7 +43,8 @@ std::vector<DocExample> PlayedExamples() {
 class GuideExample : public ::testing::TestWithParam<DocExample> {};
 
 TEST_P(GuideExample, ComesOutAsShown) {
-    ExampleDir dir(GuideExamples());
+    test::ScriptDir dir;
+    WriteExampleFiles(GuideExamples(), dir.path);
     PlayExample(GetParam(), dir.path);
 }
 

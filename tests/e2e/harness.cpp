@@ -47,7 +47,7 @@ int FreePort() {
     return ntohs(sa.sin_port);
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& workDir) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& workingDir) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
@@ -56,8 +56,8 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::st
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    if (!workDir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    if (!workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     std::vector<char*> argv;
     std::string binary = ROBOTENV_BINARY;
     argv.push_back(binary.data());
@@ -216,27 +216,30 @@ bool BotClient::readSome(std::string& into, Ms timeout) {
 
 std::string BotClient::readUntil(std::string_view suffix, Ms timeout) {
     auto deadline = Clock::now() + timeout;
-    std::string got = std::exchange(pending_, {});
-    while (!(got.size() >= suffix.size() &&
-             got.compare(got.size() - suffix.size(), suffix.size(), suffix) == 0) &&
-           Left(deadline).count() > 0 && readSome(got, Left(deadline))) {
+    std::string got = std::exchange(kept_, {});
+    std::size_t at;
+    while ((at = got.find(suffix)) == std::string::npos && Left(deadline).count() > 0 &&
+           readSome(got, Left(deadline))) {
+    }
+    if (at != std::string::npos) {
+        kept_ = got.substr(at + suffix.size());
+        got.erase(at + suffix.size());
     }
     return got;
 }
 
 std::string BotClient::readBytes(std::size_t count, Ms timeout) {
     auto deadline = Clock::now() + timeout;
-    while (pending_.size() < count && Left(deadline).count() > 0 &&
-           readSome(pending_, Left(deadline))) {
+    while (kept_.size() < count && Left(deadline).count() > 0 && readSome(kept_, Left(deadline))) {
     }
-    std::string got = pending_.substr(0, count);
-    pending_.erase(0, got.size());
+    std::string got = kept_.substr(0, count);
+    kept_.erase(0, got.size());
     return got;
 }
 
 std::string BotClient::readFor(Ms duration) {
     auto deadline = Clock::now() + duration;
-    std::string got = std::exchange(pending_, {});
+    std::string got = std::exchange(kept_, {});
     while (Left(deadline).count() > 0 && readSome(got, Left(deadline))) {
     }
     return got;

@@ -17,11 +17,12 @@ inline constexpr Ms kWait{5000};
 // A loopback TCP port that nothing listens on at the moment of asking.
 int FreePort();
 
-// The server binary (ROBOTENV_BINARY) with `args`, its standard streams on pipes.
+// The server binary (ROBOTENV_BINARY) with `args`, its standard streams on
+// pipes, in `workingDir` when one is given.
 class ServerProcess {
   public:
-    // Runs in `workDir` when one is given, else in the test's own directory.
-    explicit ServerProcess(const std::vector<std::string>& args, const std::string& workDir = {});
+    explicit ServerProcess(const std::vector<std::string>& args,
+                           const std::string& workingDir = {});
     // Kills the server if it still runs.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
@@ -71,12 +72,13 @@ class BotClient {
     void send(std::string_view bytes);
     // Ends the sending side only: the server sees the close, the bot still reads.
     void shutdownSending();
-    // Reads until what arrived ends with `suffix`; all of it, however it ended.
+    // What arrived up to the first `suffix`, which ends it; what came after
+    // stays for the next read. Without `suffix` in time: all that came.
     std::string readUntil(std::string_view suffix, Ms timeout = kWait);
-    // Exactly the next `count` bytes; fewer when they do not come in time.
-    // Bytes beyond them stay for the next call.
+    // Exactly the next `count` bytes, or fewer when they do not come in time;
+    // what came after them stays for the next read.
     std::string readBytes(std::size_t count, Ms timeout = kWait);
-    // Everything that arrives within `duration`.
+    // Everything that arrives within `duration`, and what was kept before.
     std::string readFor(Ms duration);
     // True when the server closes the connection within `timeout`.
     bool waitClosed(Ms timeout = kWait);
@@ -88,7 +90,7 @@ class BotClient {
 
     int fd_ = -1;
     bool closed_ = false;
-    std::string pending_;
+    std::string kept_;
 };
 
 } // namespace robotenv::e2e

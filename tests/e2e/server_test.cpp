@@ -1,4 +1,4 @@
-#include "e2e/harness.h"
+#include "e2e/running.h"
 
 #include <gtest/gtest.h>
 
@@ -12,48 +12,6 @@
 
 namespace robotenv::e2e {
 namespace {
-
-const std::string kBanner = "\r\n\r\nEnter your account name and password.\r\n"
-                            "Use 'guest' if you want to chat but do not have an account.\r\n"
-                            "Use 'anonymous' if you only want to issue queries.\r\n"
-                            "Username:";
-const std::string kBox = "Robot testing environment (v0.91): ";
-
-std::vector<std::string> Args(int port, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--headless", "--port", std::to_string(port)};
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-// A headless server on a free port, listening, and the address it shows for
-// bots on this host.
-class Running : public ::testing::Test {
-  protected:
-    explicit Running(std::vector<std::string> more = {})
-        : port(FreePort()), server(Args(port, std::move(more))),
-          address(server.waitUntilListening()) {}
-
-    // Connects a bot and reads its greeting.
-    void greet(BotClient& bot) {
-        ASSERT_TRUE(bot.connect(port));
-        ASSERT_EQ(bot.readUntil("]"), "Connection from [" + address + "]");
-    }
-
-    void logIn(BotClient& bot, const std::string& name = "Tester") {
-        greet(bot);
-        bot.send("\x03\x04");
-        ASSERT_EQ(bot.readUntil("Username:"), kBanner);
-        bot.send(name + "\r\n");
-        ASSERT_EQ(bot.readUntil("Password:"), "Password:");
-        bot.send("secret\r\n");
-        ASSERT_EQ(bot.readUntil("\"Public Chat 1\"\r\n"),
-                  "\r\n2010 NAME " + name + "\r\n1007 CHANNEL \"Public Chat 1\"\r\n");
-    }
-
-    int port;
-    ServerProcess server;
-    std::string address;
-};
 
 TEST_F(Running, GreetingHasNoLineEnd) {
     ASSERT_FALSE(address.empty());

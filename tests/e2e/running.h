@@ -1,0 +1,80 @@
+// A headless server for end-to-end tests, and a bot's way in.
+#pragma once
+
+#include "e2e/harness.h"
+#include "script/script_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace robotenv::e2e {
+
+inline const std::string kBanner = "\r\n\r\nEnter your account name and password.\r\n"
+                                   "Use 'guest' if you want to chat but do not have an account.\r\n"
+                                   "Use 'anonymous' if you only want to issue queries.\r\n"
+                                   "Username:";
+inline const std::string kBox = "Robot testing environment (v0.91): ";
+
+inline std::vector<std::string> Args(int port, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--headless", "--port", std::to_string(port)};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// A headless server on a free port, listening, in a directory of its own, and
+// the address it shows for bots on this host.
+class Running : public ::testing::Test {
+  protected:
+    explicit Running(std::vector<std::string> more = {})
+        : port(FreePort()), server(Args(port, std::move(more)), dir.path.string()),
+          address(server.waitUntilListening()) {}
+
+    // Connects a bot and reads its greeting.
+    void greet(BotClient& bot) {
+        ASSERT_TRUE(bot.connect(port));
+        ASSERT_EQ(bot.readUntil("]"), "Connection from [" + address + "]");
+    }
+
+    void logIn(BotClient& bot, const std::string& name = "Tester") {
+        greet(bot);
+        bot.send("\x03\x04");
+        ASSERT_EQ(bot.readUntil("Username:"), kBanner);
+        bot.send(name + "\r\n");
+        ASSERT_EQ(bot.readUntil("Password:"), "Password:");
+        bot.send("secret\r\n");
+        ASSERT_EQ(bot.readUntil("\"Public Chat 1\"\r\n"),
+                  "\r\n2010 NAME " + name + "\r\n1007 CHANNEL \"Public Chat 1\"\r\n");
+    }
+
+    // The server's working directory, for the script files a test writes.
+    // The bot receives exactly `received`, each line ended by CR LF, and the
+    // event log shows exactly `logged` next.
+    void expectNext(BotClient& bot, const std::vector<std::string>& received,
+                    const std::vector<std::string>& logged) {
+        std::string bytes;
+        for (const std::string& line : received)
+            bytes += line + "\r\n";
+        EXPECT_EQ(bot.readUntil(bytes), bytes);
+        std::vector<std::string> log;
+        for (std::size_t i = 0; i < logged.size(); ++i)
+            log.push_back(server.readLine().value_or("<no line>"));
+        EXPECT_EQ(log, logged);
+    }
+
+    // Nothing more reaches the bot or the log; standard error holds `errors`.
+    void expectQuiet(BotClient& bot, const std::string& errors = {}) {
+        EXPECT_EQ(bot.readFor(Ms{300}), "");
+        EXPECT_EQ(server.readLine(Ms{100}), std::nullopt);
+        EXPECT_EQ(server.errorOutput(), errors);
+    }
+
+    // The server's working directory, for the script files a test writes.
+    test::ScriptDir dir;
+    int port;
+    ServerProcess server;
+    std::string address;
+};
+
+} // namespace robotenv::e2e
