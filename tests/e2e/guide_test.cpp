@@ -1,6 +1,7 @@
-// The user's guide and the man page against the program: every example of the
-// guide is played against the headless server, and the options that --help
-// lists are the options that the guide and the man page describe.
+// The user's guide, the README and the man page against the program: every
+// example of the guide and the README is played against the headless server,
+// and the options that --help lists are the options that the guide and the
+// man page describe.
 #include "e2e/doc_examples.h"
 #include "e2e/harness.h"
 #include "script/script_dir.h"
@@ -16,9 +17,10 @@
 namespace robotenv::e2e {
 namespace {
 
-const std::filesystem::path kDocs = std::filesystem::path(ROBOTENV_SOURCE_DIR) / "docs";
-const std::filesystem::path kGuide = kDocs / "GUIDE.md";
-const std::filesystem::path kManPage = kDocs / "robotenv.1";
+const std::filesystem::path kSource = ROBOTENV_SOURCE_DIR;
+const std::filesystem::path kGuide = kSource / "docs" / "GUIDE.md";
+const std::filesystem::path kManPage = kSource / "docs" / "robotenv.1";
+const std::filesystem::path kReadme = kSource / "README.md";
 
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -32,23 +34,33 @@ const std::vector<DocExample>& GuideExamples() {
     return examples;
 }
 
+const std::vector<DocExample>& ReadmeExamples() {
+    static const std::vector<DocExample> examples = ReadDocExamples(kReadme);
+    return examples;
+}
+
+// A document's examples run with the files that the same document shows.
 std::vector<DocExample> PlayedExamples() {
     std::vector<DocExample> played;
-    for (const DocExample& ex : GuideExamples())
-        if (ex.kind != "file")
-            played.push_back(ex);
+    for (const auto* examples : {&GuideExamples(), &ReadmeExamples()})
+        for (DocExample ex : *examples)
+            if (ex.kind != "file") {
+                ex.name = ex.file.substr(0, ex.file.find('.')) + "_" + ex.name;
+                played.push_back(ex);
+            }
     return played;
 }
 
-class GuideExample : public ::testing::TestWithParam<DocExample> {};
+class DocumentedExample : public ::testing::TestWithParam<DocExample> {};
 
-TEST_P(GuideExample, ComesOutAsShown) {
+TEST_P(DocumentedExample, ComesOutAsShown) {
     test::ScriptDir dir;
-    WriteExampleFiles(GuideExamples(), dir.path);
+    WriteExampleFiles(GetParam().file == kReadme.filename() ? ReadmeExamples() : GuideExamples(),
+                      dir.path);
     PlayExample(GetParam(), dir.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, ::testing::ValuesIn(PlayedExamples()),
+INSTANTIATE_TEST_SUITE_P(Docs, DocumentedExample, ::testing::ValuesIn(PlayedExamples()),
                          [](const ::testing::TestParamInfo<DocExample>& info) {
                              return info.param.name;
                          });
