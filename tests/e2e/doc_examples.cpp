@@ -242,7 +242,7 @@ std::vector<DocExample> ReadDocExamples(const std::filesystem::path& file) {
             continue;
         ex.kind = words.front();
         // These mark tables that the tests read for themselves.
-        if (ex.kind == "table-lines" || ex.kind == "options")
+        if (ex.kind.rfind("table-", 0) == 0 || ex.kind == "options")
             continue;
         ex.args.assign(words.begin() + 1, words.end());
         ex.file = file.filename().string();

@@ -12,8 +12,8 @@
 //                   they stand
 //   command         "$ robotenv ARGS" lines, each followed by its output;
 //                   "$ echo $?" is followed by the exit status
-// ARGS go to the server after --headless and --port. The markers
-// "table-lines" and "options" stand before tables, not blocks; the tests that
+// ARGS go to the server after --headless and --port. Markers of other kinds
+// ("table-...", "options") stand before tables, not blocks; the tests that
 // read those tables find them by themselves.
 //
 // A line of a scene or session is a role in its first 12 columns and a text:

@@ -72,37 +72,55 @@ TEST(Guide, HasExamplesOfEveryKind) {
     EXPECT_EQ(kinds, (std::set<std::string>{"command", "file", "scene", "session"}));
 }
 
-// The example column of a table after "<!-- check: table-lines -->": each
-// example is a line that some example of the guide shows the bot getting.
-TEST(Guide, TableExamplesAreLinesTheBotGets) {
-    const std::vector<std::string> got = LinesTheBotGets(GuideExamples());
+// The examples in the last column of the tables after a marker line
+// `marker`, in backticks.
+std::vector<std::pair<int, std::string>> TableExamples(const std::string& marker) {
+    std::vector<std::pair<int, std::string>> examples;
     std::istringstream guide(ReadText(kGuide));
-    int checked = 0;
     bool inTable = false;
     int number = 0;
     for (std::string line; std::getline(guide, line);) {
         ++number;
-        if (line == "<!-- check: table-lines -->") {
+        if (line == marker) {
             inTable = true;
             continue;
         }
-        if (inTable && line.rfind("|", 0) != 0 && line.rfind("<!--", 0) != 0) {
-            inTable = line.empty() && checked == 0;
-            continue;
-        }
-        if (!inTable || line.rfind("|---", 0) == 0)
-            continue;
-        // The last cell holds the example in backticks.
+        inTable = inTable && line.rfind("|", 0) == 0;
         const std::size_t close = line.rfind('`');
         const std::size_t open = close == std::string::npos ? close : line.rfind('`', close - 1);
-        if (open == std::string::npos || close == open)
-            continue;
-        ++checked;
-        const std::string example = line.substr(open + 1, close - open - 1);
-        EXPECT_NE(std::find(got.begin(), got.end(), example), got.end())
-            << "GUIDE.md:" << number << ": no example shows the bot getting " << example;
+        if (inTable && open != std::string::npos && open != close)
+            examples.emplace_back(number, line.substr(open + 1, close - open - 1));
     }
-    EXPECT_GT(checked, 0);
+    return examples;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The protocol lines the tables show are lines that the guide's examples
+// show the bot getting.
+TEST(Guide, TableLinesAreLinesTheBotGets) {
+    const std::vector<std::string> got = LinesTheBotGets(GuideExamples());
+    const auto examples = TableExamples("<!-- check: table-bot-gets -->");
+    EXPECT_FALSE(examples.empty());
+    for (const auto& [number, example] : examples)
+        EXPECT_TRUE(Contains(got, example))
+            << "GUIDE.md:" << number << ": no example shows the bot getting " << example;
+}
+
+// The script lines the tables show are lines of the scripts that the guide's
+// examples run.
+TEST(Guide, TableScriptLinesAreRun) {
+    std::vector<std::string> scripts;
+    for (const DocExample& ex : GuideExamples())
+        if (ex.kind == "file")
+            scripts.insert(scripts.end(), ex.lines.begin(), ex.lines.end());
+    const auto examples = TableExamples("<!-- check: table-script-lines -->");
+    EXPECT_FALSE(examples.empty());
+    for (const auto& [number, example] : examples)
+        EXPECT_TRUE(Contains(scripts, example))
+            << "GUIDE.md:" << number << ": no script of the guide holds the line " << example;
 }
 
 // Option names as they stand at the start of the lines that describe them.
