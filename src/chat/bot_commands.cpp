@@ -185,6 +185,8 @@ const BotReply* FindReply(int code) {
 } // namespace
 
 int HandleBotLoggedIn(Context& ctx, char* line) {
+    if (ctx.botLines != nullptr)
+        ctx.botLines->append(line);
     if (ctx.bDebug)
         Log(ctx, "DEBUG: Line completed -- parsing");
     ctx.szBuffer = FormatLine("%s: <%s> %s", ctx.szChannel.c_str(), ctx.szBotName.c_str(), line);

@@ -4,6 +4,7 @@
 #include "chat/roster.h"
 #include "link/transmit.h"
 #include "script/command_line.h"
+#include "script/scenario.h"
 #include "script/script_commands.h"
 #include "script/user_events.h"
 #include "shell/context.h"
@@ -63,7 +64,8 @@ void SendInformation(ScriptCommandLine& cmd, int code) {
     Log(cmd.ctx, Compose(cmd, "%s: information: %s", cmd.szScript, cmd.args));
 }
 
-int RunCommand(ScriptCommandLine& cmd, int code, long& nSleepMs) {
+int RunCommand(ScriptCommandLine& cmd, int code, long& nSleepMs,
+               std::optional<BotLineAwait>& await) {
     switch (code) {
     case SCR_SLEEP:
         // A negative sleep means no wait at all.
@@ -98,6 +100,13 @@ int RunCommand(ScriptCommandLine& cmd, int code, long& nSleepMs) {
     case SCR_ERROR:
         SendInformation(cmd, code);
         return 1;
+    case SCR_AWAIT:
+        ScriptAwait(cmd, await);
+        return 1;
+    case SCR_QUIT:
+        // The server is ending: this script runs nothing more.
+        ScriptQuit(cmd);
+        return 0;
     case SCR_UNBAN:
     default:
         // Accepted and inert: nothing is sent, logged or changed.
@@ -107,8 +116,12 @@ int RunCommand(ScriptCommandLine& cmd, int code, long& nSleepMs) {
 
 } // namespace
 
-int ExecuteScriptLine(Context& ctx, const char* szScript, char* line, long& nSleepMs) {
+int ExecuteScriptLine(Context& ctx, const char* szScript, char* line, long& nSleepMs,
+                      std::optional<BotLineAwait>* pAwait) {
     nSleepMs = 0;
+    std::optional<BotLineAwait> unused;
+    std::optional<BotLineAwait>& await = pAwait != nullptr ? *pAwait : unused;
+    await.reset();
     if (line[0] >= '0' && line[0] <= '9') {
         // A raw protocol line goes out as written, a "%" included.
         Log(ctx, line);
@@ -124,7 +137,8 @@ int ExecuteScriptLine(Context& ctx, const char* szScript, char* line, long& nSle
         return 1;
     }
     char* space = std::strchr(line, ' ');
-    if (space == nullptr) {
+    // A quit line has nothing to say after its command word.
+    if (space == nullptr && command->nCode != SCR_QUIT) {
         LogF(ctx, "%s: malformed command \"%s\" -- skipping", szScript, line);
         return 1;
     }
@@ -134,8 +148,9 @@ int ExecuteScriptLine(Context& ctx, const char* szScript, char* line, long& nSle
         return 1;
     }
     scratch[0] = '\0';
-    ScriptCommandLine cmd{ctx, szScript, line, space + 1, scratch.get()};
-    return RunCommand(cmd, command->nCode, nSleepMs);
+    char* args = space != nullptr ? space + 1 : line + std::strlen(line);
+    ScriptCommandLine cmd{ctx, szScript, line, args, scratch.get()};
+    return RunCommand(cmd, command->nCode, nSleepMs, await);
 }
 
 } // namespace robotenv

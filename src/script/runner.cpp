@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "script/interpreter.h"
 #include "script/line_assembly.h"
+#include "script/scenario.h"
 #include "shell/context.h"
 #include "shell/format.h"
 
@@ -42,13 +43,22 @@ void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& szScript
     while (assembler.next(line, lookup)) {
         int result = 1;
         long sleepMs = 0;
-        if (!thread.onOwner(
-                [&] { result = ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs); }))
+        std::optional<BotLineAwait> await;
+        if (!thread.onOwner([&] {
+                result = ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, &await);
+            }))
             return;
         if (result == 0)
             return;
         if (sleepMs > 0 && !thread.wait(std::chrono::milliseconds(sleepMs)))
             return;
+        if (await) {
+            std::optional<std::string> got;
+            if (!thread.awaitBotLine(await->szText, std::chrono::milliseconds(await->nMs), got))
+                return;
+            if (!thread.onOwner([&] { ReportAwait(ctx, szScript.c_str(), *await, got); }))
+                return;
+        }
     }
 }
 

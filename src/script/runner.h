@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace robotenv {
 
@@ -23,6 +25,15 @@ class ScriptThread {
     // Runs `work` on the owning thread and returns once it has run; false when
     // it was not run and the script must end.
     virtual bool onOwner(const std::function<void()>& work) = 0;
+    // Waits up to `duration` for a line of the bot that holds `text`, among the
+    // lines after this script's last match (or its start), and leaves it in
+    // `line`; none when the time ran out. False when the script must end. A
+    // thread that hears no bot lines only waits out the time.
+    virtual bool awaitBotLine(std::string_view /*text*/, std::chrono::milliseconds duration,
+                              std::optional<std::string>& line) {
+        line.reset();
+        return wait(duration);
+    }
 };
 
 // Waits out the delay, reads the script and executes its lines one after the

@@ -24,6 +24,8 @@ enum ScriptCode : int {
     SCR_STATE = 14,
     SCR_INFO = 15,
     SCR_ERROR = 16,
+    SCR_AWAIT = 17,
+    SCR_QUIT = 18,
 };
 
 struct ScriptCommand {
@@ -37,7 +39,8 @@ constexpr ScriptCommand ScriptRow(const char* keyword, int code) {
 }
 
 // No keyword begins another, so at most one row matches a command word.
-inline constexpr std::array<ScriptCommand, 16> ScriptCommands = {{
+inline constexpr std::array<ScriptCommand, 18> ScriptCommands = {{
+    ScriptRow("a", SCR_AWAIT),
     ScriptRow("b", SCR_BAN),
     ScriptRow("chang", SCR_STATE),
     ScriptRow("chann", SCR_CHANNEL),
@@ -48,6 +51,7 @@ inline constexpr std::array<ScriptCommand, 16> ScriptCommands = {{
     ScriptRow("j", SCR_JOIN),
     ScriptRow("k", SCR_KICK),
     ScriptRow("l", SCR_LEAVE),
+    ScriptRow("q", SCR_QUIT),
     ScriptRow("r", SCR_RUN),
     ScriptRow("s", SCR_SLEEP),
     ScriptRow("t", SCR_TALK),

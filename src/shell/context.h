@@ -7,11 +7,13 @@
 #include "link/socket_buffer.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/event_loop.h"
 #include "platform/net.h"
 #include "platform/timer.h"
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace robotenv {
 
@@ -23,6 +25,14 @@ class ScriptStarter {
   public:
     virtual ~ScriptStarter() = default;
     virtual bool start(const std::string& fileName, int delaySeconds) = 0;
+};
+
+// Keeps what the logged-in bot says, for scripts that await its answers.
+class BotLineLog {
+  public:
+    virtual ~BotLineLog() = default;
+    // One line of the bot, as edited, without its line end.
+    virtual void append(std::string_view line) = 0;
 };
 
 // The sockets checked on each readiness notification: at most 64, no duplicates.
@@ -44,6 +54,8 @@ struct Context {
     Timer* antiIdleTimer = nullptr;
     Net* net = nullptr;
     ScriptStarter* scripts = nullptr;
+    BotLineLog* botLines = nullptr;
+    EventLoop* eventLoop = nullptr;
 
     // Options.
     int bDebug = 0;
@@ -67,6 +79,11 @@ struct Context {
     std::string szChannel;
     Roster Users;
     int nUsers = 0;
+
+    // The scenario's verdict: how many awaits of all scripts have ended since
+    // start, and how many of those timed out.
+    int nAwaited = 0;
+    int nTimedOut = 0;
 
     // The shared line buffer in which lines are built before they are logged
     // and sent; never longer than kMaxLine.

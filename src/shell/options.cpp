@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "platform/net.h"
 #include "shell/context.h"
 
 #include <charconv>
@@ -23,18 +24,42 @@ bool ReadNumber(std::string_view text, int low, int high, int& value) {
     return true;
 }
 
-struct NumberOption {
+bool ReadPort(std::string_view text, Options& o) {
+    return ReadNumber(text, 1, kMaxPort, o.port);
+}
+
+bool ReadAntiIdle(std::string_view text, Options& o) {
+    return ReadNumber(text, 1, kMaxAntiIdleSeconds, o.antiIdleSeconds);
+}
+
+bool ReadTranscript(std::string_view text, Options& o) {
+    if (text.empty())
+        return false;
+    o.transcript = std::string(text);
+    return true;
+}
+
+bool ReadBindAddress(std::string_view text, Options& o) {
+    // 255.255.255.255 is no address to listen on either.
+    const uint32_t address = ParseDottedQuad(std::string(text));
+    if (address == 0xffffffffu)
+        return false;
+    o.bindAddress = address;
+    return true;
+}
+
+// The options that take a value: what they need, and how it is read.
+struct ValueOption {
     std::string_view name;
-    int low;
-    int high;
     const char* what;
-    int Options::*field;
+    bool (*read)(std::string_view text, Options& options);
 };
 
-const NumberOption kNumberOptions[] = {
-    {"--port", 1, kMaxPort, "a port number from 1 to 65535", &Options::port},
-    {"--anti-idle", 1, kMaxAntiIdleSeconds, "a number of seconds from 1 to 2147483",
-     &Options::antiIdleSeconds},
+const ValueOption kValueOptions[] = {
+    {"--port", "a port number from 1 to 65535", ReadPort},
+    {"--anti-idle", "a number of seconds from 1 to 2147483", ReadAntiIdle},
+    {"--transcript", "a file name", ReadTranscript},
+    {"--bind", "an IPv4 address such as 127.0.0.1", ReadBindAddress},
 };
 
 ParsedOptions Invalid(std::string error) {
@@ -76,8 +101,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 return parsed;
             continue;
         }
-        const NumberOption* option = nullptr;
-        for (const NumberOption& row : kNumberOptions)
+        const ValueOption* option = nullptr;
+        for (const ValueOption& row : kValueOptions)
             if (row.name == name)
                 option = &row;
         if (option == nullptr)
@@ -87,7 +112,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 return Invalid("option '" + std::string(name) + "' needs " + option->what);
             value = args[++i];
         }
-        if (!ReadNumber(value, option->low, option->high, parsed.options.*(option->field)))
+        if (!option->read(value, parsed.options))
             return Invalid("option '" + std::string(name) + "' needs " + option->what + ", not '" +
                            std::string(value) + "'");
     }
@@ -148,6 +173,9 @@ std::string Usage(std::string_view program) {
            "                       events come from standard input\n"
            "      --port N         listen on TCP port N (default 6112)\n"
            "      --anti-idle SECS send the anti-idle line every SECS seconds (default 120)\n"
+           "      --bind ADDRESS   listen on this IPv4 address only (default: all)\n"
+           "      --transcript FILE\n"
+           "                       append every byte exchanged with the bot to FILE\n"
            "      --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"
@@ -155,9 +183,13 @@ std::string Usage(std::string_view program) {
            "and, after one space, the text for the edit line, e.g. \"Talk Bob 0 hello\".\n"
            "\"Multi-channel on\" and \"Multi-channel off\" tick and untick the check box.\n"
            "\n"
+           "Scripts may await the bot's answers (\"/await MS TEXT\") and end the server\n"
+           "(\"/quit\"); the exit status then tells whether an await timed out.\n"
+           "\n"
            "Only one server runs per port: starting another brings the first one's\n"
            "window to the front. Exit status: 0 normally, 1 when the port cannot be\n"
-           "opened, 2 for a bad option.\n";
+           "opened or, after /quit, when an await timed out, 2 for a bad option or a\n"
+           "transcript that cannot be opened.\n";
 }
 
 } // namespace robotenv

@@ -5,6 +5,7 @@
 
 #include "link/connection.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ struct Options {
     int antiIdleSeconds = 120;
     int bDebug = 0;
     std::string szLoginScript;
+    // The file to which the wire transcript is appended; none when empty.
+    std::string transcript;
+    // The one address to listen on, in network order; 0 for all of them.
+    uint32_t bindAddress = 0;
 };
 
 enum class OptionsAction { Run, Help, Version, Invalid };

@@ -9,6 +9,7 @@ void ApplyOptions(Context& ctx, const Options& options) {
     ctx.bDebug = options.bDebug;
     ctx.szLoginScript = options.szLoginScript;
     ctx.nAntiIdleFreq = options.antiIdleSeconds * 1000;
+    ctx.bindAddress = options.bindAddress;
 }
 
 bool StartListening(Context& ctx, int port) {

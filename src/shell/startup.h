@@ -7,7 +7,8 @@ namespace robotenv {
 
 struct Context;
 
-// Takes the options into the context: debug switch, login script, anti-idle period.
+// Takes the options into the context: debug switch, login script, anti-idle
+// period, the address to listen on.
 void ApplyOptions(Context& ctx, const Options& options);
 
 // Opens the listening socket and adds it to the sockets checked on each

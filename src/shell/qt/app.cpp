@@ -1,5 +1,6 @@
 #include "shell/qt/app.h"
 
+#include "link/transcript.h"
 #include "shell/context.h"
 #include "shell/display.h"
 #include "shell/qt/front_ends.h"
@@ -25,6 +26,8 @@ std::string ProgramName(const char* argv0) {
 } // namespace
 
 int RunApp(int argc, char** argv) {
+    // Its seconds count from the start.
+    Transcript transcript;
     // A peer or a reader of standard output that has gone makes a write fail,
     // not the process end.
     std::signal(SIGPIPE, SIG_IGN);
@@ -52,12 +55,21 @@ int RunApp(int argc, char** argv) {
                      program.c_str(), options.port);
         return 0;
     }
+    // Before the listener opens: a bot never talks to a server that keeps no
+    // transcript when one was asked for.
+    std::string error;
+    if (!options.transcript.empty() && !transcript.open(options.transcript, error)) {
+        std::fprintf(stderr, "%s: cannot open transcript file '%s': %s\n", program.c_str(),
+                     options.transcript.c_str(), error.c_str());
+        return kExitBadOption;
+    }
+    Transcript* recording = options.transcript.empty() ? nullptr : &transcript;
     if (!options.headless && !DisplayAvailable()) {
         std::fprintf(stderr, "%s: no display can be opened; running headless\n", program.c_str());
-        return RunHeadless(argc, argv, options, instance);
+        return RunHeadless(argc, argv, options, instance, recording);
     }
-    return options.headless ? RunHeadless(argc, argv, options, instance)
-                            : RunWindowed(argc, argv, options, instance);
+    return options.headless ? RunHeadless(argc, argv, options, instance, recording)
+                            : RunWindowed(argc, argv, options, instance, recording);
 }
 
 } // namespace robotenv

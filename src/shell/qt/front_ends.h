@@ -7,8 +7,12 @@
 namespace robotenv {
 
 class SingleInstance;
+class Transcript;
 
-int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance);
-int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance);
+// `transcript` is open when the options name one, else null.
+int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance,
+                Transcript* transcript);
+int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance,
+                Transcript* transcript);
 
 } // namespace robotenv

@@ -109,7 +109,8 @@ class OperatorStdin {
 
 } // namespace
 
-int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance) {
+int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance,
+                Transcript* transcript) {
     const sigset_t quitSignals = BlockQuitSignals();
     QCoreApplication app(argc, argv);
     QuitOnSignals quitOnSignals(quitSignals);
@@ -121,7 +122,7 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     ctx.fds_perm.clear();
     StreamDialogs dialogs(stderr);
     ctx.dialogs = &dialogs;
-    Server server(ctx, instance, {});
+    Server server(ctx, instance, {}, transcript);
     if (!StartListening(ctx, options.port))
         return 1;
     OperatorStdin operatorInput(ctx);

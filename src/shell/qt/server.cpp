@@ -7,14 +7,22 @@
 
 namespace robotenv {
 
-Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock)
-    : ctx_(ctx), watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
+Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock,
+               Transcript* transcript)
+    : ctx_(ctx),
+      watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
       antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }), scripts_(ctx, owner_) {
     net_.setWatcher(&watcher_);
     net_.onReady = [&ctx](Socket s, int event) { OnSocketReady(ctx, s, event); };
     ctx.net = &net_;
+    if (transcript != nullptr) {
+        recorded_ = std::make_unique<TranscriptNet>(net_, *transcript);
+        ctx.net = recorded_.get();
+    }
     ctx.antiIdleTimer = &antiIdle_;
     ctx.scripts = &scripts_;
+    ctx.botLines = &scripts_;
+    ctx.eventLoop = &loop_;
     if (instance.knockSocket() >= 0) {
         knocks_ = std::make_unique<QSocketNotifier>(instance.knockSocket(), QSocketNotifier::Read);
         QObject::connect(knocks_.get(), &QSocketNotifier::activated,
@@ -28,6 +36,8 @@ Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onK
 Server::~Server() {
     scripts_.shutdown();
     ctx_.scripts = nullptr;
+    ctx_.botLines = nullptr;
+    ctx_.eventLoop = nullptr;
 }
 
 } // namespace robotenv

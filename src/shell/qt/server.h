@@ -4,7 +4,9 @@
 // dialogs before; this fills in the rest of the platform.
 #pragma once
 
+#include "link/transcript_net.h"
 #include "platform/posix_net.h"
+#include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_owner_queue.h"
 #include "platform/qt/qt_socket_watcher.h"
 #include "platform/qt/qt_timer.h"
@@ -22,8 +24,10 @@ class SingleInstance;
 
 class Server {
   public:
-    // `onKnock` runs when another instance asks for this one.
-    Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock);
+    // `onKnock` runs when another instance asks for this one. With a
+    // `transcript`, which must outlive the server, the bot's bytes go into it.
+    Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock,
+           Transcript* transcript = nullptr);
     // Ends the scripts first: none may outlive what they work on.
     ~Server();
 
@@ -36,6 +40,8 @@ class Server {
     QtSocketWatcher watcher_;
     QtTimer antiIdle_;
     std::unique_ptr<QSocketNotifier> knocks_;
+    std::unique_ptr<TranscriptNet> recorded_;
+    QtEventLoop loop_;
     QtOwnerQueue owner_;
     ScriptEngine scripts_;
 };

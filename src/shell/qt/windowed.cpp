@@ -9,14 +9,16 @@
 
 namespace robotenv {
 
-int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance) {
+int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance,
+                Transcript* transcript) {
     QApplication app(argc, argv);
     Context ctx;
     ApplyOptions(ctx, options);
     MainWindow window(ctx);
     QtDialogs dialogs(&window);
     ctx.dialogs = &dialogs;
-    Server server(ctx, instance, [&window] { window.bringToFront(); });
+    Server server(
+        ctx, instance, [&window] { window.bringToFront(); }, transcript);
     if (!StartListening(ctx, options.port)) {
         // The window is never shown, but the operator reads why before the end.
         if (dialogs.openBoxes() > 0) {

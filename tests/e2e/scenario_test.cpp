@@ -1,0 +1,193 @@
+#include "e2e/harness.h"
+#include "script/script_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fstream>
+#include <netinet/in.h>
+#include <regex>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace robotenv::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Lines = std::vector<std::string>;
+using test::ScriptDir;
+
+const std::string kBanner = "\r\n\r\nEnter your account name and password.\r\n"
+                            "Use 'guest' if you want to chat but do not have an account.\r\n"
+                            "Use 'anonymous' if you only want to issue queries.\r\n"
+                            "Username:";
+
+std::vector<std::string> Args(int port, std::vector<std::string> more) {
+    std::vector<std::string> args = {"--headless", "--port", std::to_string(port)};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// Greeting, selector byte with the echo off, name and password.
+void LogIn(BotClient& bot, int port) {
+    ASSERT_TRUE(bot.connect(port));
+    ASSERT_NE(bot.readUntil("]"), "");
+    bot.send("\x03\x04");
+    ASSERT_EQ(bot.readUntil("Username:"), kBanner);
+    bot.send("Tester\r\n");
+    ASSERT_EQ(bot.readUntil("Password:"), "Password:");
+    bot.send("secret\r\n");
+    ASSERT_EQ(bot.readUntil("\"Public Chat 1\"\r\n"),
+              "\r\n2010 NAME Tester\r\n1007 CHANNEL \"Public Chat 1\"\r\n");
+}
+
+// Reads the server's output up to its end.
+Lines RestOfOutput(ServerProcess& server) {
+    Lines lines;
+    while (auto line = server.readLine())
+        lines.push_back(*line);
+    return lines;
+}
+
+struct Scenario : ::testing::Test {
+    ScriptDir dir;
+    int port = FreePort();
+};
+
+TEST_F(Scenario, ABotThatAnswersPassesWithExitCodeZero) {
+    const std::string script = dir.write("ping.txt", "/j Alice 0 CHAT\n"
+                                                     "/t Alice 0 !ping\n"
+                                                     "/await 5000 pong\n"
+                                                     "/quit\n");
+    ServerProcess server(Args(port, {"-script", script}));
+    BotClient bot;
+    LogIn(bot, port);
+    // The test bot: "!ping" in the channel is answered with "pong".
+    EXPECT_EQ(bot.readUntil("\"!ping\"\r\n"),
+              "1002 JOIN Alice 0000 [CHAT]\r\n1005 TALK Alice 0000 \"!ping\"\r\n");
+    bot.send("pong\r\n");
+    EXPECT_TRUE(bot.waitClosed()) << "the connection ends with the server";
+    EXPECT_EQ(server.waitExit(), 0);
+    const Lines out = RestOfOutput(server);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(Lines(out.end() - 3, out.end()), (Lines{
+                                                   "Public Chat 1: <Tester> pong",
+                                                   script + ": awaited \"pong\" -- got \"pong\"",
+                                                   "Scenario finished: 1 awaited, 0 timed out",
+                                               }));
+    EXPECT_EQ(server.errorOutput(), "");
+}
+
+TEST_F(Scenario, AnAnswerThatNeverComesFailsWithExitCodeOneAfterItsTimeout) {
+    const std::string script = dir.write("silent.txt", "/t Alice 0 !ping\n"
+                                                       "/await 400 pong\n"
+                                                       "/quit\n");
+    ServerProcess server(Args(port, {"-script", script}));
+    BotClient bot;
+    LogIn(bot, port);
+    const auto loggedIn = Clock::now();
+    EXPECT_EQ(bot.readUntil("\"!ping\"\r\n"), "1005 TALK Alice 0000 \"!ping\"\r\n");
+    bot.send("not now\r\n");
+    EXPECT_EQ(server.waitExit(), 1);
+    EXPECT_GE(Clock::now() - loggedIn, Ms{400});
+    const Lines out = RestOfOutput(server);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(Lines(out.end() - 2, out.end()),
+              (Lines{script + ": awaited \"pong\" -- timed out after 400 ms",
+                     "Scenario finished: 1 awaited, 1 timed out"}));
+}
+
+TEST_F(Scenario, TheTranscriptHoldsEveryByteOfTheSession) {
+    const std::string transcript = dir / "wire.txt";
+    // Appended to: what was there stays.
+    dir.write("wire.txt", "earlier\n");
+    ServerProcess server(Args(port, {"--transcript", transcript}));
+    const std::string address = server.waitUntilListening();
+    BotClient bot;
+    LogIn(bot, port);
+    bot.send("h\xe9llo\\\r\n");
+    bot.close();
+    ASSERT_TRUE(server.waitForLine("Connection from " + address + " closed"));
+    server.signal(SIGTERM);
+    ASSERT_EQ(server.waitExit(), 0);
+
+    std::ifstream in(transcript, std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "earlier");
+    Lines wire;
+    double last = 0;
+    const std::regex timed(R"((\d+\.\d{3}) ([<>] .*))");
+    while (std::getline(in, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, timed)) << line;
+        const double seconds = std::stod(m[1]);
+        EXPECT_GE(seconds, last) << line;
+        EXPECT_LT(seconds, 60) << "seconds since start";
+        last = seconds;
+        wire.push_back(m[2]);
+    }
+    EXPECT_EQ(wire, (Lines{
+                        "> Connection from [" + address + "]",
+                        "< \\x03\\x04",
+                        "> \\r\\n\\r\\nEnter your account name and password.\\r\\n"
+                        "Use 'guest' if you want to chat but do not have an account.\\r\\n"
+                        "Use 'anonymous' if you only want to issue queries.\\r\\nUsername:",
+                        "< Tester\\r\\n",
+                        "> Password:",
+                        "< secret\\r\\n",
+                        "> \\r\\n2010 NAME Tester\\r\\n",
+                        "> 1007 CHANNEL \"Public Chat 1\"\\r\\n",
+                        "< h\\xe9llo\\\\\\r\\n",
+                    }));
+}
+
+TEST_F(Scenario, ATranscriptThatCannotBeOpenedEndsTheStartWithCodeTwo) {
+    ServerProcess server(Args(port, {"--transcript", dir / "no-such-dir/wire.txt"}));
+    EXPECT_EQ(server.waitExit(), 2);
+    EXPECT_EQ(server.readLine(Ms{100}), std::nullopt) << "no listener was opened";
+    EXPECT_NE(server.errorOutput().find("cannot open transcript file '" +
+                                        (dir / "no-such-dir/wire.txt") +
+                                        "': No such file or directory"),
+              std::string::npos)
+        << server.errorOutput();
+}
+
+// Whether a connection to the address and port is taken.
+bool Reaches(const char* address, int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, address, &sa.sin_addr);
+    const bool reached = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    ::close(fd);
+    return reached;
+}
+
+TEST_F(Scenario, BindListensOnTheOneAddressOnly) {
+    // Every 127.x.y.z address is this host's, so a second one stands in for
+    // "elsewhere on the network".
+    ServerProcess server(Args(port, {"--bind", "127.0.0.2"}));
+    ASSERT_FALSE(server.waitUntilListening().empty());
+    bool reached = false;
+    for (auto deadline = Clock::now() + kWait; !reached && Clock::now() < deadline;) {
+        reached = Reaches("127.0.0.2", port);
+        if (!reached)
+            std::this_thread::sleep_for(Ms{20});
+    }
+    EXPECT_TRUE(reached);
+    EXPECT_FALSE(Reaches("127.0.0.1", port));
+}
+
+TEST_F(Scenario, ABadBindAddressEndsTheStartWithCodeTwo) {
+    ServerProcess server(Args(port, {"--bind", "localhost"}));
+    EXPECT_EQ(server.waitExit(), 2);
+    EXPECT_NE(server.errorOutput().find("'--bind' needs an IPv4 address"), std::string::npos)
+        << server.errorOutput();
+}
+
+} // namespace
+} // namespace robotenv::e2e
