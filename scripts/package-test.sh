@@ -103,8 +103,20 @@ apt-get purge -y -q robotenv >/dev/null 2>&1
 echo "package-test: installed, ran and removed on Debian $(cat /etc/debian_version)"
 EOF
 
+# The mounts below live in a mount namespace of their own and must not reach
+# the rest of the system. Inside a chroot (CI on a fresh system) the root is no
+# mount point and cannot be made private; there the mounts are kept in only
+# when nothing in this namespace propagates to another.
+propagation=private
+if ! unshare --mount --propagation private true 2>/dev/null; then
+    if grep -q ' shared:' /proc/self/mountinfo; then
+        echo "package-test: cannot keep the chroot's mounts private here" >&2
+        exit 1
+    fi
+    propagation=unchanged
+fi
 export ROOT="$root"
-unshare --mount --propagation private sh -c '
+unshare --mount --propagation "$propagation" sh -c '
     mount -t proc proc "$ROOT/proc" &&
     mount -t tmpfs -o mode=755 tmpfs "$ROOT/dev" &&
     for d in null zero full random urandom tty; do
