@@ -36,7 +36,7 @@ std::string HandleOperatorLine(Context& ctx, std::string_view line) {
     WindowHandles& h = ctx.hwnd;
     // The console is only there while a bot is connected, as in the window.
     if (!h.Edit->isEnabled())
-        return "No bot is connected; operator events wait for one.";
+        return "No bot is connected; the event is dropped.";
     OperatorLine parsed = ParseOperatorLine(*h.CommandList, line);
     switch (parsed.kind) {
     case OperatorLine::Command:

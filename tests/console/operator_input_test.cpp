@@ -61,10 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Multi-channel", OperatorLine::Unknown, "", ""},
         LineCase{"Multi-channel off now", OperatorLine::Unknown, "", ""}));
 
-TEST(OperatorInput, WaitsForABot) {
+TEST(OperatorInput, WithoutABotTheEventIsDroppedWithAHint) {
     World w;
-    std::string hint = HandleOperatorLine(w.ctx, "Talk Bob 0 hi");
-    EXPECT_NE(hint.find("No bot"), std::string::npos);
+    EXPECT_EQ(HandleOperatorLine(w.ctx, "Talk Bob 0 hi"),
+              "No bot is connected; the event is dropped.");
+    EXPECT_EQ(w.window.edit.value, "") << "nothing was typed into the edit line";
 }
 
 TEST(OperatorInput, ChoosesTheEntryAndSetsTheCheckBox) {

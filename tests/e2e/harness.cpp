@@ -242,6 +242,15 @@ std::string BotClient::readUntil(std::string_view suffix, Ms timeout) {
     return got;
 }
 
+std::string BotClient::readBytes(std::size_t count, Ms timeout) {
+    auto deadline = Clock::now() + timeout;
+    while (kept_.size() < count && Left(deadline).count() > 0 && readSome(kept_, Left(deadline))) {
+    }
+    std::string got = kept_.substr(0, count);
+    kept_.erase(0, got.size());
+    return got;
+}
+
 std::string BotClient::readFor(Ms duration) {
     auto deadline = Clock::now() + duration;
     std::string got = std::exchange(kept_, {});

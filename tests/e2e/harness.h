@@ -81,6 +81,9 @@ class BotClient {
     // What arrived up to the first `suffix`, which ends it; what came after
     // stays for the next read. Without `suffix` in time: all that came.
     std::string readUntil(std::string_view suffix, Ms timeout = kWait);
+    // Exactly the next `count` bytes, or fewer when they do not come in time;
+    // what came after them stays for the next read.
+    std::string readBytes(std::size_t count, Ms timeout = kWait);
     // Everything that arrives within `duration`, and what was kept before.
     std::string readFor(Ms duration);
     // True when the server closes the connection within `timeout`.

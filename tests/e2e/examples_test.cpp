@@ -1,0 +1,99 @@
+// The ready scripts in examples/ run against the headless server without a
+// single error line, and the scripts they chain to are all reached.
+#include "e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace robotenv::e2e {
+namespace {
+
+const std::filesystem::path kExamples = std::filesystem::path(ROBOTENV_SOURCE_DIR) / "examples";
+// The examples pause for two seconds at most; a longer silence is their end.
+constexpr Ms kSilence{3000};
+constexpr Ms kLongest{60000};
+const char* const kErrorMarks[] = {"malformed", "unrecognized", "Unable to",
+                                   "unable to", "not found",    "not in list",
+                                   "WARNING",   "incomplete",   "does not exist"};
+
+// The scripts a user starts: those at the top of examples/. The ones below it
+// are started by them.
+std::vector<std::string> Scenarios() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kExamples))
+        if (entry.path().extension() == ".txt")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The scripts in the folder named like the scenario, which it chains to.
+std::set<std::string> ChainedScripts(const std::string& scenario) {
+    const std::filesystem::path folder = kExamples / scenario.substr(0, scenario.rfind('.'));
+    std::set<std::string> names;
+    if (std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".txt")
+                names.insert(std::filesystem::relative(entry.path(), kExamples).string());
+    return names;
+}
+
+// What one scenario left in the event log, from the bot's login on.
+std::vector<std::string> RunScenario(const std::string& scenario) {
+    const int port = FreePort();
+    ServerProcess server({"--headless", "--port", std::to_string(port), "-script", scenario},
+                         kExamples.string());
+    server.waitUntilListening();
+    BotClient bot;
+    EXPECT_TRUE(bot.connect(port));
+    bot.readUntil("]");
+    bot.send("\x03\x04");
+    bot.readUntil("Username:");
+    bot.send("mybot\r\n");
+    bot.readUntil("Password:");
+    bot.send("secret\r\n");
+    std::vector<std::string> log;
+    const auto deadline = std::chrono::steady_clock::now() + kLongest;
+    while (std::chrono::steady_clock::now() < deadline)
+        if (auto line = server.readLine(kSilence))
+            log.push_back(*line);
+        else
+            break;
+    bot.readFor(Ms{100});
+    bot.send("/time\r\n");
+    const std::string time = "1018 INFO \"Current system time: none\"\r\n";
+    EXPECT_EQ(bot.readUntil(time), time) << "the bot is still served";
+    EXPECT_EQ(server.errorOutput(), "");
+    return log;
+}
+
+class Example : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Example, RunsWithoutAnErrorLineAndReachesTheScriptsItChains) {
+    const std::vector<std::string> log = RunScenario(GetParam());
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::find(log.begin(), log.end(), "mybot joined channel: Public Chat 1"), log.end());
+    std::set<std::string> loaded;
+    const std::string loading = ": loading script ";
+    for (const std::string& line : log) {
+        for (const char* mark : kErrorMarks)
+            EXPECT_EQ(line.find(mark), std::string::npos) << line;
+        if (auto at = line.find(loading); at != std::string::npos)
+            loaded.insert(line.substr(at + loading.size(),
+                                      line.find(" and terminating") - at - loading.size()));
+    }
+    EXPECT_EQ(loaded, ChainedScripts(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(Scenarios()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(0, info.param.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+} // namespace
+} // namespace robotenv::e2e
