@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -63,7 +65,7 @@ Step SplitStep(const std::string& line) {
 class Player {
   public:
     Player(const DocExample& ex, const std::filesystem::path& dir)
-        : ex_(ex), port_(FreePort()), server_(Arguments(ex, port_), dir.string()),
+        : ex_(ex), dir_(dir), port_(FreePort()), server_(Arguments(ex, port_), dir.string()),
           address_(server_.waitUntilListening()) {}
 
     void play() {
@@ -76,7 +78,7 @@ class Player {
         for (std::size_t i = 0; i < ex_.lines.size(); ++i) {
             SCOPED_TRACE(ex_.file + ":" + std::to_string(ex_.line + 2 + static_cast<int>(i)) +
                          ": " + ex_.lines[i]);
-            if (!step(SplitStep(ex_.lines[i])))
+            if (!step(transcript() ? TranscriptStep(ex_.lines[i]) : SplitStep(ex_.lines[i])))
                 return;
         }
         if (exited_)
@@ -84,7 +86,12 @@ class Player {
         if (!botClosed_) {
             EXPECT_EQ(Escape(bot_.readFor(kQuiet)), "") << "the bot got more";
         }
-        EXPECT_EQ(server_.readLine(kQuiet), std::nullopt) << "the event log has more";
+        if (transcript()) {
+            bot_.close();
+            expectTranscriptFile();
+        } else {
+            EXPECT_EQ(server_.readLine(kQuiet), std::nullopt) << "the event log has more";
+        }
         EXPECT_EQ(server_.errorOutput().substr(errSeen_), "") << "standard error has more";
     }
 
@@ -95,7 +102,43 @@ class Player {
         return args;
     }
 
-    bool raw() const { return ex_.kind == "session"; }
+    bool transcript() const { return ex_.kind == "transcript"; }
+    bool raw() const { return ex_.kind == "session" || transcript(); }
+
+    // A transcript line, "SECONDS < BYTES" or "SECONDS > BYTES", as a step.
+    static Step TranscriptStep(const std::string& line) {
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos || line.size() < space + 3)
+            return {"not a transcript line", line};
+        return {line[space + 1] == '<' ? "bot sends" : "bot gets", line.substr(space + 3)};
+    }
+
+    // The seconds of a transcript line differ from run to run.
+    static std::string WithoutTime(const std::string& line) {
+        return line.substr(std::min(line.size(), line.find(' ')));
+    }
+
+    // The file that --transcript names holds the lines of the example.
+    void expectTranscriptFile() {
+        const auto name = std::find(ex_.args.begin(), ex_.args.end(), "--transcript");
+        ASSERT_TRUE(name != ex_.args.end() && name + 1 != ex_.args.end())
+            << "a transcript example names its file with --transcript";
+        std::vector<std::string> expected;
+        for (const std::string& line : ex_.lines)
+            expected.push_back(WithoutTime(local(line)));
+        std::vector<std::string> written;
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        do {
+            written.clear();
+            std::ifstream in(dir_ / *(name + 1));
+            for (std::string line; std::getline(in, line);)
+                written.push_back(WithoutTime(line));
+            if (written.size() >= expected.size())
+                break;
+            std::this_thread::sleep_for(kSettle);
+        } while (std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(written, expected);
+    }
 
     // The documents show a bot on this host as 127.0.0.1; the server shows
     // whatever address this host has.
@@ -164,6 +207,7 @@ class Player {
     }
 
     const DocExample& ex_;
+    std::filesystem::path dir_;
     int port_;
     ServerProcess server_;
     std::string address_;
@@ -279,7 +323,8 @@ void WriteExampleFiles(const std::vector<DocExample>& examples, const std::files
 void PlayExample(const DocExample& example, const std::filesystem::path& dir) {
     if (example.kind == "command") {
         PlayCommands(example, dir);
-    } else if (example.kind == "scene" || example.kind == "session") {
+    } else if (example.kind == "scene" || example.kind == "session" ||
+               example.kind == "transcript") {
         Player(example, dir).play();
     } else if (example.kind != "file") {
         ADD_FAILURE() << example.file << ":" << example.line << ": unknown example kind '"

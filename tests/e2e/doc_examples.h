@@ -10,6 +10,11 @@
 //   session ARGS    the block plays from the bot's connection on, its texts
 //                   written with \r, \n, \\ and \xHH and sent or expected as
 //                   they stand
+//   transcript ARGS the block is what --transcript writes ("SECONDS < BYTES"
+//                   for the bot's sends, "SECONDS > BYTES" for the server's):
+//                   the bot sends and expects the bytes, and at its close the
+//                   file that ARGS name after --transcript must hold the same
+//                   lines, whatever the seconds
 //   command         "$ robotenv ARGS" lines, each followed by its output;
 //                   "$ echo $?" is followed by the exit status
 // ARGS go to the server after --headless and --port. Markers of other kinds

@@ -1,5 +1,7 @@
 // The ready scripts in examples/ run against the headless server without a
-// single error line, and the scripts they chain to are all reached.
+// single error line, and the scripts they chain to are all reached. The bot
+// answers "!ping" with "pong", as examples/ping_bot.py does, so that a
+// scenario that awaits it ends with the verdict 0.
 #include "e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +17,9 @@ const std::filesystem::path kExamples = std::filesystem::path(ROBOTENV_SOURCE_DI
 // The examples pause for two seconds at most; a longer silence is their end.
 constexpr Ms kSilence{3000};
 constexpr Ms kLongest{60000};
-const char* const kErrorMarks[] = {"malformed", "unrecognized", "Unable to",
-                                   "unable to", "not found",    "not in list",
-                                   "WARNING",   "incomplete",   "does not exist"};
+const char* const kErrorMarks[] = {"malformed",      "unrecognized", "Unable to", "unable to",
+                                   "not found",      "not in list",  "WARNING",   "incomplete",
+                                   "does not exist", "-- timed out"};
 
 // The scripts a user starts: those at the top of examples/. The ones below it
 // are started by them.
@@ -57,15 +59,23 @@ std::vector<std::string> RunScenario(const std::string& scenario) {
     bot.send("secret\r\n");
     std::vector<std::string> log;
     const auto deadline = std::chrono::steady_clock::now() + kLongest;
-    while (std::chrono::steady_clock::now() < deadline)
-        if (auto line = server.readLine(kSilence))
-            log.push_back(*line);
-        else
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto line = server.readLine(kSilence);
+        if (!line)
             break;
-    bot.readFor(Ms{100});
-    bot.send("/time\r\n");
-    const std::string time = "1018 INFO \"Current system time: none\"\r\n";
-    EXPECT_EQ(bot.readUntil(time), time) << "the bot is still served";
+        log.push_back(*line);
+        if (line->ends_with("> !ping"))
+            bot.send("pong\r\n");
+    }
+    if (!log.empty() && log.back().starts_with("Scenario finished: ")) {
+        // The scenario ended the server with /quit, whose status is the verdict.
+        EXPECT_EQ(server.waitExit(), 0);
+    } else {
+        bot.readFor(Ms{100});
+        bot.send("/time\r\n");
+        const std::string time = "1018 INFO \"Current system time: none\"\r\n";
+        EXPECT_EQ(bot.readUntil(time), time) << "the bot is still served";
+    }
     EXPECT_EQ(server.errorOutput(), "");
     return log;
 }

@@ -69,7 +69,7 @@ TEST(Guide, HasExamplesOfEveryKind) {
     std::set<std::string> kinds;
     for (const DocExample& ex : GuideExamples())
         kinds.insert(ex.kind);
-    EXPECT_EQ(kinds, (std::set<std::string>{"command", "file", "scene", "session"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"command", "file", "scene", "session", "transcript"}));
 }
 
 // The examples in the last column of the tables after a marker line
