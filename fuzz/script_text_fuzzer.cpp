@@ -106,17 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = in.ConsumeRemainingBytesAsString();
     text.resize(std::min(text.size(), kScriptTextSize));
 
-    const LineAssembler::Lookup lookup = [&](ScriptVariable v) {
-        switch (v) {
-        case ScriptVariable::Users:
-            return std::to_string(ctx.nUsers);
-        case ScriptVariable::Channel:
-            return ctx.szChannel;
-        case ScriptVariable::BotName:
-            return ctx.szBotName;
-        }
-        return std::string();
-    };
+    const LineAssembler::Lookup lookup = [&](ScriptVariable v) { return VariableValue(ctx, v); };
     LineAssembler assembler(text);
     fuzz::PlainAssembler plain(text);
     std::string line;

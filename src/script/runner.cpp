@@ -16,6 +16,8 @@ namespace {
 // The longest text of the box for a script that cannot be opened.
 constexpr std::size_t kMaxOpenErrorText = 2047;
 
+} // namespace
+
 std::string VariableValue(const Context& ctx, ScriptVariable variable) {
     switch (variable) {
     case ScriptVariable::Users:
@@ -27,6 +29,8 @@ std::string VariableValue(const Context& ctx, ScriptVariable variable) {
     }
     return {};
 }
+
+namespace {
 
 void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& szScript,
                  std::string_view text) {

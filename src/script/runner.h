@@ -1,6 +1,8 @@
 // The script runner: the body of one script's thread.
 #pragma once
 
+#include "script/line_assembly.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -38,6 +40,9 @@ class ScriptThread {
 
 // Waits out the delay, reads the script and executes its lines one after the
 // other, each on the owning thread.
+// The current value of a script variable.
+std::string VariableValue(const Context& ctx, ScriptVariable variable);
+
 void RunScript(ScriptThread& thread, Context& ctx, const std::string& szScript, int nDelay);
 
 } // namespace robotenv
