@@ -1,6 +1,6 @@
 // The command line. The server's own "--" options come first out of the
 // argument list; the remaining words are joined back into one command line, in
-// which "-debug" and "-script" are looked for as the classic server did.
+// which "-debug" and "-script" are looked for anywhere, as in a single text.
 #pragma once
 
 #include "link/connection.h"
