@@ -208,8 +208,8 @@ class Session {
             received ==
             (peer().failRecv != 0 && space > 0 ? SOCKET_ERROR : static_cast<int>(chunk.size())));
         if (model_.connected) {
-            FUZZ_CHECK_SAYING(held == model_.pending, "held " + Printable(held) + ", expected " +
-                                                          Printable(model_.pending));
+            FUZZ_CHECK_SAYING(held == model_.pending, "held " + EscapeBytes(held) + ", expected " +
+                                                          EscapeBytes(model_.pending));
             FUZZ_CHECK(ctx().sBot == bot_->socket && ctx().nLoggedIn == model_.state);
             FUZZ_CHECK(ctx().bEcho == model_.echo);
             FUZZ_CHECK(ctx().nUsers == 1);
@@ -220,10 +220,11 @@ class Session {
 
         const std::string sent = bot_->take();
         FUZZ_CHECK_SAYING(sent.compare(0, expected.exact.size(), expected.exact) == 0,
-                          "sent " + Printable(sent) + "\n  expected " + Printable(expected.exact));
+                          "sent " + EscapeBytes(sent) + "\n  expected " +
+                              EscapeBytes(expected.exact));
         const std::string_view replies = std::string_view(sent).substr(expected.exact.size());
         FUZZ_CHECK_SAYING(IsLinesOf(replies, kReplies, expected.replies),
-                          "unknown reply text " + Printable(replies));
+                          "unknown reply text " + EscapeBytes(replies));
 
         std::vector<std::string> boxes;
         for (std::size_t i = boxesBefore; i < world_.dialogs.boxes.size(); ++i)

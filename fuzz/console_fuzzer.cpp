@@ -142,11 +142,11 @@ class Session {
         }
         if (code_ == CMD_RAW) {
             const bool protocol = !input.empty() && input[0] >= '0' && input[0] <= '9';
-            FUZZ_CHECK_SAYING(sent == (protocol ? input + "\r\n" : ""), Printable(sent));
+            FUZZ_CHECK_SAYING(sent == (protocol ? input + "\r\n" : ""), EscapeBytes(sent));
         } else {
             const Sends may = SendsOf(code_);
             FUZZ_CHECK_SAYING(IsLinesOf(sent, may.templates, may.lines),
-                              "code " + std::to_string(code_) + " sent " + Printable(sent));
+                              "code " + std::to_string(code_) + " sent " + EscapeBytes(sent));
         }
         // A dropped event leaves everything as it was, the typed text included.
         if (!cleared && !channelMoved) {

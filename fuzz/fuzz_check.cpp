@@ -17,21 +17,6 @@ void Broken(const char* what, const char* file, int line, std::string_view detai
     std::abort();
 }
 
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u >= 127 || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", u);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 void CheckWindow(const Context& ctx) {
     const ListBox& log = *ctx.hwnd.EventLog;
     FUZZ_CHECK(log.count() <= kEventLogLines);
@@ -48,7 +33,7 @@ void CheckWindow(const Context& ctx) {
         FUZZ_CHECK(u->szName.size() <= kMaxUserName && u->szIcon.size() <= kMaxIcon);
         FUZZ_CHECK_SAYING(i < users.count() && users.lineAt(i) == UserListLine(*u),
                           "user list line " + std::to_string(i) + " is not the roster's " +
-                              Printable(UserListLine(*u)));
+                              EscapeBytes(UserListLine(*u)));
     }
     FUZZ_CHECK_SAYING(users.count() == i, "the user list holds more lines than the roster");
 }

@@ -2,6 +2,8 @@
 // libFuzzer reports as a finding together with the input.
 #pragma once
 
+#include "link/transcript.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,6 @@ namespace robotenv::fuzz {
         if (!(cond))                                                                               \
             ::robotenv::fuzz::Broken(#cond, __FILE__, __LINE__, detail);                           \
     } while (0)
-
-// A text with its control bytes and bytes from 128 up written as \xNN.
-std::string Printable(std::string_view text);
 
 // The event log keeps at most its 90 lines of at most 1023 characters; while
 // a bot is logged in the user list shows exactly the roster, one "name [icon]"

@@ -41,8 +41,8 @@ class Matcher {
 
   private:
     bool conversion(std::size_t i, std::size_t j) {
-        const std::string_view spec = t_.substr(i);
-        if (spec.substr(0, 2) == "%s") {
+        const std::string_view placeholder = t_.substr(i);
+        if (placeholder.substr(0, 2) == "%s") {
             for (std::size_t k = j;; ++k) {
                 if (at(i + 2, k))
                     return true;
@@ -50,13 +50,13 @@ class Matcher {
                     return false;
             }
         }
-        if (spec.substr(0, 2) == "%d")
+        if (placeholder.substr(0, 2) == "%d")
             return run(i + 2, j, x_.substr(j, 1) == "-" ? 1 : 0, 1, IsDigit);
-        if (spec.substr(0, 4) == "%.4x")
+        if (placeholder.substr(0, 4) == "%.4x")
             return run(i + 4, j, 0, 4, IsLowerHex);
-        if (spec.substr(0, 2) == "%x")
+        if (placeholder.substr(0, 2) == "%x")
             return run(i + 2, j, 0, 1, IsLowerHex);
-        if (spec.substr(0, 2) == "%%")
+        if (placeholder.substr(0, 2) == "%%")
             return j < x_.size() && x_[j] == '%' && at(i + 2, j + 1);
         return false;
     }

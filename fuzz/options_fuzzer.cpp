@@ -57,7 +57,7 @@ void Check(const std::vector<std::string>& args) {
             continue;
         if (words[i] == "-script" && i + 1 < words.size() && !words[i + 1].empty() &&
             words[i + 1].find('"') == std::string::npos)
-            FUZZ_CHECK_SAYING(o.szLoginScript == words[i + 1], Printable(o.szLoginScript));
+            FUZZ_CHECK_SAYING(o.szLoginScript == words[i + 1], EscapeBytes(o.szLoginScript));
         break;
     }
     if (std::none_of(words.begin(), words.end(),

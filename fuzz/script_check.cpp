@@ -77,7 +77,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sz
     if (started) {
         FUZZ_CHECK(IsCommand(original, "ex") || IsCommand(original, "r"));
         FUZZ_CHECK_SAYING(world.scripts.started.back().first == AfterSpace(AfterSpace(original)),
-                          Printable(world.scripts.started.back().first));
+                          EscapeBytes(world.scripts.started.back().first));
     }
 
     const char first = original.empty() ? '\0' : original[0];
@@ -86,7 +86,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sz
         FUZZ_CHECK(world.window.eventLog.lines.back() == original.substr(0, kMaxLogLine));
     } else if (first == '/') {
         FUZZ_CHECK_SAYING(IsLinesOf(sent, kScriptLines, 1, true),
-                          "line " + Printable(original) + " sent " + Printable(sent));
+                          "line " + EscapeBytes(original) + " sent " + EscapeBytes(sent));
     } else {
         FUZZ_CHECK(sent.empty() && world.window.eventLog.lines == logBefore);
     }

@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(plain.next(expected, lookup) == more);
         if (!more)
             break;
-        FUZZ_CHECK_SAYING(line == expected, "assembled " + fuzz::Printable(line) + "\n  expected " +
-                                                fuzz::Printable(expected));
+        FUZZ_CHECK_SAYING(line == expected, "assembled " + EscapeBytes(line) + "\n  expected " +
+                                                EscapeBytes(expected));
         FUZZ_CHECK(line.size() <= kScriptLineSize && line.find('\0') == std::string::npos);
         FUZZ_CHECK(++lines <= static_cast<int>(text.size()) + 1);
         if (fuzz::ExecuteChecked(world, bot, "fuzz.scr", line) == 0)

@@ -5,10 +5,8 @@
 
 namespace robotenv {
 
-std::string TranscriptLine(double seconds, char direction, std::string_view bytes) {
-    char head[32];
-    std::snprintf(head, sizeof head, "%.3f %c ", seconds, direction);
-    std::string line = head;
+std::string EscapeBytes(std::string_view bytes) {
+    std::string line;
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte == '\r') {
@@ -26,6 +24,12 @@ std::string TranscriptLine(double seconds, char direction, std::string_view byte
         }
     }
     return line;
+}
+
+std::string TranscriptLine(double seconds, char direction, std::string_view bytes) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%.3f %c ", seconds, direction);
+    return head + EscapeBytes(bytes);
 }
 
 Transcript::~Transcript() {

@@ -13,6 +13,10 @@ namespace robotenv {
 inline constexpr char kFromBot = '<';
 inline constexpr char kToBot = '>';
 
+// The bytes with CR, LF, backslash and every byte outside 32 to 126 written as
+// \r, \n, \\ and \xHH.
+std::string EscapeBytes(std::string_view bytes);
+
 // One transcript line without its line end: the seconds with three decimals,
 // a space, the direction, a space and the bytes, with CR, LF, backslash and
 // every byte outside 32 to 126 written as \r, \n, \\ and \xHH.

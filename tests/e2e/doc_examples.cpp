@@ -1,6 +1,7 @@
 #include "e2e/doc_examples.h"
 
 #include "e2e/harness.h"
+#include "link/transcript.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ class Player {
         if (exited_)
             return;
         if (!botClosed_) {
-            EXPECT_EQ(Escape(bot_.readFor(kQuiet)), "") << "the bot got more";
+            EXPECT_EQ(EscapeBytes(bot_.readFor(kQuiet)), "") << "the bot got more";
         }
         if (transcript()) {
             bot_.close();
@@ -169,7 +170,7 @@ class Player {
         } else if (s.role == "bot gets") {
             const std::string expected = local(bytes);
             const std::string got = bot_.readBytes(expected.size());
-            EXPECT_EQ(Escape(got), Escape(expected));
+            EXPECT_EQ(EscapeBytes(got), EscapeBytes(expected));
             return got == expected;
         } else if (s.role == "bot closes") {
             bot_.close();
@@ -349,26 +350,6 @@ std::vector<std::string> LinesTheBotGets(const std::vector<DocExample>& examples
             lines.push_back(received.substr(start, end - start));
     }
     return lines;
-}
-
-std::string Escape(const std::string& bytes) {
-    std::string text;
-    for (unsigned char c : bytes) {
-        if (c == '\r') {
-            text += "\\r";
-        } else if (c == '\n') {
-            text += "\\n";
-        } else if (c == '\\') {
-            text += "\\\\";
-        } else if (c < 32 || c > 126) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            text += hex;
-        } else {
-            text += static_cast<char>(c);
-        }
-    }
-    return text;
 }
 
 std::string Unescape(const std::string& text) {

@@ -65,7 +65,6 @@ void PlayExample(const DocExample& example, const std::filesystem::path& dir);
 // Every line the bot gets in the scenes and sessions, without line ends.
 std::vector<std::string> LinesTheBotGets(const std::vector<DocExample>& examples);
 
-std::string Escape(const std::string& bytes);
 std::string Unescape(const std::string& text);
 
 } // namespace robotenv::e2e
