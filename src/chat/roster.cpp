@@ -98,6 +98,12 @@ Usertype& AddUser(Context& ctx, std::string_view name, uint32_t defaultFlags,
     return *user;
 }
 
+uint32_t SpeakerFlags(std::string_view text) {
+    uint32_t flags = 0x10;
+    ScanHex(text, flags);
+    return flags;
+}
+
 Usertype* FindUser(Context& ctx, std::string_view name, Usertype*& entry) {
     Usertype* previous = nullptr;
     for (Usertype* u = ctx.Users.head; u != nullptr; previous = u, u = u->next) {

@@ -46,6 +46,10 @@ void FreeUsers(Context& ctx);
 Usertype& AddUser(Context& ctx, std::string_view name, uint32_t defaultFlags,
                   const std::string_view* flagsText, std::string_view icon);
 
+// Flags written for a user who speaks or changes state, read as hexadecimal;
+// 0x10, the flags of an ordinary user, when the text holds no number.
+uint32_t SpeakerFlags(std::string_view text);
+
 // Finds the first entry of that name, letter case ignored. Returns the entry
 // before it (none for the head) and stores the match, or none, in `entry`.
 Usertype* FindUser(Context& ctx, std::string_view name, Usertype*& entry);

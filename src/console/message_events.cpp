@@ -1,4 +1,5 @@
 #include "chat/catalogue.h"
+#include "chat/roster.h"
 #include "console/events.h"
 #include "console/fields.h"
 #include "link/transmit.h"
@@ -8,17 +9,6 @@
 namespace robotenv {
 
 namespace {
-
-// A flags field without a hexadecimal number gives 0x10, the flags the script
-// commands give talk, whisper and emote lines, so that an event looks the same
-// to the bot whether the operator or a script makes it up.
-constexpr uint32_t kDefaultFlags = 0x10;
-
-uint32_t ReadFlags(std::string_view field) {
-    uint32_t flags = kDefaultFlags;
-    ScanHex(field, flags);
-    return flags;
-}
 
 const char* Template(int code) {
     return szMessages[code - CMD_TEXT];
@@ -59,13 +49,17 @@ Ending UnbanEvent(Context& ctx, int, std::string_view text) {
     return Ending::Common;
 }
 
+// A flags field without a hexadecimal number gives 0x10 here, as the script
+// commands give talk, whisper, emote and state lines, so that an event looks
+// the same to the bot whether the operator or a script makes it up.
+
 // Name and flags; the roster is neither consulted nor changed.
 Ending ChangeStateEvent(Context& ctx, int, std::string_view text) {
     std::size_t first = text.find(' ');
     if (first == kNoSpace)
         return Ending::Keep;
     ctx.szBuffer = FormatLine(szMessages[EID_USERFLAGS], Field(text, 0, first).c_str(),
-                              ReadFlags(text.substr(first + 1)));
+                              SpeakerFlags(text.substr(first + 1)));
     return Ending::Common;
 }
 
@@ -77,7 +71,7 @@ Ending SayEvent(Context& ctx, int code, std::string_view text) {
     if (second == kNoSpace)
         return Ending::Keep;
     ctx.szBuffer = FormatLine(Template(code), Field(text, 0, first).c_str(),
-                              ReadFlags(text.substr(first + 1, second - first - 1)),
+                              SpeakerFlags(text.substr(first + 1, second - first - 1)),
                               Field(text, second + 1).c_str());
     return Ending::Common;
 }

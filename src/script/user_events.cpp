@@ -25,13 +25,6 @@ std::array<const char*, 5> Slots(char* const fields[5]) {
     return slots;
 }
 
-// Flags written in a message or state line; 0x10 when they hold no number.
-uint32_t FlagsOrDefault(const char* text) {
-    uint32_t flags = 0x10;
-    ScanHex(text, flags);
-    return flags;
-}
-
 } // namespace
 
 int SplitFields(char* text, char* fields[], int count) {
@@ -98,7 +91,7 @@ void ScriptSpeak(ScriptCommandLine& cmd, int code) {
         eid = EID_EMOTE;
     }
     Log(ctx, cmd.scratch);
-    Transmit(ctx, Compose(cmd, szMessages[eid], f[0], FlagsOrDefault(f[1]), f[2]));
+    Transmit(ctx, Compose(cmd, szMessages[eid], f[0], SpeakerFlags(f[1]), f[2]));
 }
 
 void ScriptBoot(ScriptCommandLine& cmd, int code) {
@@ -129,7 +122,7 @@ void ScriptChangeState(ScriptCommandLine& cmd) {
              s[4]);
         return;
     }
-    const uint32_t flags = FlagsOrDefault(f[1]);
+    const uint32_t flags = SpeakerFlags(f[1]);
     Usertype* entry = nullptr;
     FindUser(ctx, f[0], entry);
     if (entry == nullptr) {
