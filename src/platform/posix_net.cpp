@@ -1,13 +1,16 @@
 #include "platform/posix_net.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace robotenv {
 
@@ -30,6 +33,7 @@ sockaddr_in ToSockaddr(const SockAddrIn& addr) {
 } // namespace
 
 PosixNet::~PosixNet() {
+    flushDeferred();
     for (const auto& entry : sockets_)
         ::close(entry.first);
 }
@@ -48,24 +52,52 @@ void PosixNet::updateWatch(Socket s, const State& st) {
     watcher_->watch(s, readable, !st.unsent.empty());
 }
 
+bool PosixNet::readAhead(Socket s, State& st, bool& closed) {
+    if (!st.ahead)
+        st.ahead = std::make_unique<char[]>(kReadAhead);
+    ssize_t n;
+    do {
+        n = ::recv(s, st.ahead.get(), kReadAhead, 0);
+    } while (n < 0 && errno == EINTR);
+    // An orderly close, or a reset, with nothing left to read is the peer's
+    // close; bytes that came before it are read first.
+    closed = n == 0 || (n < 0 && errno == ECONNRESET);
+    if (n <= 0)
+        return false;
+    st.aheadPos = 0;
+    st.aheadLen = static_cast<std::size_t>(n);
+    return true;
+}
+
 void PosixNet::onReadable(Socket s) {
     auto it = sockets_.find(s);
-    if (it == sockets_.end())
+    if (it == sockets_.end() || !onReady)
         return;
-    const State& st = it->second;
-    int event = FD_ACCEPT;
-    if (!st.listening) {
-        char byte;
-        ssize_t n = ::recv(s, &byte, 1, MSG_PEEK);
-        if (n < 0 && (WouldBlock(errno) || errno == EINTR))
-            return;
-        // An orderly close, or a reset, with nothing left to read is the
-        // peer's close; bytes that came before it are read first.
-        bool closed = n == 0 || (n < 0 && errno == ECONNRESET);
-        event = closed && (st.events & FD_CLOSE) != 0 ? FD_CLOSE : FD_READ;
+    State& st = it->second;
+    if (st.listening) {
+        onReady(s, FD_ACCEPT);
+        return;
     }
-    if (onReady)
-        onReady(s, event);
+    if (st.aheadLen == 0) {
+        bool closed = false;
+        if (!readAhead(s, st, closed)) {
+            if (closed || !WouldBlock(errno))
+                onReady(s, closed && (st.events & FD_CLOSE) != 0 ? FD_CLOSE : FD_READ);
+            return;
+        }
+    }
+    // The socket does not tell again about bytes already read from it, so
+    // they are offered until taken; a handler that takes none ends the offer.
+    for (;;) {
+        const std::size_t before = it->second.aheadLen;
+        onReady(s, FD_READ);
+        it = sockets_.find(s);
+        if (it == sockets_.end())
+            return;
+        const State& now = it->second;
+        if (now.aheadLen == 0 || now.aheadLen >= before || (now.events & FD_READ) == 0)
+            return;
+    }
 }
 
 void PosixNet::onWritable(Socket s) {
@@ -77,8 +109,26 @@ void PosixNet::onWritable(Socket s) {
         // Nobody waits for these bytes to report the error to; the receive
         // side sees the broken connection and ends it.
         st.unsent.clear();
+        st.broken = true;
     }
     updateWatch(s, st);
+}
+
+void PosixNet::flushDeferred() {
+    for (Socket s : pending_) {
+        auto it = sockets_.find(s);
+        if (it == sockets_.end() || it->second.unsent.empty())
+            continue;
+        State& st = it->second;
+        if (!flush(s, st)) {
+            st.unsent.clear();
+            st.broken = true;
+            st.deferredError = error_;
+        }
+        if (!st.unsent.empty())
+            updateWatch(s, st);
+    }
+    pending_.clear();
 }
 
 bool PosixNet::flush(Socket s, State& st) {
@@ -108,6 +158,10 @@ int PosixNet::send(Socket s, const char* data, int len) {
     if (len <= 0)
         return 0;
     State& st = it->second;
+    if (st.deferredError != 0) {
+        error_ = std::exchange(st.deferredError, 0);
+        return SOCKET_ERROR;
+    }
     // A text is taken whole or refused whole, so the bot never sees part of one.
     if (st.unsent.size() + static_cast<std::size_t>(len) > sendQueueLimit_) {
         error_ = ENOBUFS;
@@ -117,6 +171,10 @@ int PosixNet::send(Socket s, const char* data, int len) {
     st.unsent.append(data, static_cast<std::size_t>(len));
     if (wasQueued)
         return len; // behind bytes still waiting; they go first
+    if (deferred_ && !st.broken) {
+        pending_.push_back(s);
+        return len;
+    }
     if (!flush(s, st)) {
         st.unsent.clear();
         return SOCKET_ERROR;
@@ -127,6 +185,15 @@ int PosixNet::send(Socket s, const char* data, int len) {
 }
 
 int PosixNet::recv(Socket s, char* buf, int len) {
+    auto it = sockets_.find(s);
+    if (it != sockets_.end() && it->second.aheadLen > 0) {
+        State& st = it->second;
+        const std::size_t n = std::min(st.aheadLen, static_cast<std::size_t>(std::max(len, 0)));
+        std::memcpy(buf, st.ahead.get() + st.aheadPos, n);
+        st.aheadPos += n;
+        st.aheadLen -= n;
+        return static_cast<int>(n);
+    }
     for (;;) {
         ssize_t n = ::recv(s, buf, static_cast<std::size_t>(len), 0);
         if (n >= 0)
@@ -141,6 +208,16 @@ int PosixNet::close(Socket s) {
     if (it == sockets_.end()) {
         error_ = EBADF;
         return SOCKET_ERROR;
+    }
+    // Deferred bytes go out before the close, as they would have without
+    // deferring; bytes that wait for a slow reader are dropped either way.
+    if (std::erase(pending_, s) > 0)
+        flush(s, it->second);
+    // Closing with bytes unread resets the connection; bytes read ahead but
+    // not taken are unread all the same.
+    if (it->second.aheadLen > 0) {
+        linger reset{1, 0};
+        ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     if (watcher_ != nullptr)
         watcher_->forget(s);
@@ -235,17 +312,25 @@ int PosixNet::pollReadable(const Socket* in, int n, bool* readable) {
         error_ = EINVAL;
         return SOCKET_ERROR;
     }
+    // Sockets with bytes read ahead are readable; only the others are asked.
     pollfd fds[kMaxPoll];
-    for (int i = 0; i < n; ++i)
-        fds[i] = pollfd{in[i], POLLIN, 0};
-    int ready = ::poll(fds, static_cast<nfds_t>(n), 0);
-    if (ready < 0)
-        return fail();
-    int count = 0;
+    int asked[kMaxPoll];
+    int nAsked = 0;
     for (int i = 0; i < n; ++i) {
-        readable[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-        count += readable[i] ? 1 : 0;
+        auto it = sockets_.find(in[i]);
+        readable[i] = it != sockets_.end() && it->second.aheadLen > 0;
+        if (!readable[i]) {
+            fds[nAsked] = pollfd{in[i], POLLIN, 0};
+            asked[nAsked++] = i;
+        }
     }
+    if (nAsked > 0 && ::poll(fds, static_cast<nfds_t>(nAsked), 0) < 0)
+        return fail();
+    for (int j = 0; j < nAsked; ++j)
+        readable[asked[j]] = (fds[j].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += readable[i] ? 1 : 0;
     return count;
 }
 

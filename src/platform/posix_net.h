@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace robotenv {
 
@@ -25,6 +27,8 @@ class PosixNet : public Net {
   public:
     // Bytes a slow reader may leave unsent before send() refuses more.
     static constexpr std::size_t kSendQueueLimit = 4 * 1024 * 1024;
+    // Bytes taken from a readable socket at once; recv() hands them out.
+    static constexpr std::size_t kReadAhead = 64 * 1024;
 
     explicit PosixNet(std::size_t sendQueueLimit = kSendQueueLimit)
         : sendQueueLimit_(sendQueueLimit) {}
@@ -36,9 +40,17 @@ class PosixNet : public Net {
     std::function<void(Socket, int)> onReady;
     void setWatcher(SocketWatcher* watcher) { watcher_ = watcher; }
 
-    // Called by the event loop for a watched socket.
+    // Called by the event loop for a watched socket. A connected socket's
+    // bytes are read ahead in one go and handed to onReady as FD_READ again
+    // and again while it takes them.
     void onReadable(Socket s);
     void onWritable(Socket s);
+
+    // While deferring, send() only queues the bytes and flushDeferred() writes
+    // them: an event loop that flushes once per turn sends a burst of lines in
+    // one write instead of one write per line.
+    void setDeferred(bool deferred) { deferred_ = deferred; }
+    void flushDeferred();
 
     int send(Socket s, const char* data, int len) override;
     int recv(Socket s, char* buf, int len) override;
@@ -58,9 +70,22 @@ class PosixNet : public Net {
         bool listening = false;
         int events = 0;
         std::string unsent; // bytes the socket has not yet taken, in order
+        // A deferred write failed: its error is the next send's answer, and
+        // from then on sends write at once, so each failure after it is
+        // reported by the send that meets it, as without deferring.
+        bool broken = false;
+        int deferredError = 0;
+        // Bytes read from the socket that recv() has not handed out yet:
+        // ahead[aheadPos] .. ahead[aheadPos + aheadLen - 1].
+        std::unique_ptr<char[]> ahead;
+        std::size_t aheadPos = 0;
+        std::size_t aheadLen = 0;
     };
 
     int fail();
+    // Reads what the socket holds into its read-ahead; false when it holds
+    // nothing, with `closed` telling whether the peer has closed or reset.
+    bool readAhead(Socket s, State& st, bool& closed);
     void updateWatch(Socket s, const State& st);
     // Writes as much of the unsent bytes as the socket takes; false on a socket error.
     bool flush(Socket s, State& st);
@@ -68,6 +93,8 @@ class PosixNet : public Net {
     std::size_t sendQueueLimit_;
     SocketWatcher* watcher_ = nullptr;
     std::map<Socket, State> sockets_;
+    bool deferred_ = false;
+    std::vector<Socket> pending_; // sockets whose queued bytes wait for flushDeferred
     int error_ = 0;
 };
 

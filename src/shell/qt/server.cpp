@@ -5,13 +5,22 @@
 #include "shell/single_instance.h"
 #include "shell/window.h"
 
+#include <QAbstractEventDispatcher>
+
 namespace robotenv {
 
 Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock)
-    : ctx_(ctx), watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
+    : ctx_(ctx),
+      watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
       antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }), scripts_(ctx, owner_) {
     net_.setWatcher(&watcher_);
     net_.onReady = [&ctx](Socket s, int event) { OnSocketReady(ctx, s, event); };
+    // What a turn of the event loop sent goes out in one write per socket,
+    // before the loop waits again: a burst of lines costs one write, a single
+    // answer is not delayed.
+    net_.setDeferred(true);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &flusher_, [this] { net_.flushDeferred(); });
     ctx.net = &net_;
     ctx.antiIdleTimer = &antiIdle_;
     ctx.scripts = &scripts_;

@@ -36,6 +36,9 @@ class Server {
     QtSocketWatcher watcher_;
     QtTimer antiIdle_;
     std::unique_ptr<QSocketNotifier> knocks_;
+    // Context of the connection that flushes the deferred sends; it goes
+    // before the sockets do.
+    QObject flusher_;
     QtOwnerQueue owner_;
     ScriptEngine scripts_;
 };
