@@ -48,8 +48,9 @@ void PosixNet::updateWatch(Socket s, const State& st) {
         return;
     // A connected socket's close is seen through its readability, so FD_READ
     // alone decides whether it is watched.
-    bool readable = (st.events & (st.listening ? FD_ACCEPT : FD_READ)) != 0;
-    watcher_->watch(s, readable, !st.unsent.empty());
+    bool readable = (st.events & (st.listening ? FD_ACCEPT : FD_READ)) != 0 && !st.readingPaused;
+    // Paused reading waits for writability, which resumes it.
+    watcher_->watch(s, readable, !st.unsent.empty() || st.readingPaused);
 }
 
 bool PosixNet::readAhead(Socket s, State& st, bool& closed) {
@@ -86,16 +87,28 @@ void PosixNet::onReadable(Socket s) {
             return;
         }
     }
+    offer(s);
+}
+
+void PosixNet::offer(Socket s) {
     // The socket does not tell again about bytes already read from it, so
     // they are offered until taken; a handler that takes none ends the offer.
     for (;;) {
-        const std::size_t before = it->second.aheadLen;
-        onReady(s, FD_READ);
-        it = sockets_.find(s);
+        auto it = sockets_.find(s);
         if (it == sockets_.end())
             return;
-        const State& now = it->second;
-        if (now.aheadLen == 0 || now.aheadLen >= before || (now.events & FD_READ) == 0)
+        State& st = it->second;
+        if (st.unsent.size() >= pauseReadingAt_) {
+            st.readingPaused = true;
+            updateWatch(s, st);
+            return;
+        }
+        const std::size_t before = st.aheadLen;
+        if (before == 0 || (st.events & FD_READ) == 0)
+            return;
+        onReady(s, FD_READ);
+        it = sockets_.find(s);
+        if (it == sockets_.end() || it->second.aheadLen >= before)
             return;
     }
 }
@@ -111,7 +124,12 @@ void PosixNet::onWritable(Socket s) {
         st.unsent.clear();
         st.broken = true;
     }
+    const bool resume = st.readingPaused && st.unsent.size() < pauseReadingAt_;
+    if (resume)
+        st.readingPaused = false;
     updateWatch(s, st);
+    if (resume && onReady)
+        offer(s);
 }
 
 void PosixNet::flushDeferred() {

@@ -31,7 +31,7 @@ class PosixNet : public Net {
     static constexpr std::size_t kReadAhead = 64 * 1024;
 
     explicit PosixNet(std::size_t sendQueueLimit = kSendQueueLimit)
-        : sendQueueLimit_(sendQueueLimit) {}
+        : sendQueueLimit_(sendQueueLimit), pauseReadingAt_(sendQueueLimit / 4) {}
     ~PosixNet() override;
     PosixNet(const PosixNet&) = delete;
     PosixNet& operator=(const PosixNet&) = delete;
@@ -42,7 +42,9 @@ class PosixNet : public Net {
 
     // Called by the event loop for a watched socket. A connected socket's
     // bytes are read ahead in one go and handed to onReady as FD_READ again
-    // and again while it takes them.
+    // and again while it takes them. While a quarter of the send queue limit
+    // waits unsent, the socket's bytes wait too: a bot that sends faster than
+    // it reads the answers slows down rather than losing answers.
     void onReadable(Socket s);
     void onWritable(Socket s);
 
@@ -80,17 +82,21 @@ class PosixNet : public Net {
         std::unique_ptr<char[]> ahead;
         std::size_t aheadPos = 0;
         std::size_t aheadLen = 0;
+        bool readingPaused = false;
     };
 
     int fail();
     // Reads what the socket holds into its read-ahead; false when it holds
     // nothing, with `closed` telling whether the peer has closed or reset.
     bool readAhead(Socket s, State& st, bool& closed);
+    // Hands the read-ahead bytes to onReady while it takes them.
+    void offer(Socket s);
     void updateWatch(Socket s, const State& st);
     // Writes as much of the unsent bytes as the socket takes; false on a socket error.
     bool flush(Socket s, State& st);
 
     std::size_t sendQueueLimit_;
+    std::size_t pauseReadingAt_;
     SocketWatcher* watcher_ = nullptr;
     std::map<Socket, State> sockets_;
     bool deferred_ = false;
