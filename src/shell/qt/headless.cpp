@@ -1,6 +1,7 @@
 #include "console/operator_input.h"
 #include "platform/memory_controls.h"
 #include "platform/stream_dialogs.h"
+#include "platform/stream_log_box.h"
 #include "shell/context.h"
 #include "shell/qt/front_ends.h"
 #include "shell/qt/server.h"
@@ -26,11 +27,6 @@ namespace {
 // whenever the event loop is about to wait: a burst of lines costs one write,
 // and no line waits for later ones.
 constexpr std::size_t kLogBufferSize = 64 * 1024;
-
-void PrintLogLine(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-}
 
 // Anything on standard error follows the log lines before it, so that the two
 // streams read together keep their order.
@@ -140,8 +136,9 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     Context ctx;
     ApplyOptions(ctx, options);
     MemoryWindow window;
-    window.eventLog.onAppend = PrintLogLine;
+    StreamLogBox eventLog(stdout);
     ctx.hwnd = window.handles();
+    ctx.hwnd.EventLog = &eventLog;
     ctx.fds_perm.clear();
     HeadlessDialogs dialogs;
     ctx.dialogs = &dialogs;
