@@ -17,7 +17,7 @@ namespace robotenv {
 namespace {
 
 struct BotCommand {
-    const char* szString;
+    std::string_view szString;
     int nCode;
 };
 
@@ -73,14 +73,20 @@ HeadAndRest SplitAtBlank(std::string_view text) {
     return {std::string(text.substr(0, blank)), std::string(text.substr(blank + 1))};
 }
 
-void Send(Context& ctx, std::string line) {
-    ctx.szBuffer = std::move(line);
+// The line goes through the shared line buffer, whose storage is reused.
+void Send(Context& ctx, std::string_view line) {
+    ctx.szBuffer.assign(line);
+    Transmit(ctx, ctx.szBuffer);
+}
+
+template <class... Args> void SendF(Context& ctx, const char* format, Args... args) {
+    FormatLineTo(ctx.szBuffer, format, args...);
     Transmit(ctx, ctx.szBuffer);
 }
 
 void ReplyEmote(Context& ctx, int, Argument arg) {
-    Send(ctx, FormatLine(szMessages[EID_EMOTE], ctx.szBotName.c_str(), nBotFlags,
-                         std::string(arg.value_or("")).c_str()));
+    SendF(ctx, szMessages[EID_EMOTE], ctx.szBotName.c_str(), nBotFlags,
+          std::string(arg.value_or("")).c_str());
 }
 
 void ReplyWhisper(Context& ctx, int, Argument arg) {
@@ -88,28 +94,26 @@ void ReplyWhisper(Context& ctx, int, Argument arg) {
         return;
     HeadAndRest target = SplitAtBlank(arg.value_or(""));
     if (!target.rest) {
-        Send(ctx, FormatLine(szMessages[EID_ERROR], "What do you want to say?"));
+        SendF(ctx, szMessages[EID_ERROR], "What do you want to say?");
         return;
     }
-    Send(ctx,
-         FormatLine(szMessages[EID_WHISPEROUT], target.head.c_str(), 0x10u, target.rest->c_str()));
+    SendF(ctx, szMessages[EID_WHISPEROUT], target.head.c_str(), 0x10u, target.rest->c_str());
 }
 
 void ReplyWhois(Context& ctx, int, Argument arg) {
-    Send(ctx, FormatLine(szMessages[EID_WHOIS], std::string(arg.value_or("")).c_str(),
-                         ctx.szChannel.c_str()));
+    SendF(ctx, szMessages[EID_WHOIS], std::string(arg.value_or("")).c_str(), ctx.szChannel.c_str());
 }
 
 void ReplyWhoami(Context& ctx, int, Argument) {
-    Send(ctx, FormatLine(szMessages[EID_WHOAMI], ctx.szBotName.c_str(), ctx.szChannel.c_str()));
+    SendF(ctx, szMessages[EID_WHOAMI], ctx.szBotName.c_str(), ctx.szChannel.c_str());
 }
 
 void ReplyWho(Context& ctx, int, Argument) {
-    Send(ctx, FormatLine(szMessages[EID_WHO], ctx.szChannel.c_str()));
+    SendF(ctx, szMessages[EID_WHO], ctx.szChannel.c_str());
 }
 
 void ReplyUsers(Context& ctx, int, Argument) {
-    Send(ctx, FormatLine(szMessages[EID_USERS], ctx.nUsers));
+    SendF(ctx, szMessages[EID_USERS], ctx.nUsers);
 }
 
 void ReplyAsStored(Context& ctx, int code, Argument) {
@@ -118,7 +122,7 @@ void ReplyAsStored(Context& ctx, int code, Argument) {
 
 void ReplyWithArgument(Context& ctx, int code, Argument arg) {
     if (arg)
-        Send(ctx, FormatLine(szMessages[code], std::string(*arg).c_str()));
+        SendF(ctx, szMessages[code], std::string(*arg).c_str());
 }
 
 void ReplyChannel(Context& ctx, int, Argument arg) {
@@ -132,14 +136,14 @@ void ReplyResign(Context& ctx, int, Argument) {
 
 void ReplyKickOrBan(Context& ctx, int code, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, FormatLine(szMessages[code], victim.head.c_str(), ctx.szBotName.c_str(),
-                         victim.rest.value_or("").c_str()));
+    SendF(ctx, szMessages[code], victim.head.c_str(), ctx.szBotName.c_str(),
+          victim.rest.value_or("").c_str());
 }
 
 // The unban line has no place for a reason; any words after the name are dropped.
 void ReplyUnban(Context& ctx, int, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, FormatLine(szMessages[EID_UNBAN], victim.head.c_str(), ctx.szBotName.c_str()));
+    SendF(ctx, szMessages[EID_UNBAN], victim.head.c_str(), ctx.szBotName.c_str());
 }
 
 struct BotReply {
@@ -187,7 +191,7 @@ const BotReply* FindReply(int code) {
 int HandleBotLoggedIn(Context& ctx, char* line) {
     if (ctx.bDebug)
         Log(ctx, "DEBUG: Line completed -- parsing");
-    ctx.szBuffer = FormatLine("%s: <%s> %s", ctx.szChannel.c_str(), ctx.szBotName.c_str(), line);
+    FormatLineTo(ctx.szBuffer, "%s: <%s> %s", ctx.szChannel.c_str(), ctx.szBotName.c_str(), line);
     Log(ctx, ctx.szBuffer);
     const std::string_view text(line);
     if (text.empty() || text.front() != '/')

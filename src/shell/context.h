@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/net.h"
 #include "platform/timer.h"
+#include "shell/format.h"
 
 #include <array>
 #include <string>
@@ -38,6 +39,8 @@ struct SocketSet {
 };
 
 struct Context {
+    Context() { szBuffer.reserve(kMaxLine); }
+
     // Platform services.
     WindowHandles hwnd;
     Dialogs* dialogs = nullptr;
@@ -69,7 +72,8 @@ struct Context {
     int nUsers = 0;
 
     // The shared line buffer in which lines are built before they are logged
-    // and sent; never longer than kMaxLine.
+    // and sent; never longer than kMaxLine, and reserved whole from the start,
+    // so that building a line in it never allocates.
     std::string szBuffer;
 };
 

@@ -8,25 +8,47 @@
 
 namespace robotenv {
 
-std::string FormatN(std::size_t limit, const char* format, ...) {
-    char small[kMaxLine + 1];
-    std::vector<char> large;
+namespace {
+
+// Formats a line of at most `limit` characters into `small`, or into `large`
+// when the limit is longer, and returns it.
+std::string_view FormatV(char (&small)[kMaxLine + 1], std::vector<char>& large, std::size_t limit,
+                         const char* format, va_list args) {
     char* buf = small;
     if (limit + 1 > sizeof small) {
         large.resize(limit + 1);
         buf = large.data();
     }
-    va_list args;
-    va_start(args, format);
     int n = std::vsnprintf(buf, limit + 1, format, args);
-    va_end(args);
     if (n < 0)
         return {};
-    return std::string(buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit));
+    return {buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit)};
+}
+
+} // namespace
+
+std::string FormatN(std::size_t limit, const char* format, ...) {
+    char small[kMaxLine + 1];
+    std::vector<char> large;
+    va_list args;
+    va_start(args, format);
+    const std::string_view text = FormatV(small, large, limit, format, args);
+    va_end(args);
+    return std::string(text);
+}
+
+void FormatNTo(std::string& out, std::size_t limit, const char* format, ...) {
+    char small[kMaxLine + 1];
+    std::vector<char> large;
+    va_list args;
+    va_start(args, format);
+    const std::string_view text = FormatV(small, large, limit, format, args);
+    va_end(args);
+    out.assign(text);
 }
 
 static char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -20,6 +20,12 @@ std::string FormatN(std::size_t limit, const char* format, ...)
 // Formats a protocol or log line, cut at kMaxLine characters.
 #define FormatLine(...) ::robotenv::FormatN(::robotenv::kMaxLine, __VA_ARGS__)
 
+// As FormatN, into `out`: its storage is reused, so a line built again and
+// again (the shared line buffer) costs no allocation.
+void FormatNTo(std::string& out, std::size_t limit, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+#define FormatLineTo(out, ...) ::robotenv::FormatNTo(out, ::robotenv::kMaxLine, __VA_ARGS__)
+
 // Cuts a text to at most `limit` characters.
 inline std::string Cut(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, limit));
