@@ -7,6 +7,7 @@
 #include "shell/format.h"
 #include "shell/log.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -172,9 +173,35 @@ constexpr std::array<BotReply, 18> kReplies = {{
     {EID_UNBAN, ReplyUnban},
 }};
 
-const BotCommand* MatchCommand(std::string_view command) {
+constexpr std::size_t LongestCommand() {
+    std::size_t longest = 0;
     for (const BotCommand& row : structCommands)
-        if (StartsWithNoCase(command, row.szString))
+        longest = std::max(longest, row.szString.size());
+    return longest;
+}
+
+constexpr bool NonEmptyLowerCase() {
+    for (const BotCommand& row : structCommands) {
+        if (row.szString.empty())
+            return false;
+        for (char c : row.szString)
+            if (c >= 'A' && c <= 'Z')
+                return false;
+    }
+    return true;
+}
+static_assert(NonEmptyLowerCase(), "commands are matched by their first letter against a "
+                                   "lower-case copy");
+
+const BotCommand* MatchCommand(std::string_view command) {
+    // Folded once, as far as the longest command reaches, rather than once per row.
+    char folded[LongestCommand()];
+    const std::size_t n = std::min(command.size(), sizeof folded);
+    std::transform(command.begin(), command.begin() + static_cast<std::ptrdiff_t>(n), folded,
+                   LowerAscii);
+    const std::string_view head(folded, n);
+    for (const BotCommand& row : structCommands)
+        if (!head.empty() && head.front() == row.szString.front() && head.starts_with(row.szString))
             return &row;
     return nullptr;
 }
@@ -191,7 +218,7 @@ const BotReply* FindReply(int code) {
 int HandleBotLoggedIn(Context& ctx, char* line) {
     if (ctx.bDebug)
         Log(ctx, "DEBUG: Line completed -- parsing");
-    FormatLineTo(ctx.szBuffer, "%s: <%s> %s", ctx.szChannel.c_str(), ctx.szBotName.c_str(), line);
+    JoinLineTo(ctx.szBuffer, {ctx.szChannel, ": <", ctx.szBotName, "> ", line});
     Log(ctx, ctx.szBuffer);
     const std::string_view text(line);
     if (text.empty() || text.front() != '/')

@@ -91,26 +91,30 @@ void PosixNet::onReadable(Socket s) {
 }
 
 void PosixNet::offer(Socket s) {
+    ++offering_;
     // The socket does not tell again about bytes already read from it, so
     // they are offered until taken; a handler that takes none ends the offer.
     for (;;) {
         auto it = sockets_.find(s);
         if (it == sockets_.end())
-            return;
+            break;
         State& st = it->second;
         if (st.unsent.size() >= pauseReadingAt_) {
             st.readingPaused = true;
             updateWatch(s, st);
-            return;
+            break;
         }
         const std::size_t before = st.aheadLen;
         if (before == 0 || (st.events & FD_READ) == 0)
-            return;
+            break;
         onReady(s, FD_READ);
         it = sockets_.find(s);
         if (it == sockets_.end() || it->second.aheadLen >= before)
-            return;
+            break;
     }
+    if (--offering_ == 0)
+        for (auto& entry : sockets_)
+            entry.second.quiet = false;
 }
 
 void PosixNet::onWritable(Socket s) {
@@ -330,22 +334,31 @@ int PosixNet::pollReadable(const Socket* in, int n, bool* readable) {
         error_ = EINVAL;
         return SOCKET_ERROR;
     }
-    // Sockets with bytes read ahead are readable; only the others are asked.
+    // Sockets with bytes read ahead are readable, and while read-ahead bytes
+    // are offered, a socket found not readable counts as not readable until
+    // the offer ends: it saves a poll per chunk of a burst, as if whatever
+    // comes to it meanwhile came a little later. Only the others are asked.
     pollfd fds[kMaxPoll];
     int asked[kMaxPoll];
     int nAsked = 0;
     for (int i = 0; i < n; ++i) {
         auto it = sockets_.find(in[i]);
-        readable[i] = it != sockets_.end() && it->second.aheadLen > 0;
-        if (!readable[i]) {
+        const bool known = it != sockets_.end();
+        readable[i] = known && it->second.aheadLen > 0;
+        if (!readable[i] && !(known && it->second.quiet)) {
             fds[nAsked] = pollfd{in[i], POLLIN, 0};
             asked[nAsked++] = i;
         }
     }
     if (nAsked > 0 && ::poll(fds, static_cast<nfds_t>(nAsked), 0) < 0)
         return fail();
-    for (int j = 0; j < nAsked; ++j)
-        readable[asked[j]] = (fds[j].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    for (int j = 0; j < nAsked; ++j) {
+        const int i = asked[j];
+        readable[i] = (fds[j].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        auto it = sockets_.find(in[i]);
+        if (offering_ > 0 && !readable[i] && it != sockets_.end())
+            it->second.quiet = true;
+    }
     int count = 0;
     for (int i = 0; i < n; ++i)
         count += readable[i] ? 1 : 0;

@@ -83,6 +83,8 @@ class PosixNet : public Net {
         std::size_t aheadPos = 0;
         std::size_t aheadLen = 0;
         bool readingPaused = false;
+        // Found not readable during the current offer (see pollReadable).
+        bool quiet = false;
     };
 
     int fail();
@@ -101,6 +103,7 @@ class PosixNet : public Net {
     std::map<Socket, State> sockets_;
     bool deferred_ = false;
     std::vector<Socket> pending_; // sockets whose queued bytes wait for flushDeferred
+    int offering_ = 0;            // offers under way, nested in a modal loop or not
     int error_ = 0;
 };
 

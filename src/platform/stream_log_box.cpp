@@ -14,8 +14,9 @@ void StreamLogBox::append(std::string_view line) {
         head_ = 0;
     }
     slot(size_++).assign(line);
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fputc('\n', out_);
+    // Only the owning thread writes the stream.
+    fwrite_unlocked(line.data(), 1, line.size(), out_);
+    fputc_unlocked('\n', out_);
 }
 
 std::string StreamLogBox::lineAt(int index) const {

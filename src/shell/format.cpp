@@ -47,15 +47,25 @@ void FormatNTo(std::string& out, std::size_t limit, const char* format, ...) {
     out.assign(text);
 }
 
-static char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts) {
+    // Built aside first: a part may lie in `out` itself.
+    char line[kMaxLine];
+    std::size_t length = 0;
+    for (std::string_view part : parts) {
+        // "%s" stops at a zero byte.
+        part = part.substr(0, part.find('\0'));
+        const std::size_t n = std::min(part.size(), kMaxLine - length);
+        std::copy_n(part.data(), n, line + length);
+        length += n;
+    }
+    out.assign(line, length);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
     return true;
 }
@@ -65,8 +75,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 bool LessNoCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return Lower(x) < Lower(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return LowerAscii(x) < LowerAscii(y);
+    });
 }
 
 bool ScanHex(std::string_view text, uint32_t& value) {
@@ -83,7 +94,7 @@ bool ScanHex(std::string_view text, uint32_t& value) {
     uint32_t result = 0;
     bool any = false;
     for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-        char c = Lower(text[i]);
+        char c = LowerAscii(text[i]);
         result = result * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
         any = true;
     }
