@@ -28,6 +28,22 @@ TEST(FormatLineTo, CutsAt255AndMayTakeItsOwnTextAsArgument) {
     }
 }
 
+TEST(JoinLineTo, JoinsAsFormattingEachPartWithPercentS) {
+    const std::string cases[][3] = {
+        {"Public Chat 1", "Bob", "hi"},
+        {"", "", ""},
+        {std::string(200, 'c'), "Bob", std::string(100, 'x')},
+        {"chan", std::string(300, 'n'), "lost"},
+        {"a", std::string("b\0hidden", 8), "c"},
+    };
+    for (const auto& [channel, name, text] : cases) {
+        std::string formatted, joined = "old";
+        FormatLineTo(formatted, "%s: <%s> %s", channel.c_str(), name.c_str(), text.c_str());
+        JoinLineTo(joined, {channel, ": <", name, "> ", text});
+        EXPECT_EQ(joined, formatted) << channel.substr(0, 10) << "/" << name.substr(0, 10);
+    }
+}
+
 TEST(NoCaseComparisons, FoldAsciiLettersOnly) {
     EXPECT_TRUE(EqualsNoCase("WhoAmI", "wHOaMi"));
     EXPECT_TRUE(StartsWithNoCase("/TIME now", "/time"));
