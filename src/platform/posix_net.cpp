@@ -167,7 +167,7 @@ bool PosixNet::flush(Socket s, State& st) {
         }
         done += static_cast<std::size_t>(n);
     }
-    st.unsent.erase(0, done);
+    st.unsent.consume(done);
     return true;
 }
 

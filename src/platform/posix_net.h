@@ -68,10 +68,38 @@ class PosixNet : public Net {
     int pollReadable(const Socket* in, int n, bool* readable) override;
 
   private:
+    // Bytes in order. Taking them from the front moves nothing; the room they
+    // leave is reclaimed once it is half the buffer, so a long queue drained a
+    // little at a time is not moved again and again.
+    class ByteQueue {
+      public:
+        std::size_t size() const { return bytes_.size() - front_; }
+        bool empty() const { return size() == 0; }
+        const char* data() const { return bytes_.data() + front_; }
+        void append(const char* data, std::size_t n) { bytes_.append(data, n); }
+        void clear() {
+            bytes_.clear();
+            front_ = 0;
+        }
+        void consume(std::size_t n) {
+            front_ += n;
+            if (front_ == bytes_.size()) {
+                clear();
+            } else if (front_ >= bytes_.size() / 2) {
+                bytes_.erase(0, front_);
+                front_ = 0;
+            }
+        }
+
+      private:
+        std::string bytes_;
+        std::size_t front_ = 0;
+    };
+
     struct State {
         bool listening = false;
         int events = 0;
-        std::string unsent; // bytes the socket has not yet taken, in order
+        ByteQueue unsent; // bytes the socket has not yet taken, in order
         // A deferred write failed: its error is the next send's answer, and
         // from then on sends write at once, so each failure after it is
         // reported by the send that meets it, as without deferring.
