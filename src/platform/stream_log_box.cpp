@@ -29,7 +29,7 @@ void StreamLogBox::deleteAt(int index) {
     if (index < 0 || index >= count())
         return;
     if (index == 0) {
-        head_ = (head_ + 1) % slots_.size();
+        head_ = at(1);
     } else {
         // Later lines move up one; the deleted line's string goes to the end
         // of the ring to be reused.

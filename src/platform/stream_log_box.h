@@ -24,10 +24,12 @@ class StreamLogBox : public ListBox, public MemoryControl {
     void setScrollWidth(int) override {}
 
   private:
-    std::string& slot(std::size_t index) { return slots_[(head_ + index) % slots_.size()]; }
-    const std::string& slot(std::size_t index) const {
-        return slots_[(head_ + index) % slots_.size()];
+    std::size_t at(std::size_t index) const {
+        const std::size_t i = head_ + index;
+        return i < slots_.size() ? i : i - slots_.size();
     }
+    std::string& slot(std::size_t index) { return slots_[at(index)]; }
+    const std::string& slot(std::size_t index) const { return slots_[at(index)]; }
 
     std::FILE* out_;
     // A ring: the lines are slots_[head_] onwards, size_ of them. The log

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace robotenv {
@@ -52,10 +53,11 @@ void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts)
     char line[kMaxLine];
     std::size_t length = 0;
     for (std::string_view part : parts) {
-        // "%s" stops at a zero byte.
-        part = part.substr(0, part.find('\0'));
-        const std::size_t n = std::min(part.size(), kMaxLine - length);
-        std::copy_n(part.data(), n, line + length);
+        if (part.empty())
+            continue;
+        // Like "%s", a part ends at a zero byte.
+        const std::size_t n = ::strnlen(part.data(), std::min(part.size(), kMaxLine - length));
+        std::memcpy(line + length, part.data(), n);
         length += n;
     }
     out.assign(line, length);
