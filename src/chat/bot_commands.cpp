@@ -193,24 +193,69 @@ constexpr bool NonEmptyLowerCase() {
 static_assert(NonEmptyLowerCase(), "commands are matched by their first letter against a "
                                    "lower-case copy");
 
+// The rows of each first letter, in table order. A line is compared only
+// with the rows that begin with its own first letter, and the first of those
+// that matches is the row the whole table would have found.
+struct RowsByFirstLetter {
+    std::array<unsigned char, structCommands.size()> rows{};
+    // The rows of letter c are rows[start[c]] .. rows[start[c + 1] - 1].
+    std::array<unsigned char, 257> start{};
+};
+
+constexpr RowsByFirstLetter GroupByFirstLetter() {
+    RowsByFirstLetter g;
+    unsigned char k = 0;
+    for (int c = 0; c < 256; ++c) {
+        g.start[static_cast<std::size_t>(c)] = k;
+        for (std::size_t i = 0; i < structCommands.size(); ++i)
+            if (static_cast<unsigned char>(structCommands[i].szString.front()) == c)
+                g.rows[k++] = static_cast<unsigned char>(i);
+    }
+    g.start[256] = k;
+    return g;
+}
+
+constexpr RowsByFirstLetter kRowsByFirstLetter = GroupByFirstLetter();
+
 const BotCommand* MatchCommand(std::string_view command) {
+    if (command.empty())
+        return nullptr;
     // Folded once, as far as the longest command reaches, rather than once per row.
     char folded[LongestCommand()];
     const std::size_t n = std::min(command.size(), sizeof folded);
     std::transform(command.begin(), command.begin() + static_cast<std::ptrdiff_t>(n), folded,
                    LowerAscii);
     const std::string_view head(folded, n);
-    for (const BotCommand& row : structCommands)
-        if (!head.empty() && head.front() == row.szString.front() && head.starts_with(row.szString))
+    const auto letter = static_cast<unsigned char>(head.front());
+    for (std::size_t k = kRowsByFirstLetter.start[letter];
+         k < kRowsByFirstLetter.start[letter + 1u]; ++k) {
+        const BotCommand& row = structCommands[kRowsByFirstLetter.rows[k]];
+        if (head.starts_with(row.szString))
             return &row;
+    }
     return nullptr;
 }
 
-const BotReply* FindReply(int code) {
+constexpr int LargestReplyCode() {
+    int largest = 0;
     for (const BotReply& row : kReplies)
-        if (row.nCode == code)
-            return &row;
-    return nullptr;
+        largest = std::max(largest, row.nCode);
+    return largest;
+}
+
+// The first row of kReplies for each code, looked up by the code itself.
+constexpr auto kReplyOfCode = [] {
+    std::array<const BotReply*, LargestReplyCode() + 1> first{};
+    for (const BotReply& row : kReplies)
+        if (first[static_cast<std::size_t>(row.nCode)] == nullptr)
+            first[static_cast<std::size_t>(row.nCode)] = &row;
+    return first;
+}();
+
+const BotReply* FindReply(int code) {
+    if (code < 0 || static_cast<std::size_t>(code) >= kReplyOfCode.size())
+        return nullptr;
+    return kReplyOfCode[static_cast<std::size_t>(code)];
 }
 
 } // namespace
@@ -218,9 +263,9 @@ const BotReply* FindReply(int code) {
 int HandleBotLoggedIn(Context& ctx, char* line) {
     if (ctx.bDebug)
         Log(ctx, "DEBUG: Line completed -- parsing");
-    JoinLineTo(ctx.szBuffer, {ctx.szChannel, ": <", ctx.szBotName, "> ", line});
-    Log(ctx, ctx.szBuffer);
     const std::string_view text(line);
+    JoinLineTo(ctx.szBuffer, {ctx.szChannel, ": <", ctx.szBotName, "> ", text});
+    Log(ctx, ctx.szBuffer);
     if (text.empty() || text.front() != '/')
         return 1;
     const BotCommand* command = MatchCommand(text.substr(1));
