@@ -7,6 +7,7 @@
 #include "shell/format.h"
 #include "shell/log.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ namespace robotenv {
 namespace {
 
 struct BotCommand {
-    const char* szString;
+    std::string_view szString;
     int nCode;
 };
 
@@ -73,14 +74,20 @@ HeadAndRest SplitAtBlank(std::string_view text) {
     return {std::string(text.substr(0, blank)), std::string(text.substr(blank + 1))};
 }
 
-void Send(Context& ctx, std::string line) {
-    ctx.szBuffer = std::move(line);
+// The line goes through the shared line buffer, whose storage is reused.
+void Send(Context& ctx, std::string_view line) {
+    ctx.szBuffer.assign(line);
+    Transmit(ctx, ctx.szBuffer);
+}
+
+template <class... Args> void SendF(Context& ctx, const char* format, Args... args) {
+    FormatLineTo(ctx.szBuffer, format, args...);
     Transmit(ctx, ctx.szBuffer);
 }
 
 void ReplyEmote(Context& ctx, int, Argument arg) {
-    Send(ctx, FormatLine(szMessages[EID_EMOTE], ctx.szBotName.c_str(), nBotFlags,
-                         std::string(arg.value_or("")).c_str()));
+    SendF(ctx, szMessages[EID_EMOTE], ctx.szBotName.c_str(), nBotFlags,
+          std::string(arg.value_or("")).c_str());
 }
 
 void ReplyWhisper(Context& ctx, int, Argument arg) {
@@ -88,28 +95,26 @@ void ReplyWhisper(Context& ctx, int, Argument arg) {
         return;
     HeadAndRest target = SplitAtBlank(arg.value_or(""));
     if (!target.rest) {
-        Send(ctx, FormatLine(szMessages[EID_ERROR], "What do you want to say?"));
+        SendF(ctx, szMessages[EID_ERROR], "What do you want to say?");
         return;
     }
-    Send(ctx,
-         FormatLine(szMessages[EID_WHISPEROUT], target.head.c_str(), 0x10u, target.rest->c_str()));
+    SendF(ctx, szMessages[EID_WHISPEROUT], target.head.c_str(), 0x10u, target.rest->c_str());
 }
 
 void ReplyWhois(Context& ctx, int, Argument arg) {
-    Send(ctx, FormatLine(szMessages[EID_WHOIS], std::string(arg.value_or("")).c_str(),
-                         ctx.szChannel.c_str()));
+    SendF(ctx, szMessages[EID_WHOIS], std::string(arg.value_or("")).c_str(), ctx.szChannel.c_str());
 }
 
 void ReplyWhoami(Context& ctx, int, Argument) {
-    Send(ctx, FormatLine(szMessages[EID_WHOAMI], ctx.szBotName.c_str(), ctx.szChannel.c_str()));
+    SendF(ctx, szMessages[EID_WHOAMI], ctx.szBotName.c_str(), ctx.szChannel.c_str());
 }
 
 void ReplyWho(Context& ctx, int, Argument) {
-    Send(ctx, FormatLine(szMessages[EID_WHO], ctx.szChannel.c_str()));
+    SendF(ctx, szMessages[EID_WHO], ctx.szChannel.c_str());
 }
 
 void ReplyUsers(Context& ctx, int, Argument) {
-    Send(ctx, FormatLine(szMessages[EID_USERS], ctx.nUsers));
+    SendF(ctx, szMessages[EID_USERS], ctx.nUsers);
 }
 
 void ReplyAsStored(Context& ctx, int code, Argument) {
@@ -118,7 +123,7 @@ void ReplyAsStored(Context& ctx, int code, Argument) {
 
 void ReplyWithArgument(Context& ctx, int code, Argument arg) {
     if (arg)
-        Send(ctx, FormatLine(szMessages[code], std::string(*arg).c_str()));
+        SendF(ctx, szMessages[code], std::string(*arg).c_str());
 }
 
 void ReplyChannel(Context& ctx, int, Argument arg) {
@@ -132,14 +137,14 @@ void ReplyResign(Context& ctx, int, Argument) {
 
 void ReplyKickOrBan(Context& ctx, int code, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, FormatLine(szMessages[code], victim.head.c_str(), ctx.szBotName.c_str(),
-                         victim.rest.value_or("").c_str()));
+    SendF(ctx, szMessages[code], victim.head.c_str(), ctx.szBotName.c_str(),
+          victim.rest.value_or("").c_str());
 }
 
 // The unban line has no place for a reason; any words after the name are dropped.
 void ReplyUnban(Context& ctx, int, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, FormatLine(szMessages[EID_UNBAN], victim.head.c_str(), ctx.szBotName.c_str()));
+    SendF(ctx, szMessages[EID_UNBAN], victim.head.c_str(), ctx.szBotName.c_str());
 }
 
 struct BotReply {
@@ -168,18 +173,89 @@ constexpr std::array<BotReply, 18> kReplies = {{
     {EID_UNBAN, ReplyUnban},
 }};
 
-const BotCommand* MatchCommand(std::string_view command) {
+constexpr std::size_t LongestCommand() {
+    std::size_t longest = 0;
     for (const BotCommand& row : structCommands)
-        if (StartsWithNoCase(command, row.szString))
+        longest = std::max(longest, row.szString.size());
+    return longest;
+}
+
+constexpr bool NonEmptyLowerCase() {
+    for (const BotCommand& row : structCommands) {
+        if (row.szString.empty())
+            return false;
+        for (char c : row.szString)
+            if (c >= 'A' && c <= 'Z')
+                return false;
+    }
+    return true;
+}
+static_assert(NonEmptyLowerCase(), "commands are matched by their first letter against a "
+                                   "lower-case copy");
+
+// The rows of each first letter, in table order. A line is compared only
+// with the rows that begin with its own first letter, and the first of those
+// that matches is the row the whole table would have found.
+struct RowsByFirstLetter {
+    std::array<unsigned char, structCommands.size()> rows{};
+    // The rows of letter c are rows[start[c]] .. rows[start[c + 1] - 1].
+    std::array<unsigned char, 257> start{};
+};
+
+constexpr RowsByFirstLetter GroupByFirstLetter() {
+    RowsByFirstLetter g;
+    unsigned char k = 0;
+    for (int c = 0; c < 256; ++c) {
+        g.start[static_cast<std::size_t>(c)] = k;
+        for (std::size_t i = 0; i < structCommands.size(); ++i)
+            if (static_cast<unsigned char>(structCommands[i].szString.front()) == c)
+                g.rows[k++] = static_cast<unsigned char>(i);
+    }
+    g.start[256] = k;
+    return g;
+}
+
+constexpr RowsByFirstLetter kRowsByFirstLetter = GroupByFirstLetter();
+
+const BotCommand* MatchCommand(std::string_view command) {
+    if (command.empty())
+        return nullptr;
+    // Folded once, as far as the longest command reaches, rather than once per row.
+    char folded[LongestCommand()];
+    const std::size_t n = std::min(command.size(), sizeof folded);
+    std::transform(command.begin(), command.begin() + static_cast<std::ptrdiff_t>(n), folded,
+                   LowerAscii);
+    const std::string_view head(folded, n);
+    const auto letter = static_cast<unsigned char>(head.front());
+    for (std::size_t k = kRowsByFirstLetter.start[letter];
+         k < kRowsByFirstLetter.start[letter + 1u]; ++k) {
+        const BotCommand& row = structCommands[kRowsByFirstLetter.rows[k]];
+        if (head.starts_with(row.szString))
             return &row;
+    }
     return nullptr;
 }
 
-const BotReply* FindReply(int code) {
+constexpr int LargestReplyCode() {
+    int largest = 0;
     for (const BotReply& row : kReplies)
-        if (row.nCode == code)
-            return &row;
-    return nullptr;
+        largest = std::max(largest, row.nCode);
+    return largest;
+}
+
+// The first row of kReplies for each code, looked up by the code itself.
+constexpr auto kReplyOfCode = [] {
+    std::array<const BotReply*, LargestReplyCode() + 1> first{};
+    for (const BotReply& row : kReplies)
+        if (first[static_cast<std::size_t>(row.nCode)] == nullptr)
+            first[static_cast<std::size_t>(row.nCode)] = &row;
+    return first;
+}();
+
+const BotReply* FindReply(int code) {
+    if (code < 0 || static_cast<std::size_t>(code) >= kReplyOfCode.size())
+        return nullptr;
+    return kReplyOfCode[static_cast<std::size_t>(code)];
 }
 
 } // namespace
@@ -189,9 +265,9 @@ int HandleBotLoggedIn(Context& ctx, char* line) {
         ctx.botLines->append(line);
     if (ctx.bDebug)
         Log(ctx, "DEBUG: Line completed -- parsing");
-    ctx.szBuffer = FormatLine("%s: <%s> %s", ctx.szChannel.c_str(), ctx.szBotName.c_str(), line);
-    Log(ctx, ctx.szBuffer);
     const std::string_view text(line);
+    JoinLineTo(ctx.szBuffer, {ctx.szChannel, ": <", ctx.szBotName, "> ", text});
+    Log(ctx, ctx.szBuffer);
     if (text.empty() || text.front() != '/')
         return 1;
     const BotCommand* command = MatchCommand(text.substr(1));

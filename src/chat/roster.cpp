@@ -40,13 +40,13 @@ void Channel(Context& ctx, std::string_view name) {
     Usertype* bot = AllocUser(ctx);
     bot->szName = Cut(ctx.szBotName, kMaxUserName);
     bot->szIcon = "CHAT";
-    ctx.szBuffer = FormatLine("%s [%s]", bot->szName.c_str(), bot->szIcon.c_str());
+    FormatLineTo(ctx.szBuffer, "%s [%s]", bot->szName.c_str(), bot->szIcon.c_str());
     if (ctx.hwnd.UserList != nullptr) {
         ctx.hwnd.UserList->clear();
         ctx.hwnd.UserList->append(ctx.szBuffer);
     }
     LogF(ctx, "%s joined channel: %s", ctx.szBotName.c_str(), ctx.szChannel.c_str());
-    ctx.szBuffer = FormatLine(szMessages[EID_CHANNELJOIN], ctx.szChannel.c_str());
+    FormatLineTo(ctx.szBuffer, szMessages[EID_CHANNELJOIN], ctx.szChannel.c_str());
     Transmit(ctx, ctx.szBuffer);
 }
 
@@ -54,9 +54,10 @@ Usertype* AllocUser(Context& ctx) {
     Roster& roster = ctx.Users;
     Usertype* user = new (std::nothrow) Usertype;
     if (user == nullptr) {
-        ctx.szBuffer = FormatLine(roster.head == nullptr ? "Unable to allocate first user: %s"
-                                                         : "Unable to allocate additional user: %s",
-                                  std::strerror(ENOMEM));
+        FormatLineTo(ctx.szBuffer,
+                     roster.head == nullptr ? "Unable to allocate first user: %s"
+                                            : "Unable to allocate additional user: %s",
+                     std::strerror(ENOMEM));
         if (ctx.dialogs != nullptr)
             ctx.dialogs->inform(ctx.szBuffer, BoxIcon::Stop);
         FreeUsers(ctx);

@@ -17,7 +17,7 @@ const char* Template(int code) {
 } // namespace
 
 Ending UserCountEvent(Context& ctx, int, std::string_view) {
-    ctx.szBuffer = FormatLine(szMessages[EID_USERS], ctx.nUsers);
+    FormatLineTo(ctx.szBuffer, szMessages[EID_USERS], ctx.nUsers);
     Transmit(ctx, ctx.szBuffer);
     return Ending::Clear;
 }
@@ -30,7 +30,7 @@ Ending TimeEvent(Context& ctx, int, std::string_view) {
 
 // Information and Error: the whole text, empty or not.
 Ending TextEvent(Context& ctx, int code, std::string_view text) {
-    ctx.szBuffer = FormatLine(Template(code), Field(text, 0).c_str());
+    FormatLineTo(ctx.szBuffer, Template(code), Field(text, 0).c_str());
     return Ending::Common;
 }
 
@@ -44,8 +44,8 @@ Ending UnbanEvent(Context& ctx, int, std::string_view text) {
     std::size_t first = text.find(' ');
     if (first == kNoSpace)
         return Ending::Keep;
-    ctx.szBuffer = FormatLine(szMessages[EID_UNBAN], Field(text, 0, first).c_str(),
-                              Field(text, first + 1).c_str());
+    FormatLineTo(ctx.szBuffer, szMessages[EID_UNBAN], Field(text, 0, first).c_str(),
+                 Field(text, first + 1).c_str());
     return Ending::Common;
 }
 
@@ -58,8 +58,8 @@ Ending ChangeStateEvent(Context& ctx, int, std::string_view text) {
     std::size_t first = text.find(' ');
     if (first == kNoSpace)
         return Ending::Keep;
-    ctx.szBuffer = FormatLine(szMessages[EID_USERFLAGS], Field(text, 0, first).c_str(),
-                              SpeakerFlags(text.substr(first + 1)));
+    FormatLineTo(ctx.szBuffer, szMessages[EID_USERFLAGS], Field(text, 0, first).c_str(),
+                 SpeakerFlags(text.substr(first + 1)));
     return Ending::Common;
 }
 
@@ -70,9 +70,9 @@ Ending SayEvent(Context& ctx, int code, std::string_view text) {
     std::size_t second = first == kNoSpace ? kNoSpace : text.find(' ', first + 1);
     if (second == kNoSpace)
         return Ending::Keep;
-    ctx.szBuffer = FormatLine(Template(code), Field(text, 0, first).c_str(),
-                              SpeakerFlags(text.substr(first + 1, second - first - 1)),
-                              Field(text, second + 1).c_str());
+    FormatLineTo(ctx.szBuffer, Template(code), Field(text, 0, first).c_str(),
+                 SpeakerFlags(text.substr(first + 1, second - first - 1)),
+                 Field(text, second + 1).c_str());
     return Ending::Common;
 }
 

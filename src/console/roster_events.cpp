@@ -47,7 +47,7 @@ Ending LeaveEvent(Context& ctx, int, std::string_view text) {
         return Ending::Clear;
     }
     LogF(ctx, "%s left channel %s", name.c_str(), ctx.szChannel.c_str());
-    ctx.szBuffer = FormatLine(szMessages[EID_LEAVE], name.c_str(), entry->nFlags);
+    FormatLineTo(ctx.szBuffer, szMessages[EID_LEAVE], name.c_str(), entry->nFlags);
     if (!FreeUser(ctx, name, entry, previous))
         Log(ctx, kNotInDataList);
     return Ending::Common;
@@ -76,7 +76,7 @@ Ending KickOrBanEvent(Context& ctx, int code, std::string_view text) {
     }
     Log(ctx, ctx.szBuffer);
     Transmit(ctx, ctx.szBuffer);
-    ctx.szBuffer = FormatLine(szMessages[EID_LEAVE], name.c_str(), 0u);
+    FormatLineTo(ctx.szBuffer, szMessages[EID_LEAVE], name.c_str(), 0u);
     FreeUser(ctx, name, nullptr, nullptr);
     return Ending::Common;
 }

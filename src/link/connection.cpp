@@ -167,8 +167,8 @@ void InitConsole(Context& ctx) {
 void GreetBot(Context& ctx) {
     ReplaceLoopback(ctx);
     const uint32_t a = ctx.structSockAddr.addr;
-    ctx.szBuffer = FormatLine("Connection from [%d.%d.%d.%d]", Octet(a, 0), Octet(a, 1),
-                              Octet(a, 2), Octet(a, 3));
+    FormatLineTo(ctx.szBuffer, "Connection from [%d.%d.%d.%d]", Octet(a, 0), Octet(a, 1),
+                 Octet(a, 2), Octet(a, 3));
     Log(ctx, ctx.szBuffer);
     Transmit(ctx, ctx.szBuffer);
 }

@@ -40,7 +40,7 @@ void TakePassword(Context& ctx, char* line) {
         LogF(ctx, "Unable to set timer -- disabling %s", szAntiidle);
     // The password is never compared, kept or logged.
     std::memset(line, 0, std::strlen(line));
-    ctx.szBuffer = FormatLine(szMessages[EID_UNIQUENAME], ctx.szBotName.c_str());
+    FormatLineTo(ctx.szBuffer, szMessages[EID_UNIQUENAME], ctx.szBotName.c_str());
     Transmit(ctx, ctx.szBuffer);
     const uint32_t a = ctx.structSockAddr.addr;
     LogF(ctx, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3),

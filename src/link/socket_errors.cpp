@@ -52,9 +52,9 @@ int MessageError(Context& ctx, const char* action) {
     while (row->nNum != 0 && row->nNum != number)
         ++row;
     if (row->nNum == 0)
-        ctx.szBuffer = FormatLine("Unable to %s: error code %d", action, code);
+        FormatLineTo(ctx.szBuffer, "Unable to %s: error code %d", action, code);
     else
-        ctx.szBuffer = FormatLine("Unable to %s: %s", action, row->szString);
+        FormatLineTo(ctx.szBuffer, "Unable to %s: %s", action, row->szString);
     if (ctx.dialogs != nullptr)
         ctx.dialogs->inform(ctx.szBuffer, BoxIcon::None);
     return 1;

@@ -9,8 +9,6 @@ namespace robotenv {
 
 void MemoryListBox::append(std::string_view line) {
     lines.emplace_back(line);
-    if (onAppend)
-        onAppend(line);
 }
 
 std::string MemoryListBox::lineAt(int index) const {

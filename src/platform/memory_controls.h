@@ -4,7 +4,6 @@
 
 #include "platform/controls.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,6 @@ class MemoryControl : public virtual Control {
 
 class MemoryListBox : public ListBox, public MemoryControl {
   public:
-    // Called with every appended line (the headless event log prints it).
-    std::function<void(std::string_view)> onAppend;
-
     void append(std::string_view line) override;
     int count() const override { return static_cast<int>(lines.size()); }
     std::string lineAt(int index) const override;

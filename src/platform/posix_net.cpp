@@ -1,19 +1,25 @@
 #include "platform/posix_net.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace robotenv {
 
 namespace {
 
 constexpr int kMaxPoll = 64;
+
+// The most a socket's deferred sends hold before they are written anyway.
+constexpr std::size_t kDeferredBurst = 64 * 1024;
 
 bool WouldBlock(int error) {
     return error == EAGAIN || error == EWOULDBLOCK;
@@ -30,6 +36,7 @@ sockaddr_in ToSockaddr(const SockAddrIn& addr) {
 } // namespace
 
 PosixNet::~PosixNet() {
+    flushDeferred();
     for (const auto& entry : sockets_)
         ::close(entry.first);
 }
@@ -44,28 +51,73 @@ void PosixNet::updateWatch(Socket s, const State& st) {
         return;
     // A connected socket's close is seen through its readability, so FD_READ
     // alone decides whether it is watched.
-    bool readable = (st.events & (st.listening ? FD_ACCEPT : FD_READ)) != 0;
-    watcher_->watch(s, readable, !st.unsent.empty());
+    bool readable = (st.events & (st.listening ? FD_ACCEPT : FD_READ)) != 0 && !st.readingPaused;
+    // Paused reading waits for writability, which resumes it.
+    watcher_->watch(s, readable, !st.unsent.empty() || st.readingPaused);
+}
+
+bool PosixNet::readAhead(Socket s, State& st, bool& closed) {
+    if (!st.ahead)
+        st.ahead = std::make_unique<char[]>(kReadAhead);
+    ssize_t n;
+    do {
+        n = ::recv(s, st.ahead.get(), kReadAhead, 0);
+    } while (n < 0 && errno == EINTR);
+    // An orderly close, or a reset, with nothing left to read is the peer's
+    // close; bytes that came before it are read first.
+    closed = n == 0 || (n < 0 && errno == ECONNRESET);
+    if (n <= 0)
+        return false;
+    st.aheadPos = 0;
+    st.aheadLen = static_cast<std::size_t>(n);
+    return true;
 }
 
 void PosixNet::onReadable(Socket s) {
     auto it = sockets_.find(s);
-    if (it == sockets_.end())
+    if (it == sockets_.end() || !onReady)
         return;
-    const State& st = it->second;
-    int event = FD_ACCEPT;
-    if (!st.listening) {
-        char byte;
-        ssize_t n = ::recv(s, &byte, 1, MSG_PEEK);
-        if (n < 0 && (WouldBlock(errno) || errno == EINTR))
-            return;
-        // An orderly close, or a reset, with nothing left to read is the
-        // peer's close; bytes that came before it are read first.
-        bool closed = n == 0 || (n < 0 && errno == ECONNRESET);
-        event = closed && (st.events & FD_CLOSE) != 0 ? FD_CLOSE : FD_READ;
+    State& st = it->second;
+    if (st.listening) {
+        onReady(s, FD_ACCEPT);
+        return;
     }
-    if (onReady)
-        onReady(s, event);
+    if (st.aheadLen == 0) {
+        bool closed = false;
+        if (!readAhead(s, st, closed)) {
+            if (closed || !WouldBlock(errno))
+                onReady(s, closed && (st.events & FD_CLOSE) != 0 ? FD_CLOSE : FD_READ);
+            return;
+        }
+    }
+    offer(s);
+}
+
+void PosixNet::offer(Socket s) {
+    ++offering_;
+    // The socket does not tell again about bytes already read from it, so
+    // they are offered until taken; a handler that takes none ends the offer.
+    for (;;) {
+        auto it = sockets_.find(s);
+        if (it == sockets_.end())
+            break;
+        State& st = it->second;
+        if (st.unsent.size() >= pauseReadingAt_) {
+            st.readingPaused = true;
+            updateWatch(s, st);
+            break;
+        }
+        const std::size_t before = st.aheadLen;
+        if (before == 0 || (st.events & FD_READ) == 0)
+            break;
+        onReady(s, FD_READ);
+        it = sockets_.find(s);
+        if (it == sockets_.end() || it->second.aheadLen >= before)
+            break;
+    }
+    if (--offering_ == 0)
+        for (auto& entry : sockets_)
+            entry.second.quiet = false;
 }
 
 void PosixNet::onWritable(Socket s) {
@@ -77,8 +129,31 @@ void PosixNet::onWritable(Socket s) {
         // Nobody waits for these bytes to report the error to; the receive
         // side sees the broken connection and ends it.
         st.unsent.clear();
+        st.broken = true;
     }
+    const bool resume = st.readingPaused && st.unsent.size() < pauseReadingAt_;
+    if (resume)
+        st.readingPaused = false;
     updateWatch(s, st);
+    if (resume && onReady)
+        offer(s);
+}
+
+void PosixNet::flushDeferred() {
+    for (Socket s : pending_) {
+        auto it = sockets_.find(s);
+        if (it == sockets_.end() || !std::exchange(it->second.deferred, false))
+            continue;
+        State& st = it->second;
+        if (!flush(s, st)) {
+            st.unsent.clear();
+            st.broken = true;
+            st.deferredError = error_;
+        }
+        if (!st.unsent.empty())
+            updateWatch(s, st);
+    }
+    pending_.clear();
 }
 
 bool PosixNet::flush(Socket s, State& st) {
@@ -95,7 +170,7 @@ bool PosixNet::flush(Socket s, State& st) {
         }
         done += static_cast<std::size_t>(n);
     }
-    st.unsent.erase(0, done);
+    st.unsent.consume(done);
     return true;
 }
 
@@ -108,6 +183,10 @@ int PosixNet::send(Socket s, const char* data, int len) {
     if (len <= 0)
         return 0;
     State& st = it->second;
+    if (st.deferredError != 0) {
+        error_ = std::exchange(st.deferredError, 0);
+        return SOCKET_ERROR;
+    }
     // A text is taken whole or refused whole, so the bot never sees part of one.
     if (st.unsent.size() + static_cast<std::size_t>(len) > sendQueueLimit_) {
         error_ = ENOBUFS;
@@ -115,8 +194,19 @@ int PosixNet::send(Socket s, const char* data, int len) {
     }
     bool wasQueued = !st.unsent.empty();
     st.unsent.append(data, static_cast<std::size_t>(len));
-    if (wasQueued)
+    if (deferred_ && !st.broken && !(wasQueued && !st.deferred)) {
+        if (!st.deferred) {
+            st.deferred = true;
+            pending_.push_back(s);
+        }
+        // A loop that stays busy may not reach its flush for a long time; a
+        // burst is not held back past this, so it never fills the queue.
+        if (st.unsent.size() < kDeferredBurst)
+            return len;
+        st.deferred = false;
+    } else if (wasQueued) {
         return len; // behind bytes still waiting; they go first
+    }
     if (!flush(s, st)) {
         st.unsent.clear();
         return SOCKET_ERROR;
@@ -127,6 +217,15 @@ int PosixNet::send(Socket s, const char* data, int len) {
 }
 
 int PosixNet::recv(Socket s, char* buf, int len) {
+    auto it = sockets_.find(s);
+    if (it != sockets_.end() && it->second.aheadLen > 0) {
+        State& st = it->second;
+        const std::size_t n = std::min(st.aheadLen, static_cast<std::size_t>(std::max(len, 0)));
+        std::memcpy(buf, st.ahead.get() + st.aheadPos, n);
+        st.aheadPos += n;
+        st.aheadLen -= n;
+        return static_cast<int>(n);
+    }
     for (;;) {
         ssize_t n = ::recv(s, buf, static_cast<std::size_t>(len), 0);
         if (n >= 0)
@@ -141,6 +240,16 @@ int PosixNet::close(Socket s) {
     if (it == sockets_.end()) {
         error_ = EBADF;
         return SOCKET_ERROR;
+    }
+    // Deferred bytes go out before the close, as they would have without
+    // deferring; bytes that wait for a slow reader are dropped either way.
+    if (std::erase(pending_, s) > 0)
+        flush(s, it->second);
+    // Closing with bytes unread resets the connection; bytes read ahead but
+    // not taken are unread all the same.
+    if (it->second.aheadLen > 0) {
+        linger reset{1, 0};
+        ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     if (watcher_ != nullptr)
         watcher_->forget(s);
@@ -235,17 +344,34 @@ int PosixNet::pollReadable(const Socket* in, int n, bool* readable) {
         error_ = EINVAL;
         return SOCKET_ERROR;
     }
+    // Sockets with bytes read ahead are readable, and while read-ahead bytes
+    // are offered, a socket found not readable counts as not readable until
+    // the offer ends: it saves a poll per chunk of a burst, as if whatever
+    // comes to it meanwhile came a little later. Only the others are asked.
     pollfd fds[kMaxPoll];
-    for (int i = 0; i < n; ++i)
-        fds[i] = pollfd{in[i], POLLIN, 0};
-    int ready = ::poll(fds, static_cast<nfds_t>(n), 0);
-    if (ready < 0)
-        return fail();
-    int count = 0;
+    int asked[kMaxPoll];
+    int nAsked = 0;
     for (int i = 0; i < n; ++i) {
-        readable[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-        count += readable[i] ? 1 : 0;
+        auto it = sockets_.find(in[i]);
+        const bool known = it != sockets_.end();
+        readable[i] = known && it->second.aheadLen > 0;
+        if (!readable[i] && !(known && it->second.quiet)) {
+            fds[nAsked] = pollfd{in[i], POLLIN, 0};
+            asked[nAsked++] = i;
+        }
     }
+    if (nAsked > 0 && ::poll(fds, static_cast<nfds_t>(nAsked), 0) < 0)
+        return fail();
+    for (int j = 0; j < nAsked; ++j) {
+        const int i = asked[j];
+        readable[i] = (fds[j].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        auto it = sockets_.find(in[i]);
+        if (offering_ > 0 && !readable[i] && it != sockets_.end())
+            it->second.quiet = true;
+    }
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += readable[i] ? 1 : 0;
     return count;
 }
 

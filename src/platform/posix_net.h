@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace robotenv {
 
@@ -25,9 +27,11 @@ class PosixNet : public Net {
   public:
     // Bytes a slow reader may leave unsent before send() refuses more.
     static constexpr std::size_t kSendQueueLimit = 4 * 1024 * 1024;
+    // Bytes taken from a readable socket at once; recv() hands them out.
+    static constexpr std::size_t kReadAhead = 64 * 1024;
 
     explicit PosixNet(std::size_t sendQueueLimit = kSendQueueLimit)
-        : sendQueueLimit_(sendQueueLimit) {}
+        : sendQueueLimit_(sendQueueLimit), pauseReadingAt_(sendQueueLimit / 4) {}
     ~PosixNet() override;
     PosixNet(const PosixNet&) = delete;
     PosixNet& operator=(const PosixNet&) = delete;
@@ -36,9 +40,19 @@ class PosixNet : public Net {
     std::function<void(Socket, int)> onReady;
     void setWatcher(SocketWatcher* watcher) { watcher_ = watcher; }
 
-    // Called by the event loop for a watched socket.
+    // Called by the event loop for a watched socket. A connected socket's
+    // bytes are read ahead in one go and handed to onReady as FD_READ again
+    // and again while it takes them. While a quarter of the send queue limit
+    // waits unsent, the socket's bytes wait too: a bot that sends faster than
+    // it reads the answers slows down rather than losing answers.
     void onReadable(Socket s);
     void onWritable(Socket s);
+
+    // While deferring, send() only queues the bytes and flushDeferred() writes
+    // them: an event loop that flushes once per turn sends a burst of lines in
+    // one write instead of one write per line.
+    void setDeferred(bool deferred) { deferred_ = deferred; }
+    void flushDeferred();
 
     int send(Socket s, const char* data, int len) override;
     int recv(Socket s, char* buf, int len) override;
@@ -54,20 +68,72 @@ class PosixNet : public Net {
     int pollReadable(const Socket* in, int n, bool* readable) override;
 
   private:
+    // Bytes in order. Taking them from the front moves nothing; the room they
+    // leave is reclaimed once it is half the buffer, so a long queue drained a
+    // little at a time is not moved again and again.
+    class ByteQueue {
+      public:
+        std::size_t size() const { return bytes_.size() - front_; }
+        bool empty() const { return size() == 0; }
+        const char* data() const { return bytes_.data() + front_; }
+        void append(const char* data, std::size_t n) { bytes_.append(data, n); }
+        void clear() {
+            bytes_.clear();
+            front_ = 0;
+        }
+        void consume(std::size_t n) {
+            front_ += n;
+            if (front_ == bytes_.size()) {
+                clear();
+            } else if (front_ >= bytes_.size() / 2) {
+                bytes_.erase(0, front_);
+                front_ = 0;
+            }
+        }
+
+      private:
+        std::string bytes_;
+        std::size_t front_ = 0;
+    };
+
     struct State {
         bool listening = false;
         int events = 0;
-        std::string unsent; // bytes the socket has not yet taken, in order
+        ByteQueue unsent; // bytes the socket has not yet taken, in order
+        // A deferred write failed: its error is the next send's answer, and
+        // from then on sends write at once, so each failure after it is
+        // reported by the send that meets it, as without deferring.
+        bool broken = false;
+        int deferredError = 0;
+        // The unsent bytes wait for flushDeferred, not for the socket's room.
+        bool deferred = false;
+        // Bytes read from the socket that recv() has not handed out yet:
+        // ahead[aheadPos] .. ahead[aheadPos + aheadLen - 1].
+        std::unique_ptr<char[]> ahead;
+        std::size_t aheadPos = 0;
+        std::size_t aheadLen = 0;
+        bool readingPaused = false;
+        // Found not readable during the current offer (see pollReadable).
+        bool quiet = false;
     };
 
     int fail();
+    // Reads what the socket holds into its read-ahead; false when it holds
+    // nothing, with `closed` telling whether the peer has closed or reset.
+    bool readAhead(Socket s, State& st, bool& closed);
+    // Hands the read-ahead bytes to onReady while it takes them.
+    void offer(Socket s);
     void updateWatch(Socket s, const State& st);
     // Writes as much of the unsent bytes as the socket takes; false on a socket error.
     bool flush(Socket s, State& st);
 
     std::size_t sendQueueLimit_;
+    std::size_t pauseReadingAt_;
     SocketWatcher* watcher_ = nullptr;
     std::map<Socket, State> sockets_;
+    bool deferred_ = false;
+    std::vector<Socket> pending_; // sockets whose queued bytes wait for flushDeferred
+    int offering_ = 0;            // offers under way, nested in a modal loop or not
     int error_ = 0;
 };
 

@@ -35,24 +35,30 @@ namespace {
 void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& szScript,
                  std::string_view text) {
     LineAssembler assembler(text);
-    // Read on the owning thread when the assembly reaches them, so they see
-    // what the lines before did. Should the script be stopped meanwhile, the
-    // value stays empty and the line is never executed.
+    // Lines are assembled and executed on the owning thread, one after the
+    // other, in one visit until a line asks for a sleep or for a wait on the
+    // bot: a variable is read when the assembly reaches it, after the line
+    // before it has run, as it would be one line at a time, and the script
+    // costs one hand-over per sleep instead of several per line.
     const LineAssembler::Lookup lookup = [&](ScriptVariable variable) {
-        std::string value;
-        thread.onOwner([&] { value = VariableValue(ctx, variable); });
-        return value;
+        return VariableValue(ctx, variable);
     };
     std::string line;
-    while (assembler.next(line, lookup)) {
-        int result = 1;
+    bool more = true;
+    while (more) {
         long sleepMs = 0;
         std::optional<BotLineAwait> await;
-        if (!thread.onOwner([&] {
-                result = ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, &await);
-            }))
-            return;
-        if (result == 0)
+        const bool ran = thread.onOwner([&] {
+            while ((more = assembler.next(line, lookup))) {
+                if (ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, &await) == 0) {
+                    more = false;
+                    return;
+                }
+                if (sleepMs > 0 || await)
+                    return;
+            }
+        });
+        if (!ran)
             return;
         if (sleepMs > 0 && !thread.wait(std::chrono::milliseconds(sleepMs)))
             return;

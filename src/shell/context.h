@@ -10,6 +10,7 @@
 #include "platform/event_loop.h"
 #include "platform/net.h"
 #include "platform/timer.h"
+#include "shell/format.h"
 
 #include <array>
 #include <string>
@@ -48,6 +49,8 @@ struct SocketSet {
 };
 
 struct Context {
+    Context() { szBuffer.reserve(kMaxLine); }
+
     // Platform services.
     WindowHandles hwnd;
     Dialogs* dialogs = nullptr;
@@ -86,7 +89,8 @@ struct Context {
     int nTimedOut = 0;
 
     // The shared line buffer in which lines are built before they are logged
-    // and sent; never longer than kMaxLine.
+    // and sent; never longer than kMaxLine, and reserved whole from the start,
+    // so that building a line in it never allocates.
     std::string szBuffer;
 };
 

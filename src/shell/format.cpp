@@ -4,36 +4,70 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace robotenv {
 
-std::string FormatN(std::size_t limit, const char* format, ...) {
-    char small[kMaxLine + 1];
-    std::vector<char> large;
+namespace {
+
+// Formats a line of at most `limit` characters into `small`, or into `large`
+// when the limit is longer, and returns it.
+std::string_view FormatV(char (&small)[kMaxLine + 1], std::vector<char>& large, std::size_t limit,
+                         const char* format, va_list args) {
     char* buf = small;
     if (limit + 1 > sizeof small) {
         large.resize(limit + 1);
         buf = large.data();
     }
-    va_list args;
-    va_start(args, format);
     int n = std::vsnprintf(buf, limit + 1, format, args);
-    va_end(args);
     if (n < 0)
         return {};
-    return std::string(buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit));
+    return {buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit)};
 }
 
-static char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+} // namespace
+
+std::string FormatN(std::size_t limit, const char* format, ...) {
+    char small[kMaxLine + 1];
+    std::vector<char> large;
+    va_list args;
+    va_start(args, format);
+    const std::string_view text = FormatV(small, large, limit, format, args);
+    va_end(args);
+    return std::string(text);
+}
+
+void FormatNTo(std::string& out, std::size_t limit, const char* format, ...) {
+    char small[kMaxLine + 1];
+    std::vector<char> large;
+    va_list args;
+    va_start(args, format);
+    const std::string_view text = FormatV(small, large, limit, format, args);
+    va_end(args);
+    out.assign(text);
+}
+
+void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts) {
+    // Built aside first: a part may lie in `out` itself.
+    char line[kMaxLine];
+    std::size_t length = 0;
+    for (std::string_view part : parts) {
+        if (part.empty())
+            continue;
+        // Like "%s", a part ends at a zero byte.
+        const std::size_t n = ::strnlen(part.data(), std::min(part.size(), kMaxLine - length));
+        std::memcpy(line + length, part.data(), n);
+        length += n;
+    }
+    out.assign(line, length);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
     return true;
 }
@@ -43,8 +77,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 bool LessNoCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return Lower(x) < Lower(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return LowerAscii(x) < LowerAscii(y);
+    });
 }
 
 bool ScanHex(std::string_view text, uint32_t& value) {
@@ -61,7 +96,7 @@ bool ScanHex(std::string_view text, uint32_t& value) {
     uint32_t result = 0;
     bool any = false;
     for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-        char c = Lower(text[i]);
+        char c = LowerAscii(text[i]);
         result = result * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
         any = true;
     }

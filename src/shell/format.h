@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,24 @@ std::string FormatN(std::size_t limit, const char* format, ...)
 // Formats a protocol or log line, cut at kMaxLine characters.
 #define FormatLine(...) ::robotenv::FormatN(::robotenv::kMaxLine, __VA_ARGS__)
 
+// As FormatN, into `out`: its storage is reused, so a line built again and
+// again (the shared line buffer) costs no allocation.
+void FormatNTo(std::string& out, std::size_t limit, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+#define FormatLineTo(out, ...) ::robotenv::FormatNTo(out, ::robotenv::kMaxLine, __VA_ARGS__)
+
+// Joins texts into `out` as FormatLineTo would format them with "%s" each,
+// cut at kMaxLine characters, without the cost of formatting: for the line
+// built for every line a bot sends.
+void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts);
+
 // Cuts a text to at most `limit` characters.
 inline std::string Cut(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, limit));
+}
+
+inline char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Letter case ignored, ASCII only, as the names of users and commands are compared.

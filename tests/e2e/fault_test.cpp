@@ -203,11 +203,13 @@ TEST_F(FaultFlood, ANonReadingBotCostsBoundedMemoryAndTheOperatorIsStillServed) 
         server.writeInput("Information " + ping + "\n");
         bool seen = false;
         const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (!seen && Clock::now() < deadline)
+        // Standard error is drained too: a server whose pipe is full waits.
+        while (!seen && Clock::now() < deadline) {
             for (const std::string& line : server.takeLines())
                 seen = seen || line == "1018 INFO \"" + ping + "\"";
+            errors = server.errorOutput();
+        }
         ASSERT_TRUE(seen) << ping << " was not handled within 5 s";
-        errors = server.errorOutput();
         rssPeak = std::max(rssPeak, ResidentKb(server.pid()));
         if (!full && errors.find(refused) != std::string::npos) {
             full = true;

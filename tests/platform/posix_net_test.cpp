@@ -4,11 +4,13 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -198,6 +200,166 @@ TEST_F(BoundedQueueTest, OverflowRefusesTheWholeTextAndKeepsTheRest) {
     ASSERT_EQ(result, SOCKET_ERROR);
     EXPECT_EQ(net.lastError(), ENOBUFS);
     EXPECT_EQ(readAll(accepted.size()), accepted);
+}
+
+// ---- Deferred sends, read-ahead and back-pressure ---------------------------
+
+bool ClientReadable(int fd) {
+    return WaitReadable(fd, 0);
+}
+
+TEST_F(PosixNetTest, DeferredSendsWaitForTheFlushOrTheClose) {
+    net.setDeferred(true);
+    ASSERT_EQ(net.send(server, "one\r\n", 5), 5);
+    ASSERT_EQ(net.send(server, "two\r\n", 5), 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ClientReadable(client)) << "nothing goes out before the flush";
+    net.flushDeferred();
+    EXPECT_EQ(readAll(10), "one\r\ntwo\r\n");
+
+    ASSERT_EQ(net.send(server, "last\r\n", 6), 6);
+    EXPECT_EQ(net.close(server), 0);
+    EXPECT_EQ(readAll(6), "last\r\n");
+    char byte;
+    ASSERT_TRUE(WaitReadable(client));
+    EXPECT_EQ(::recv(client, &byte, 1, 0), 0) << "an orderly close after the bytes";
+}
+
+TEST_F(PosixNetTest, ALongDeferredBurstGoesOutWithoutWaitingForTheFlush) {
+    // A loop kept busy never reaches its flush; the burst must not wait for
+    // it until the queue is full and refuses lines.
+    net.setDeferred(true);
+    const std::string line(998, 'x');
+    const std::string text = line + "\r\n";
+    std::size_t sent = 0;
+    while (!ClientReadable(client) && sent < 4 * 1024 * 1024) {
+        ASSERT_EQ(net.send(server, text.data(), static_cast<int>(text.size())),
+                  static_cast<int>(text.size()));
+        sent += text.size();
+    }
+    EXPECT_LE(sent, 256u * 1024) << "the burst was held back";
+    net.flushDeferred();
+    std::string got = readAll(sent);
+    EXPECT_EQ(got.size(), sent);
+    EXPECT_EQ(got.find_first_not_of("x\r\n"), std::string::npos);
+}
+
+TEST_F(PosixNetTest, AFailedDeferredWriteIsTheNextSendsAnswer) {
+    net.setDeferred(true);
+    linger hard{1, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::close(client);
+    client = -1;
+    ASSERT_TRUE(WaitReadable(server));
+    ASSERT_EQ(net.send(server, "lost", 4), 4);
+    net.flushDeferred();
+    // The reset the write met is the next send's answer, and each send after
+    // it fails as it would have without deferring.
+    for (int expected : {ECONNRESET, EPIPE, EPIPE}) {
+        EXPECT_EQ(net.send(server, "x", 1), SOCKET_ERROR);
+        EXPECT_EQ(net.lastError(), expected);
+    }
+}
+
+TEST_F(PosixNetTest, ReadAheadBytesAreOfferedUntilTakenInOrder) {
+    std::string sent;
+    for (int i = 0; i < 300; ++i)
+        sent += "line " + std::to_string(i) + "\n";
+    ASSERT_EQ(::send(client, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string got;
+    int offers = 0;
+    net.onReady = [&](Socket s, int event) {
+        ASSERT_EQ(event, FD_READ);
+        ++offers;
+        bool readable = false;
+        ASSERT_EQ(net.pollReadable(&s, 1, &readable), 1) << "read-ahead bytes are readable";
+        char buf[100];
+        int n = net.recv(s, buf, sizeof buf);
+        ASSERT_GT(n, 0);
+        got.append(buf, static_cast<std::size_t>(n));
+    };
+    net.onReadable(server);
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(offers, static_cast<int>((sent.size() + 99) / 100));
+}
+
+TEST_F(PosixNetTest, ClosingWithReadAheadBytesUntakenResets) {
+    ASSERT_EQ(::send(client, "taken\nleft over\n", 16, 0), 16);
+    ASSERT_TRUE(WaitReadable(server));
+    net.onReady = [&](Socket s, int) {
+        char buf[6];
+        ASSERT_EQ(net.recv(s, buf, sizeof buf), 6);
+        net.close(s);
+    };
+    net.onReadable(server);
+    char byte;
+    ASSERT_TRUE(WaitReadable(client));
+    EXPECT_EQ(::recv(client, &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
+}
+
+TEST_F(PosixNetTest, ANewcomerSeenNotReadyStaysSoUntilTheOfferEnds) {
+    ASSERT_EQ(::send(client, "ab", 2, 0), 2);
+    ASSERT_TRUE(WaitReadable(server));
+    int newcomer = -1;
+    std::vector<bool> listenerSeen;
+    net.onReady = [&](Socket s, int) {
+        bool readable = false;
+        net.pollReadable(&listener, 1, &readable);
+        listenerSeen.push_back(readable);
+        if (newcomer < 0) {
+            newcomer = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in sa{};
+            socklen_t len = sizeof sa;
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+            ASSERT_EQ(::connect(newcomer, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+            ASSERT_TRUE(WaitReadable(listener));
+        }
+        char byte;
+        net.recv(s, &byte, 1);
+    };
+    net.onReadable(server);
+    EXPECT_EQ(listenerSeen, (std::vector<bool>{false, false}));
+    bool readable = false;
+    EXPECT_EQ(net.pollReadable(&listener, 1, &readable), 1) << "seen once the offer is over";
+    ::close(newcomer);
+}
+
+class BackPressureTest : public PosixNetTest {
+  protected:
+    BackPressureTest() : PosixNetTest(64 * 1024) {}
+};
+
+TEST_F(BackPressureTest, AFastSenderWaitsUntilItReadsItsAnswers) {
+    int small = 4096;
+    ::setsockopt(server, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    // Each request byte is answered with 1000 bytes, far more than the
+    // connection holds while the client reads nothing.
+    const std::string requests(200, 'r');
+    ASSERT_EQ(::send(client, requests.data(), requests.size(), 0), 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string expected;
+    int answered = 0;
+    net.onReady = [&](Socket s, int) {
+        char byte;
+        while (net.recv(s, &byte, 1) == 1) {
+            std::string answer(1000, static_cast<char>('a' + answered++ % 26));
+            ASSERT_EQ(net.send(s, answer.data(), static_cast<int>(answer.size())),
+                      static_cast<int>(answer.size()))
+                << "no answer is refused";
+            expected += answer;
+            if (answered % 10 == 0)
+                return; // takes its bytes ten at a time
+        }
+    };
+    net.onReadable(server);
+    EXPECT_LT(answered, 200) << "reading pauses while the answers wait";
+    EXPECT_FALSE(watcher.reading(server));
+    EXPECT_TRUE(watcher.writing(server));
+    EXPECT_EQ(readAll(200 * 1000), expected);
+    EXPECT_EQ(answered, 200);
+    EXPECT_TRUE(watcher.reading(server));
 }
 
 } // namespace

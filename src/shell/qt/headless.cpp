@@ -1,11 +1,13 @@
 #include "console/operator_input.h"
 #include "platform/memory_controls.h"
 #include "platform/stream_dialogs.h"
+#include "platform/stream_log_box.h"
 #include "shell/context.h"
 #include "shell/qt/front_ends.h"
 #include "shell/qt/server.h"
 #include "shell/startup.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -21,11 +23,28 @@ namespace robotenv {
 
 namespace {
 
-void PrintLine(std::FILE* out, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fputc('\n', out);
-    std::fflush(out);
+// The event log goes to standard output through a buffer that is flushed
+// whenever the event loop is about to wait: a burst of lines costs one write,
+// and no line waits for later ones.
+constexpr std::size_t kLogBufferSize = 64 * 1024;
+
+// Anything on standard error follows the log lines before it, so that the two
+// streams read together keep their order.
+void PrintError(std::string_view text) {
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
+
+class HeadlessDialogs : public StreamDialogs {
+  public:
+    HeadlessDialogs() : StreamDialogs(stderr) {}
+    void inform(std::string_view text, BoxIcon icon) override {
+        std::fflush(stdout);
+        StreamDialogs::inform(text, icon);
+    }
+};
 
 // SIGINT and SIGTERM are taken from a descriptor rather than a handler. They
 // are blocked before any other thread exists, so that every thread started
@@ -99,7 +118,7 @@ class OperatorStdin {
             line.pop_back();
         std::string hint = HandleOperatorLine(ctx_, line);
         if (!hint.empty())
-            PrintLine(stderr, hint);
+            PrintError(hint);
     }
 
     Context& ctx_;
@@ -112,17 +131,24 @@ class OperatorStdin {
 int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance,
                 Transcript* transcript) {
     const sigset_t quitSignals = BlockQuitSignals();
+    std::setvbuf(stdout, nullptr, _IOFBF, kLogBufferSize);
     QCoreApplication app(argc, argv);
     QuitOnSignals quitOnSignals(quitSignals);
     Context ctx;
     ApplyOptions(ctx, options);
     MemoryWindow window;
-    window.eventLog.onAppend = [](std::string_view line) { PrintLine(stdout, line); };
+    StreamLogBox eventLog(stdout);
     ctx.hwnd = window.handles();
+    ctx.hwnd.EventLog = &eventLog;
     ctx.fds_perm.clear();
-    StreamDialogs dialogs(stderr);
+    HeadlessDialogs dialogs;
     ctx.dialogs = &dialogs;
     Server server(ctx, instance, {}, transcript);
+    // Connected after the server's own flush, so a bot's answer goes out
+    // before the log lines of the same turn are written.
+    QObject logFlusher;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &logFlusher, [] { std::fflush(stdout); });
     if (!StartListening(ctx, options.port))
         return 1;
     OperatorStdin operatorInput(ctx);

@@ -5,6 +5,8 @@
 #include "shell/single_instance.h"
 #include "shell/window.h"
 
+#include <QAbstractEventDispatcher>
+
 namespace robotenv {
 
 Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock,
@@ -14,6 +16,12 @@ Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onK
       antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }), scripts_(ctx, owner_) {
     net_.setWatcher(&watcher_);
     net_.onReady = [&ctx](Socket s, int event) { OnSocketReady(ctx, s, event); };
+    // What a turn of the event loop sent goes out in one write per socket,
+    // before the loop waits again: a burst of lines costs one write, a single
+    // answer is not delayed.
+    net_.setDeferred(true);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &flusher_, [this] { net_.flushDeferred(); });
     ctx.net = &net_;
     if (transcript != nullptr) {
         recorded_ = std::make_unique<TranscriptNet>(net_, *transcript);

@@ -42,6 +42,9 @@ class Server {
     std::unique_ptr<QSocketNotifier> knocks_;
     std::unique_ptr<TranscriptNet> recorded_;
     QtEventLoop loop_;
+    // Context of the connection that flushes the deferred sends; it goes
+    // before the sockets do.
+    QObject flusher_;
     QtOwnerQueue owner_;
     ScriptEngine scripts_;
 };
