@@ -261,11 +261,11 @@ const BotReply* FindReply(int code) {
 } // namespace
 
 int HandleBotLoggedIn(Context& ctx, char* line) {
+    const std::string_view text(line);
     if (ctx.botLines != nullptr)
-        ctx.botLines->append(line);
+        ctx.botLines->append(text);
     if (ctx.bDebug)
         Log(ctx, "DEBUG: Line completed -- parsing");
-    const std::string_view text(line);
     JoinLineTo(ctx.szBuffer, {ctx.szChannel, ": <", ctx.szBotName, "> ", text});
     Log(ctx, ctx.szBuffer);
     if (text.empty() || text.front() != '/')

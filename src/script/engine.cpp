@@ -173,6 +173,16 @@ void ScriptEngine::append(std::string_view line) {
         ScriptEngineState& s = *state_;
         if (s.stopping)
             return;
+        const bool anyRunning = std::any_of(s.threads.begin(), s.threads.end(),
+                                            [](const ScriptThreadSlot& t) { return !t.finished; });
+        if (!anyRunning) {
+            // Nobody can await this line, or any line held: a script started
+            // later looks only at lines after its start. A bot that talks while
+            // no script runs costs no copy and wakes nobody.
+            s.firstBotLine += s.botLines.size() + 1;
+            s.botLines.clear();
+            return;
+        }
         s.botLines.emplace_back(line);
         std::uint64_t keepFrom = s.endOfBotLines();
         for (const ScriptThreadSlot& slot : s.threads)
