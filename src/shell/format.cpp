@@ -26,6 +26,20 @@ std::string_view FormatV(char (&small)[kMaxLine + 1], std::vector<char>& large, 
     return {buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit)};
 }
 
+// How many of the n bytes at p come before a zero byte, as "%s" would take
+// them. Most parts are a few bytes long, for which a loop beats the call.
+std::size_t UpToZero(const char* p, std::size_t n) {
+    constexpr std::size_t kShort = 16;
+    if (n <= kShort) {
+        std::size_t i = 0;
+        while (i < n && p[i] != '\0')
+            ++i;
+        return i;
+    }
+    const void* zero = std::memchr(p, '\0', n);
+    return zero == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(zero) - p);
+}
+
 } // namespace
 
 std::string FormatN(std::size_t limit, const char* format, ...) {
@@ -49,18 +63,24 @@ void FormatNTo(std::string& out, std::size_t limit, const char* format, ...) {
 }
 
 void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts) {
-    // Built aside first: a part may lie in `out` itself.
-    char line[kMaxLine];
-    std::size_t length = 0;
+    const char* const outBegin = out.data();
+    const char* const outEnd = outBegin + out.capacity();
+    const bool aliased = std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
+        return !part.empty() && part.data() < outEnd && part.data() + part.size() > outBegin;
+    });
+    // A part that lies in `out` itself is joined aside first; otherwise
+    // straight into `out`, whose storage is reused.
+    std::string aside;
+    std::string& line = aliased ? aside : out;
+    line.clear();
     for (std::string_view part : parts) {
-        if (part.empty())
+        const std::size_t room = std::min(part.size(), kMaxLine - line.size());
+        if (room == 0)
             continue;
-        // Like "%s", a part ends at a zero byte.
-        const std::size_t n = ::strnlen(part.data(), std::min(part.size(), kMaxLine - length));
-        std::memcpy(line + length, part.data(), n);
-        length += n;
+        line.append(part.data(), UpToZero(part.data(), room));
     }
-    out.assign(line, length);
+    if (aliased)
+        out.assign(aside);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -35,6 +35,7 @@ TEST(JoinLineTo, JoinsAsFormattingEachPartWithPercentS) {
         {std::string(200, 'c'), "Bob", std::string(100, 'x')},
         {"chan", std::string(300, 'n'), "lost"},
         {"a", std::string("b\0hidden", 8), "c"},
+        {"a", std::string(40, 'b') + std::string("\0hidden", 7), "c"},
     };
     for (const auto& [channel, name, text] : cases) {
         std::string formatted, joined = "old";
@@ -42,6 +43,14 @@ TEST(JoinLineTo, JoinsAsFormattingEachPartWithPercentS) {
         JoinLineTo(joined, {channel, ": <", name, "> ", text});
         EXPECT_EQ(joined, formatted) << channel.substr(0, 10) << "/" << name.substr(0, 10);
     }
+}
+
+TEST(JoinLineTo, APartTakenFromTheOutputItselfIsReadBeforeItIsOverwritten) {
+    std::string out = "Public Chat 1";
+    out.reserve(kMaxLine);
+    const std::string_view whole = out;
+    JoinLineTo(out, {"<", whole.substr(7), "> ", whole});
+    EXPECT_EQ(out, "<Chat 1> Public Chat 1");
 }
 
 TEST(NoCaseComparisons, FoldAsciiLettersOnly) {
