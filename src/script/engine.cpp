@@ -4,6 +4,7 @@
 #include "script/runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,6 +35,9 @@ struct ScriptEngineState {
     // is line number `firstBotLine`.
     std::deque<std::string> botLines;
     std::uint64_t firstBotLine = 0;
+    // Scripts started and not yet finished. Raised only on the owning thread,
+    // so the owner never reads 0 while a script it started still runs.
+    std::atomic<int> running = 0;
 
     std::uint64_t endOfBotLines() const { return firstBotLine + botLines.size(); }
 };
@@ -151,6 +155,7 @@ bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
         return false;
     ScriptThreadSlot& slot = state_->threads.emplace_back();
     slot.cursor = state_->endOfBotLines();
+    ++state_->running;
     try {
         // Every thread works on its own copy of the name.
         slot.thread = std::thread(
@@ -159,8 +164,10 @@ bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
                 RunScript(thread, ctx, name, delaySeconds);
                 std::lock_guard lock(state->mutex);
                 slot.finished = true;
+                --state->running;
             });
     } catch (const std::exception&) {
+        --state_->running;
         state_->threads.pop_back();
         return false;
     }
@@ -168,21 +175,16 @@ bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
 }
 
 void ScriptEngine::append(std::string_view line) {
+    // Nobody can await this line: a script started later looks only at lines
+    // after its start. A bot that talks while no script runs costs no copy, no
+    // lock and wakes nobody.
+    if (state_->running.load() == 0)
+        return;
     {
         std::lock_guard lock(state_->mutex);
         ScriptEngineState& s = *state_;
         if (s.stopping)
             return;
-        const bool anyRunning = std::any_of(s.threads.begin(), s.threads.end(),
-                                            [](const ScriptThreadSlot& t) { return !t.finished; });
-        if (!anyRunning) {
-            // Nobody can await this line, or any line held: a script started
-            // later looks only at lines after its start. A bot that talks while
-            // no script runs costs no copy and wakes nobody.
-            s.firstBotLine += s.botLines.size() + 1;
-            s.botLines.clear();
-            return;
-        }
         s.botLines.emplace_back(line);
         std::uint64_t keepFrom = s.endOfBotLines();
         for (const ScriptThreadSlot& slot : s.threads)
