@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace robotenv {
@@ -65,8 +66,10 @@ void FormatNTo(std::string& out, std::size_t limit, const char* format, ...) {
 void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts) {
     const char* const outBegin = out.data();
     const char* const outEnd = outBegin + out.capacity();
+    const std::less<const char*> before; // a total order, even between unrelated buffers
     const bool aliased = std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
-        return !part.empty() && part.data() < outEnd && part.data() + part.size() > outBegin;
+        return !part.empty() && before(part.data(), outEnd) &&
+               before(outBegin, part.data() + part.size());
     });
     // A part that lies in `out` itself is joined aside first; otherwise
     // straight into `out`, whose storage is reused.
