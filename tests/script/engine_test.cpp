@@ -1,8 +1,4 @@
-#include "script/engine.h"
-
-#include "platform/memory_owner_queue.h"
-#include "script_dir.h"
-#include "support/fakes.h"
+#include "engine_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The test's thread owns the context and pumps the owner queue.
-struct Engine : ::testing::Test {
-    World w;
-    FakeBot bot{w};
-    MemoryOwnerQueue queue;
-    ScriptEngine engine{w.ctx, queue};
-    ScriptDir dir;
-    std::string wire;
-
-    Engine() {
-        bot.logIn("TestBot");
-        w.ctx.scripts = &engine;
-    }
-    // Pumps until `done` holds or the patience runs out; false then.
-    template <typename Done> bool pumpUntil(Done done, Clock::duration patience = 30s) {
-        const auto deadline = Clock::now() + patience;
-        while (!done()) {
-            if (Clock::now() > deadline)
-                return false;
-            queue.pump(1ms);
-            wire += bot.take();
-        }
-        return true;
-    }
+struct Engine : ::testing::Test, EngineHarness {
     std::vector<std::string> lines() const {
         std::vector<std::string> result;
         std::size_t start = 0;

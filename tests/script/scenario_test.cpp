@@ -1,9 +1,6 @@
-#include "script/engine.h"
 #include "script/interpreter.h"
 
-#include "platform/memory_owner_queue.h"
-#include "script_dir.h"
-#include "support/fakes.h"
+#include "engine_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -115,34 +112,16 @@ TEST_F(ScenarioLines, QuitLogsTheTallyAndEndsWithTheVerdict) {
 
 // Scripts on their threads, the test's thread owning the context and pumping
 // the owner queue; the bot talks between pumps.
-struct Scenario : ::testing::Test {
-    World w;
-    FakeBot bot{w};
-    MemoryOwnerQueue queue;
-    ScriptEngine engine{w.ctx, queue};
+struct Scenario : ::testing::Test, EngineHarness {
     RecordingLoop loop;
-    ScriptDir dir;
-    std::string wire;
 
     Scenario() {
-        bot.logIn("TestBot");
-        w.ctx.scripts = &engine;
         w.ctx.botLines = &engine;
         w.ctx.eventLoop = &loop;
         w.log().clear();
     }
     ~Scenario() override { engine.shutdown(); }
 
-    template <typename Done> bool pumpUntil(Done done, Clock::duration patience = 30s) {
-        const auto deadline = Clock::now() + patience;
-        while (!done()) {
-            if (Clock::now() > deadline)
-                return false;
-            queue.pump(1ms);
-            wire += bot.take();
-        }
-        return true;
-    }
     bool sent(const std::string& text) const { return wire.find(text) != std::string::npos; }
     bool logged(const std::string& line) const {
         const Lines& log = w.window.eventLog.lines;
