@@ -12,19 +12,22 @@ namespace robotenv {
 
 namespace {
 
-// Formats a line of at most `limit` characters into `small`, or into `large`
-// when the limit is longer, and returns it.
-std::string_view FormatV(char (&small)[kMaxLine + 1], std::vector<char>& large, std::size_t limit,
-                         const char* format, va_list args) {
+// Formats a line of at most `limit` characters into `out`, whose storage is
+// reused; a line up to kMaxLine is formatted on the stack first.
+void FormatVTo(std::string& out, std::size_t limit, const char* format, va_list args) {
+    char small[kMaxLine + 1];
+    std::vector<char> large;
     char* buf = small;
     if (limit + 1 > sizeof small) {
         large.resize(limit + 1);
         buf = large.data();
     }
     int n = std::vsnprintf(buf, limit + 1, format, args);
-    if (n < 0)
-        return {};
-    return {buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit)};
+    if (n < 0) {
+        out.clear();
+        return;
+    }
+    out.assign(buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit));
 }
 
 // How many of the n bytes at p come before a zero byte, as "%s" would take
@@ -44,23 +47,19 @@ std::size_t UpToZero(const char* p, std::size_t n) {
 } // namespace
 
 std::string FormatN(std::size_t limit, const char* format, ...) {
-    char small[kMaxLine + 1];
-    std::vector<char> large;
+    std::string out;
     va_list args;
     va_start(args, format);
-    const std::string_view text = FormatV(small, large, limit, format, args);
+    FormatVTo(out, limit, format, args);
     va_end(args);
-    return std::string(text);
+    return out;
 }
 
 void FormatNTo(std::string& out, std::size_t limit, const char* format, ...) {
-    char small[kMaxLine + 1];
-    std::vector<char> large;
     va_list args;
     va_start(args, format);
-    const std::string_view text = FormatV(small, large, limit, format, args);
+    FormatVTo(out, limit, format, args);
     va_end(args);
-    out.assign(text);
 }
 
 void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts) {
