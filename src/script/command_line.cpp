@@ -1,5 +1,7 @@
 #include "script/command_line.h"
 
+#include "shell/log.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -13,6 +15,10 @@ const char* Compose(ScriptCommandLine& cmd, const char* format, ...) {
         cmd.scratch[0] = '\0';
     va_end(args);
     return cmd.scratch;
+}
+
+void LogMalformed(Context& ctx, const char* szScript, const char* line) {
+    LogF(ctx, "%s: malformed command \"%s\" -- skipping", szScript, line);
 }
 
 } // namespace robotenv

@@ -20,6 +20,9 @@ struct ScriptCommandLine {
     char* scratch;
 };
 
+// Logs that the line lacks what its command needs and is skipped.
+void LogMalformed(Context& ctx, const char* szScript, const char* line);
+
 // Formats into the scratch buffer, cut at 255 characters; returns the buffer.
 const char* Compose(ScriptCommandLine& cmd, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

@@ -139,7 +139,7 @@ int ExecuteScriptLine(Context& ctx, const char* szScript, char* line, long& nSle
     char* space = std::strchr(line, ' ');
     // A quit line has nothing to say after its command word.
     if (space == nullptr && command->nCode != SCR_QUIT) {
-        LogF(ctx, "%s: malformed command \"%s\" -- skipping", szScript, line);
+        LogMalformed(ctx, szScript, line);
         return 1;
     }
     std::unique_ptr<char[]> scratch(new (std::nothrow) char[kScratchSize]);

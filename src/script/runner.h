@@ -38,11 +38,11 @@ class ScriptThread {
     }
 };
 
-// Waits out the delay, reads the script and executes its lines one after the
-// other, each on the owning thread.
 // The current value of a script variable.
 std::string VariableValue(const Context& ctx, ScriptVariable variable);
 
+// Waits out the delay, reads the script and executes its lines one after the
+// other, each on the owning thread.
 void RunScript(ScriptThread& thread, Context& ctx, const std::string& szScript, int nDelay);
 
 } // namespace robotenv

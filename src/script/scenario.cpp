@@ -15,7 +15,7 @@ void ScriptAwait(ScriptCommandLine& cmd, std::optional<BotLineAwait>& await) {
     // the first space of the argument text, as a script load line's file name.
     const char* space = std::strchr(cmd.args, ' ');
     if (space == nullptr || space[1] == '\0') {
-        LogF(cmd.ctx, "%s: malformed command \"%s\" -- skipping", cmd.szScript, cmd.line);
+        LogMalformed(cmd.ctx, cmd.szScript, cmd.line);
         return;
     }
     // A negative wait looks only at the lines already there.
