@@ -49,11 +49,10 @@ Ending UnbanEvent(Context& ctx, int, std::string_view text) {
     return Ending::Common;
 }
 
-// A flags field without a hexadecimal number gives 0x10 here, as the script
-// commands give talk, whisper, emote and state lines, so that an event looks
-// the same to the bot whether the operator or a script makes it up.
-
-// Name and flags; the roster is neither consulted nor changed.
+// Name and flags; the roster is neither consulted nor changed. Flags without a
+// hexadecimal number give 0x10 here and in SayEvent, as the script commands
+// give them, so that an event looks the same to the bot whether the operator
+// or a script makes it up.
 Ending ChangeStateEvent(Context& ctx, int, std::string_view text) {
     std::size_t first = text.find(' ');
     if (first == kNoSpace)

@@ -18,8 +18,7 @@ inline constexpr char kToBot = '>';
 std::string EscapeBytes(std::string_view bytes);
 
 // One transcript line without its line end: the seconds with three decimals,
-// a space, the direction, a space and the bytes, with CR, LF, backslash and
-// every byte outside 32 to 126 written as \r, \n, \\ and \xHH.
+// a space, the direction, a space and the bytes as EscapeBytes writes them.
 std::string TranscriptLine(double seconds, char direction, std::string_view bytes);
 
 class Transcript {
