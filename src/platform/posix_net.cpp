@@ -192,9 +192,11 @@ int PosixNet::send(Socket s, const char* data, int len) {
         error_ = ENOBUFS;
         return SOCKET_ERROR;
     }
-    bool wasQueued = !st.unsent.empty();
+    const bool waitingForRoom = !st.unsent.empty() && !st.deferred;
     st.unsent.append(data, static_cast<std::size_t>(len));
-    if (deferred_ && !st.broken && !(wasQueued && !st.deferred)) {
+    if (waitingForRoom)
+        return len; // behind bytes the socket has no room for yet; they go first
+    if (deferred_ && !st.broken) {
         if (!st.deferred) {
             st.deferred = true;
             pending_.push_back(s);
@@ -204,8 +206,6 @@ int PosixNet::send(Socket s, const char* data, int len) {
         if (st.unsent.size() < kDeferredBurst)
             return len;
         st.deferred = false;
-    } else if (wasQueued) {
-        return len; // behind bytes still waiting; they go first
     }
     if (!flush(s, st)) {
         st.unsent.clear();
