@@ -56,7 +56,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sz
 
     long sleepMs = -1;
     std::optional<BotLineAwait> await;
-    const int result = ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, &await);
+    const int result = ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, await);
 
     const std::string sent = bot.take();
     const bool started = world.scripts.started.size() == startedBefore + 1;

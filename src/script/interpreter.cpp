@@ -117,10 +117,8 @@ int RunCommand(ScriptCommandLine& cmd, int code, long& nSleepMs,
 } // namespace
 
 int ExecuteScriptLine(Context& ctx, const char* szScript, char* line, long& nSleepMs,
-                      std::optional<BotLineAwait>* pAwait) {
+                      std::optional<BotLineAwait>& await) {
     nSleepMs = 0;
-    std::optional<BotLineAwait> unused;
-    std::optional<BotLineAwait>& await = pAwait != nullptr ? *pAwait : unused;
     await.reset();
     if (line[0] >= '0' && line[0] <= '9') {
         // A raw protocol line goes out as written, a "%" included.

@@ -18,11 +18,11 @@ struct BotLineAwait {
 
 // Executes one line of the script named `szScript`; the line may be changed
 // in place. A sleep the line asks for is left in `nSleepMs` (0 when none), an
-// await in `*pAwait` (none when the line asks for none), for the script's own
-// thread to wait out, so the owning thread never waits. Without `pAwait` an
-// await line waits for nothing. Returns 0 when the script must stop at once
-// (its successor has started, or it ended the scenario), else 1.
+// await in `await` (none when the line asks for none), for the script's own
+// thread to wait out, so the owning thread never waits. Returns 0 when the
+// script must stop at once (its successor has started, or it ended the
+// scenario), else 1.
 int ExecuteScriptLine(Context& ctx, const char* szScript, char* line, long& nSleepMs,
-                      std::optional<BotLineAwait>* pAwait = nullptr);
+                      std::optional<BotLineAwait>& await);
 
 } // namespace robotenv

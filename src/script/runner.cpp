@@ -50,7 +50,7 @@ void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& szScript
         std::optional<BotLineAwait> await;
         const bool ran = thread.onOwner([&] {
             while ((more = assembler.next(line, lookup))) {
-                if (ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, &await) == 0) {
+                if (ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, await) == 0) {
                     more = false;
                     return;
                 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ struct Interpreter : ::testing::Test {
     World w;
     FakeBot bot{w};
     long sleepMs = -1;
+    std::optional<BotLineAwait> await;
 
     Interpreter() {
         bot.logIn("TestBot");
@@ -27,7 +29,7 @@ struct Interpreter : ::testing::Test {
 
     int run(const std::string& text) {
         std::string line = text;
-        return ExecuteScriptLine(w.ctx, "demo.txt", line.data(), sleepMs);
+        return ExecuteScriptLine(w.ctx, "demo.txt", line.data(), sleepMs, await);
     }
     // What the bot received since the last call, one entry per CR LF line.
     Lines received() {

@@ -40,7 +40,7 @@ struct ScenarioLines : ::testing::Test {
     }
     int run(const std::string& text) {
         std::string line = text;
-        return ExecuteScriptLine(w.ctx, "demo.txt", line.data(), sleepMs, &await);
+        return ExecuteScriptLine(w.ctx, "demo.txt", line.data(), sleepMs, await);
     }
     Lines takeLog() { return std::exchange(w.log(), {}); }
 };
