@@ -128,8 +128,7 @@ void PosixNet::onWritable(Socket s) {
     if (!flush(s, st)) {
         // Nobody waits for these bytes to report the error to; the receive
         // side sees the broken connection and ends it.
-        st.unsent.clear();
-        st.broken = true;
+        breakOff(st);
     }
     const bool resume = st.readingPaused && st.unsent.size() < pauseReadingAt_;
     if (resume)
@@ -146,14 +145,19 @@ void PosixNet::flushDeferred() {
             continue;
         State& st = it->second;
         if (!flush(s, st)) {
-            st.unsent.clear();
-            st.broken = true;
+            breakOff(st);
             st.deferredError = error_;
         }
         if (!st.unsent.empty())
             updateWatch(s, st);
     }
     pending_.clear();
+}
+
+void PosixNet::breakOff(State& st) {
+    st.unsent.clear();
+    st.broken = true;
+    st.aheadLen = 0;
 }
 
 bool PosixNet::flush(Socket s, State& st) {
@@ -208,7 +212,7 @@ int PosixNet::send(Socket s, const char* data, int len) {
         st.deferred = false;
     }
     if (!flush(s, st)) {
-        st.unsent.clear();
+        breakOff(st);
         return SOCKET_ERROR;
     }
     if (!st.unsent.empty())

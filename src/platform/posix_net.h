@@ -126,6 +126,11 @@ class PosixNet : public Net {
     void updateWatch(Socket s, const State& st);
     // Writes as much of the unsent bytes as the socket takes; false on a socket error.
     bool flush(Socket s, State& st);
+    // After a socket error on writing: the bytes waiting to be sent are lost,
+    // and so are the bytes read ahead, as the system drops what was not read
+    // of a reset connection; the next receive meets the error. The peer is
+    // gone, so none of its lines is worth answering.
+    void breakOff(State& st);
 
     std::size_t sendQueueLimit_;
     std::size_t pauseReadingAt_;

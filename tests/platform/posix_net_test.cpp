@@ -284,6 +284,34 @@ TEST_F(PosixNetTest, ReadAheadBytesAreOfferedUntilTakenInOrder) {
     EXPECT_EQ(offers, static_cast<int>((sent.size() + 99) / 100));
 }
 
+TEST_F(PosixNetTest, BytesReadAheadAreDroppedOnceAWriteFindsThePeerGone) {
+    // Without this, each of a gone bot's lines still read ahead would be
+    // handled and its answer fail, one error report per line.
+    const std::string sent(3000, 'x');
+    ASSERT_EQ(::send(client, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+    ASSERT_TRUE(WaitReadable(server));
+    int offers = 0;
+    bool failed = false;
+    net.onReady = [&](Socket s, int) {
+        ++offers;
+        char buf[100];
+        ASSERT_GT(net.recv(s, buf, sizeof buf), 0);
+        if (offers == 1) {
+            linger hard{1, 0};
+            ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            ::close(client);
+            client = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        failed = net.send(s, "answer\r\n", 8) == SOCKET_ERROR;
+    };
+    net.onReadable(server);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(offers, 1);
+    char buf[100];
+    EXPECT_LE(net.recv(server, buf, sizeof buf), 0) << "the next receive meets the reset";
+}
+
 TEST_F(PosixNetTest, ClosingWithReadAheadBytesUntakenResets) {
     ASSERT_EQ(::send(client, "taken\nleft over\n", 16, 0), 16);
     ASSERT_TRUE(WaitReadable(server));
