@@ -12,9 +12,9 @@
 // the same state; what ReceiveData allocates beyond it is the receive path's.
 
 #include "allocation_count.h"
-#include "link/login.h"
-#include "link/receive.h"
-#include "shell/log.h"
+#include "session/log.h"
+#include "session/login.h"
+#include "session/receive.h"
 #include "support/fakes.h"
 #include "table.h"
 

@@ -13,7 +13,7 @@ add_custom_target(man_page ALL DEPENDS ${MAN_PAGE})
 install(FILES ${MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES data/robotenv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES src/shell/qt/robot.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
+install(FILES src/app/qt/robot.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
         RENAME robotenv.png)
 install(FILES data/robotenv-128.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME robotenv.png)

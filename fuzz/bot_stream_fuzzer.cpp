@@ -5,9 +5,9 @@
 #include "fuzz_check.h"
 #include "known_text.h"
 
-#include "chat/catalogue.h"
-#include "link/connection.h"
-#include "link/receive.h"
+#include "protocol/catalogue.h"
+#include "session/connection.h"
+#include "session/receive.h"
 #include "support/fakes.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -6,10 +6,10 @@
 #include "fuzz_check.h"
 #include "known_text.h"
 
-#include "chat/catalogue.h"
-#include "console/console.h"
-#include "console/operator_commands.h"
-#include "console/operator_input.h"
+#include "commands/operator/console.h"
+#include "commands/operator/operator_commands.h"
+#include "commands/operator/operator_input.h"
+#include "protocol/catalogue.h"
 #include "support/fakes.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

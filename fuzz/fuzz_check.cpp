@@ -1,9 +1,9 @@
 #include "fuzz_check.h"
 
-#include "chat/roster.h"
-#include "shell/context.h"
-#include "shell/format.h"
-#include "shell/log.h"
+#include "core/format.h"
+#include "session/context.h"
+#include "session/log.h"
+#include "session/roster.h"
 
 #include <cstdio>
 #include <cstdlib>

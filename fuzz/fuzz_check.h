@@ -2,7 +2,7 @@
 // libFuzzer reports as a finding together with the input.
 #pragma once
 
-#include "link/transcript.h"
+#include "protocol/transcript.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // its arguments separated by zero bytes (which no argument can hold).
 #include "fuzz_check.h"
 
-#include "shell/options.h"
+#include "app/options.h"
 
 #include <algorithm>
 #include <climits>

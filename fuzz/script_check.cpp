@@ -3,9 +3,9 @@
 #include "fuzz_check.h"
 #include "known_text.h"
 
-#include "chat/catalogue.h"
-#include "script/interpreter.h"
-#include "shell/format.h"
+#include "commands/script/interpreter.h"
+#include "core/format.h"
+#include "protocol/catalogue.h"
 #include "support/fakes.h"
 
 #include <optional>

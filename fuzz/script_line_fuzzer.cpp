@@ -3,8 +3,8 @@
 #include "fuzz_check.h"
 #include "script_check.h"
 
-#include "chat/roster.h"
-#include "script/line_assembly.h"
+#include "commands/script/line_assembly.h"
+#include "session/roster.h"
 #include "support/fakes.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

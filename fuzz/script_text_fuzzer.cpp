@@ -4,10 +4,10 @@
 #include "fuzz_check.h"
 #include "script_check.h"
 
-#include "chat/roster.h"
-#include "script/line_assembly.h"
-#include "script/runner.h"
-#include "shell/format.h"
+#include "commands/script/line_assembly.h"
+#include "commands/script/runner.h"
+#include "core/format.h"
+#include "session/roster.h"
 #include "support/fakes.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the window icon, a 32x32 robot, into src/shell/qt/robot.png, and the
+"""Draws the window icon, a 32x32 robot, into src/app/qt/robot.png, and the
 same drawing four times as large (each pixel a 4x4 square) into
 data/robotenv-128.png for desktops that want a larger icon.
 

@@ -1,6 +1,6 @@
 #include "platform/memory_controls.h"
 
-#include "shell/format.h"
+#include "core/format.h"
 
 #include <algorithm>
 #include <cctype>

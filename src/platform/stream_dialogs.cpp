@@ -1,6 +1,6 @@
 #include "platform/stream_dialogs.h"
 
-#include "shell/context.h"
+#include "core/version.h"
 
 #include <string>
 

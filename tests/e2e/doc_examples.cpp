@@ -1,7 +1,7 @@
 #include "e2e/doc_examples.h"
 
 #include "e2e/harness.h"
-#include "link/transcript.h"
+#include "protocol/transcript.h"
 
 #include <gtest/gtest.h>
 

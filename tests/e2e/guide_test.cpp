@@ -2,9 +2,9 @@
 // example of the guide and the README is played against the headless server,
 // and the options that --help lists are the options that the guide and the
 // man page describe.
+#include "commands/script/script_dir.h"
 #include "e2e/doc_examples.h"
 #include "e2e/harness.h"
-#include "script/script_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A headless server for end-to-end tests, and a bot's way in.
 #pragma once
 
+#include "commands/script/script_dir.h"
 #include "e2e/harness.h"
-#include "script/script_dir.h"
 
 #include <gtest/gtest.h>
 

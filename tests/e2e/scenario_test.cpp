@@ -1,5 +1,5 @@
+#include "commands/script/script_dir.h"
 #include "e2e/harness.h"
-#include "script/script_dir.h"
 
 #include <gtest/gtest.h>
 

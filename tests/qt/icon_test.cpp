@@ -14,7 +14,7 @@ class IconTest : public QObject {
 
 void IconTest::largeIconIsTheSmallOneScaledByWholePixels() {
     const QString source = ROBOTENV_SOURCE_DIR;
-    const QImage small(source + "/src/shell/qt/robot.png");
+    const QImage small(source + "/src/app/qt/robot.png");
     const QImage large(source + "/data/robotenv-128.png");
     QCOMPARE(small.size(), QSize(32, 32));
     QCOMPARE(large.size(), QSize(128, 128));

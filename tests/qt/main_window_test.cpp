@@ -1,13 +1,14 @@
-#include "shell/qt/main_window.h"
+#include "app/qt/main_window.h"
+#include "commands/install.h"
 
-#include "link/connection.h"
+#include "app/qt/server.h"
+#include "app/startup.h"
 #include "platform/qt/fit_width_validator.h"
 #include "platform/qt/qt_dialogs.h"
-#include "shell/context.h"
-#include "shell/log.h"
-#include "shell/qt/server.h"
-#include "shell/single_instance.h"
-#include "shell/startup.h"
+#include "platform/single_instance.h"
+#include "session/connection.h"
+#include "session/context.h"
+#include "session/log.h"
 #include "support/fakes.h"
 
 #include <QMessageBox>
@@ -40,6 +41,7 @@ class MainWindowTest : public QObject {
 
 void MainWindowTest::controlsArePlacedByTheFontMetrics() {
     Context ctx;
+    InstallCommands(ctx);
     MainWindow window(ctx);
     const QFontMetrics m = window.fontMetrics();
     const int h = m.height();
@@ -72,6 +74,7 @@ void MainWindowTest::controlsArePlacedByTheFontMetrics() {
 
 void MainWindowTest::windowOpensAtItsPlaceWithItsIcon() {
     Context ctx;
+    InstallCommands(ctx);
     MainWindow window(ctx);
     window.showAtHome();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -89,6 +92,7 @@ void MainWindowTest::windowOpensAtItsPlaceWithItsIcon() {
 
 void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     Context ctx;
+    InstallCommands(ctx);
     MainWindow window(ctx);
     test::FakeDialogs dialogs;
     ctx.dialogs = &dialogs;
@@ -126,6 +130,7 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
 
 void MainWindowTest::closingAsksOnlyWhileABotIsConnected() {
     Context ctx;
+    InstallCommands(ctx);
     MainWindow window(ctx);
     test::FakeDialogs dialogs;
     ctx.dialogs = &dialogs;
@@ -168,6 +173,7 @@ void MainWindowTest::closeQuestionHasNoAsDefaultAndTheStopIcon() {
 
 void MainWindowTest::eventLogKeepsItsLastNinetyLines() {
     Context ctx;
+    InstallCommands(ctx);
     MainWindow window(ctx);
     for (int i = 1; i <= 91; ++i)
         LogF(ctx, "line %d", i);
@@ -183,6 +189,7 @@ void MainWindowTest::eventLogKeepsItsLastNinetyLines() {
 
 void MainWindowTest::eventLogScrollsSidewaysAsFarAsItsExtent() {
     Context ctx;
+    InstallCommands(ctx);
     MainWindow window(ctx);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -206,6 +213,7 @@ void MainWindowTest::eventLogScrollsSidewaysAsFarAsItsExtent() {
 
 void MainWindowTest::backgroundClickTogglesTheFocus() {
     Context ctx;
+    InstallCommands(ctx);
     MainWindow window(ctx);
     window.edit()->setEnabled(true);
     window.commandList()->setEnabled(true);
@@ -223,6 +231,7 @@ void MainWindowTest::backgroundClickTogglesTheFocus() {
 
 void MainWindowTest::typingStopsAtTheEditLinesRightEdge() {
     Context ctx;
+    InstallCommands(ctx);
     MainWindow window(ctx);
     window.edit()->setEnabled(true);
     window.show();

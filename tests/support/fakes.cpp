@@ -1,6 +1,6 @@
 #include "support/fakes.h"
 
-#include "link/connection.h"
+#include "session/connection.h"
 
 namespace robotenv::test {
 

@@ -2,8 +2,9 @@
 // layer, a timer and message boxes that record what they were asked to do.
 #pragma once
 
+#include "commands/install.h"
 #include "platform/memory_controls.h"
-#include "shell/context.h"
+#include "session/context.h"
 
 #include <deque>
 #include <map>
@@ -176,6 +177,7 @@ struct World {
         ctx.antiIdleTimer = &timer;
         ctx.net = &net;
         ctx.scripts = &scripts;
+        InstallCommands(ctx);
     }
 
     std::vector<std::string>& log() { return window.eventLog.lines; }

@@ -1,6 +1,6 @@
 #include "platform/qt/qt_controls.h"
 
-#include "shell/format.h"
+#include "core/format.h"
 
 #include <QScrollBar>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include "core/version.h"
 #include "platform/qt/qt_controls.h"
-#include "shell/context.h"
 
 #include <QMessageBox>
 

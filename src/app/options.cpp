@@ -1,0 +1,195 @@
+#include "app/options.h"
+
+#include "platform/net.h"
+#include "session/context.h"
+
+#include <charconv>
+#include <climits>
+
+namespace robotenv {
+
+namespace {
+
+constexpr int kMaxPort = 65535;
+// The period in milliseconds must fit the timer's int.
+constexpr int kMaxAntiIdleSeconds = INT_MAX / 1000;
+
+bool ReadNumber(std::string_view text, int low, int high, int& value) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || n < low ||
+        n > high)
+        return false;
+    value = n;
+    return true;
+}
+
+bool ReadPort(std::string_view text, Options& o) {
+    return ReadNumber(text, 1, kMaxPort, o.port);
+}
+
+bool ReadAntiIdle(std::string_view text, Options& o) {
+    return ReadNumber(text, 1, kMaxAntiIdleSeconds, o.antiIdleSeconds);
+}
+
+bool ReadTranscript(std::string_view text, Options& o) {
+    if (text.empty())
+        return false;
+    o.transcript = std::string(text);
+    return true;
+}
+
+bool ReadBindAddress(std::string_view text, Options& o) {
+    // 255.255.255.255 is no address to listen on either.
+    const uint32_t address = ParseDottedQuad(std::string(text));
+    if (address == 0xffffffffu)
+        return false;
+    o.bindAddress = address;
+    return true;
+}
+
+// The options that take a value: what they need, and how it is read.
+struct ValueOption {
+    std::string_view name;
+    const char* what;
+    bool (*read)(std::string_view text, Options& options);
+};
+
+const ValueOption kValueOptions[] = {
+    {"--port", "a port number from 1 to 65535", ReadPort},
+    {"--anti-idle", "a number of seconds from 1 to 2147483", ReadAntiIdle},
+    {"--transcript", "a file name", ReadTranscript},
+    {"--bind", "an IPv4 address such as 127.0.0.1", ReadBindAddress},
+};
+
+ParsedOptions Invalid(std::string error) {
+    ParsedOptions p;
+    p.action = OptionsAction::Invalid;
+    p.error = std::move(error);
+    return p;
+}
+
+} // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.rfind("--", 0) != 0) {
+            words.push_back(arg);
+            continue;
+        }
+        std::string_view name = arg;
+        std::string_view value;
+        bool hasValue = false;
+        if (auto eq = name.find('='); eq != std::string_view::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        }
+        if (name == "--help" || name == "--version" || name == "--headless") {
+            if (hasValue)
+                return Invalid("option '" + std::string(name) + "' takes no value");
+            if (name == "--help")
+                parsed.action = OptionsAction::Help;
+            else if (name == "--version")
+                parsed.action = OptionsAction::Version;
+            else
+                parsed.options.headless = true;
+            if (parsed.action != OptionsAction::Run)
+                return parsed;
+            continue;
+        }
+        const ValueOption* option = nullptr;
+        for (const ValueOption& row : kValueOptions)
+            if (row.name == name)
+                option = &row;
+        if (option == nullptr)
+            return Invalid("unknown option '" + std::string(name) + "'");
+        if (!hasValue) {
+            if (i + 1 == args.size())
+                return Invalid("option '" + std::string(name) + "' needs " + option->what);
+            value = args[++i];
+        }
+        if (!option->read(value, parsed.options))
+            return Invalid("option '" + std::string(name) + "' needs " + option->what + ", not '" +
+                           std::string(value) + "'");
+    }
+    ReadCommandLine(RebuildCommandLine(words), parsed.options);
+    return parsed;
+}
+
+std::string RebuildCommandLine(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty())
+            line += ' ';
+        if (word.find(' ') != std::string::npos)
+            line += '"' + word + '"';
+        else
+            line += word;
+    }
+    return line;
+}
+
+void ReadCommandLine(std::string_view commandLine, Options& options) {
+    constexpr auto npos = std::string_view::npos;
+    // Both are found anywhere, also inside another word; the first one counts.
+    if (commandLine.find("-debug") != npos)
+        options.bDebug = 1;
+    std::size_t at = commandLine.find("-script");
+    if (at == npos)
+        return;
+    std::size_t space = commandLine.find(' ', at);
+    if (space == npos)
+        return;
+    std::size_t start = commandLine.find_first_not_of(' ', space);
+    if (start == npos)
+        return;
+    std::string_view name;
+    if (commandLine[start] == '"') {
+        std::size_t close = commandLine.find('"', start + 1);
+        name = commandLine.substr(start + 1, close == npos ? npos : close - start - 1);
+    } else {
+        std::size_t end = commandLine.find(' ', start);
+        name = commandLine.substr(start, end == npos ? npos : end - start);
+    }
+    // The name is kept whole, however long: a shortened one would name another file.
+    options.szLoginScript = std::string(name);
+}
+
+std::string Usage(std::string_view program) {
+    std::string p(program);
+    return "Usage: " + p + " [OPTION]... [-debug] [-script FILE]\n" + szAppName +
+           ": a test server for chat bots.\n"
+           "A bot connects over TCP, sends the byte 3 and logs in with any name and password.\n"
+           "\n"
+           "  -debug               log extra lines that begin \"DEBUG: \"\n"
+           "  -script FILE         run FILE as the login script once a bot has logged in\n"
+           "                       (FILE in double quotes when it holds spaces)\n"
+           "      --headless       no window: the event log goes to standard output,\n"
+           "                       message boxes to standard error, and the operator's\n"
+           "                       events come from standard input\n"
+           "      --port N         listen on TCP port N (default 6112)\n"
+           "      --anti-idle SECS send the anti-idle line every SECS seconds (default 120)\n"
+           "      --bind ADDRESS   listen on this IPv4 address only (default: all)\n"
+           "      --transcript FILE\n"
+           "                       append every byte exchanged with the bot to FILE\n"
+           "      --help           show this help and exit\n"
+           "      --version        show the version and exit\n"
+           "\n"
+           "Headless operator input: one event per line, the name of a command list entry\n"
+           "and, after one space, the text for the edit line, e.g. \"Talk Bob 0 hello\".\n"
+           "\"Multi-channel on\" and \"Multi-channel off\" tick and untick the check box.\n"
+           "\n"
+           "Scripts may await the bot's answers (\"/await MS TEXT\") and end the server\n"
+           "(\"/quit\"); the exit status then tells whether an await timed out.\n"
+           "\n"
+           "Only one server runs per port: starting another brings the first one's\n"
+           "window to the front. Exit status: 0 normally, 1 when the port cannot be\n"
+           "opened or, after /quit, when an await timed out, 2 for a bad option or a\n"
+           "transcript that cannot be opened.\n";
+}
+
+} // namespace robotenv

@@ -1,0 +1,47 @@
+// The command line. The server's own "--" options come first out of the
+// argument list; the remaining words are joined back into one command line, in
+// which "-debug" and "-script" are looked for anywhere, as in a single text.
+#pragma once
+
+#include "protocol/wire.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace robotenv {
+
+struct Options {
+    bool headless = false;
+    int port = kPort;
+    int antiIdleSeconds = 120;
+    int bDebug = 0;
+    std::string szLoginScript;
+    // The file to which the wire transcript is appended; none when empty.
+    std::string transcript;
+    // The one address to listen on, in network order; 0 for all of them.
+    uint32_t bindAddress = 0;
+};
+
+enum class OptionsAction { Run, Help, Version, Invalid };
+
+struct ParsedOptions {
+    OptionsAction action = OptionsAction::Run;
+    Options options;
+    // What was wrong, for Invalid.
+    std::string error;
+};
+
+// `args` are the arguments after the program's name.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// Joins the words with single spaces; a word that holds a space is quoted.
+std::string RebuildCommandLine(const std::vector<std::string>& words);
+
+// Looks for "-debug" and "-script <name>" anywhere in the command line.
+void ReadCommandLine(std::string_view commandLine, Options& options);
+
+std::string Usage(std::string_view program);
+
+} // namespace robotenv

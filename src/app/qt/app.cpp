@@ -1,0 +1,75 @@
+#include "app/qt/app.h"
+
+#include "app/qt/front_ends.h"
+#include "platform/display.h"
+#include "platform/single_instance.h"
+#include "protocol/transcript.h"
+#include "session/context.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace robotenv {
+
+namespace {
+
+constexpr int kExitBadOption = 2;
+
+std::string ProgramName(const char* argv0) {
+    std::string name = argv0 != nullptr ? argv0 : "robotenv";
+    std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+} // namespace
+
+int RunApp(int argc, char** argv) {
+    // Its seconds count from the start.
+    Transcript transcript;
+    // A peer or a reader of standard output that has gone makes a write fail,
+    // not the process end.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string program = ProgramName(argv[0]);
+    ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    switch (parsed.action) {
+    case OptionsAction::Help:
+        std::fputs(Usage(program).c_str(), stdout);
+        return 0;
+    case OptionsAction::Version:
+        std::printf("%s\n", szAppName);
+        return 0;
+    case OptionsAction::Invalid:
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
+                     parsed.error.c_str(), program.c_str());
+        return kExitBadOption;
+    case OptionsAction::Run:
+        break;
+    }
+    const Options& options = parsed.options;
+
+    SingleInstance instance(InstanceName(options.port));
+    if (!instance.claim()) {
+        std::fprintf(stderr, "%s: a server already runs on port %d; it was asked to come forward\n",
+                     program.c_str(), options.port);
+        return 0;
+    }
+    // Before the listener opens: a bot never talks to a server that keeps no
+    // transcript when one was asked for.
+    std::string error;
+    if (!options.transcript.empty() && !transcript.open(options.transcript, error)) {
+        std::fprintf(stderr, "%s: cannot open transcript file '%s': %s\n", program.c_str(),
+                     options.transcript.c_str(), error.c_str());
+        return kExitBadOption;
+    }
+    Transcript* recording = options.transcript.empty() ? nullptr : &transcript;
+    if (!options.headless && !DisplayAvailable()) {
+        std::fprintf(stderr, "%s: no display can be opened; running headless\n", program.c_str());
+        return RunHeadless(argc, argv, options, instance, recording);
+    }
+    return options.headless ? RunHeadless(argc, argv, options, instance, recording)
+                            : RunWindowed(argc, argv, options, instance, recording);
+}
+
+} // namespace robotenv

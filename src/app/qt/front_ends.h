@@ -1,0 +1,18 @@
+// The two ways the server runs once its options are read and it is the only
+// one on its port: with its window, or headless on the standard streams.
+#pragma once
+
+#include "app/options.h"
+
+namespace robotenv {
+
+class SingleInstance;
+class Transcript;
+
+// `transcript` is open when the options name one, else null.
+int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance,
+                Transcript* transcript);
+int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance,
+                Transcript* transcript);
+
+} // namespace robotenv

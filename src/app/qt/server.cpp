@@ -1,0 +1,51 @@
+#include "app/qt/server.h"
+
+#include "platform/single_instance.h"
+#include "session/connection.h"
+#include "session/context.h"
+#include "session/window.h"
+
+#include <QAbstractEventDispatcher>
+
+namespace robotenv {
+
+Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock,
+               Transcript* transcript)
+    : ctx_(ctx),
+      watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
+      antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }), scripts_(ctx, owner_) {
+    net_.setWatcher(&watcher_);
+    net_.onReady = [&ctx](Socket s, int event) { OnSocketReady(ctx, s, event); };
+    // What a turn of the event loop sent goes out in one write per socket,
+    // before the loop waits again: a burst of lines costs one write, a single
+    // answer is not delayed.
+    net_.setDeferred(true);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &flusher_, [this] { net_.flushDeferred(); });
+    ctx.net = &net_;
+    if (transcript != nullptr) {
+        recorded_ = std::make_unique<TranscriptNet>(net_, *transcript);
+        ctx.net = recorded_.get();
+    }
+    ctx.antiIdleTimer = &antiIdle_;
+    ctx.scripts = &scripts_;
+    ctx.botLines = &scripts_;
+    ctx.eventLoop = &loop_;
+    if (instance.knockSocket() >= 0) {
+        knocks_ = std::make_unique<QSocketNotifier>(instance.knockSocket(), QSocketNotifier::Read);
+        QObject::connect(knocks_.get(), &QSocketNotifier::activated,
+                         [&instance, knocked = std::move(onKnock)] {
+                             if (instance.takeKnocks() && knocked)
+                                 knocked();
+                         });
+    }
+}
+
+Server::~Server() {
+    scripts_.shutdown();
+    ctx_.scripts = nullptr;
+    ctx_.botLines = nullptr;
+    ctx_.eventLoop = nullptr;
+}
+
+} // namespace robotenv

@@ -1,0 +1,14 @@
+#include "commands/install.h"
+
+#include "commands/bot/bot_commands.h"
+#include "commands/operator/operator_commands.h"
+#include "session/context.h"
+
+namespace robotenv {
+
+void InstallCommands(Context& ctx) {
+    ctx.commands.botLine = HandleBotLoggedIn;
+    ctx.commands.consoleOpened = FillCommandList;
+}
+
+} // namespace robotenv

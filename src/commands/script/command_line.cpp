@@ -1,0 +1,24 @@
+#include "commands/script/command_line.h"
+
+#include "session/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace robotenv {
+
+const char* Compose(ScriptCommandLine& cmd, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    // A longer text is cut at 255 characters: the buffer is never overrun.
+    if (std::vsnprintf(cmd.scratch, kScratchSize, format, args) < 0)
+        cmd.scratch[0] = '\0';
+    va_end(args);
+    return cmd.scratch;
+}
+
+void LogMalformed(Context& ctx, const char* szScript, const char* line) {
+    LogF(ctx, "%s: malformed command \"%s\" -- skipping", szScript, line);
+}
+
+} // namespace robotenv

@@ -1,0 +1,229 @@
+#include "commands/script/engine.h"
+
+#include "commands/script/runner.h"
+#include "platform/owner_queue.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace robotenv {
+
+struct ScriptThreadSlot {
+    std::thread thread;
+    bool finished = false;
+    // The number of the first bot line that the script's next await looks at.
+    std::uint64_t cursor = 0;
+};
+
+// Shared with every script thread and with the work they post, which may stay
+// queued after the engine is gone.
+struct ScriptEngineState {
+    std::mutex mutex;
+    std::condition_variable wake;
+    // Told of every line of the bot, and of the stop.
+    std::condition_variable botLineHeard;
+    bool stopping = false;
+    std::list<ScriptThreadSlot> threads;
+    // The bot's lines that a running script may still await; the first of them
+    // is line number `firstBotLine`.
+    std::deque<std::string> botLines;
+    std::uint64_t firstBotLine = 0;
+    // Scripts started and not yet finished. Raised only on the owning thread,
+    // so the owner never reads 0 while a script it started still runs.
+    std::atomic<int> running = 0;
+
+    std::uint64_t endOfBotLines() const { return firstBotLine + botLines.size(); }
+};
+
+namespace {
+
+// The most bot lines held. Lines that every running script has passed are
+// dropped at once, but a script that never awaits (or sleeps long) would keep
+// them all; beyond this many the oldest go all the same, and an await then
+// looks only at those still held. A line has at most 511 bytes, so this is
+// about 2 MB at worst, and far more than any scenario waits through.
+constexpr std::size_t kMaxHeldBotLines = 4096;
+
+// Waits this long at most: longer waits are as good as forever, and the
+// clock's arithmetic must not overflow.
+constexpr auto kLongestWait = std::chrono::hours(24 * 365 * 50);
+
+struct OwnerCall {
+    enum State { Pending, Running, Done };
+    State state = Pending;
+};
+
+class EngineThread : public ScriptThread {
+  public:
+    EngineThread(std::shared_ptr<ScriptEngineState> state, OwnerQueue& owner,
+                 ScriptThreadSlot& slot)
+        : state_(std::move(state)), owner_(owner), slot_(slot) {}
+
+    bool wait(std::chrono::milliseconds duration) override {
+        std::unique_lock lock(state_->mutex);
+        return !state_->wake.wait_for(lock,
+                                      std::min<std::chrono::milliseconds>(duration, kLongestWait),
+                                      [this] { return state_->stopping; });
+    }
+
+    bool onOwner(const std::function<void()>& work) override {
+        auto call = std::make_shared<OwnerCall>();
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->stopping)
+                return false;
+        }
+        // `work` lives on this thread's stack: the owner runs it only while
+        // this thread still waits for it, never once the engine is stopping.
+        owner_.post([state = state_, call, work = &work] {
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->stopping)
+                    return;
+                call->state = OwnerCall::Running;
+            }
+            (*work)();
+            {
+                std::lock_guard lock(state->mutex);
+                call->state = OwnerCall::Done;
+            }
+            state->wake.notify_all();
+        });
+        std::unique_lock lock(state_->mutex);
+        // Work the owner has begun is waited for even when stopping.
+        state_->wake.wait(lock, [&] {
+            return call->state == OwnerCall::Done ||
+                   (state_->stopping && call->state == OwnerCall::Pending);
+        });
+        return call->state == OwnerCall::Done;
+    }
+
+    bool awaitBotLine(std::string_view text, std::chrono::milliseconds duration,
+                      std::optional<std::string>& line) override {
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::min<std::chrono::milliseconds>(duration, kLongestWait);
+        std::unique_lock lock(state_->mutex);
+        ScriptEngineState& s = *state_;
+        std::uint64_t next = slot_.cursor;
+        for (;;) {
+            if (s.stopping)
+                return false;
+            // Lines dropped meanwhile are passed over.
+            for (next = std::max(next, s.firstBotLine); next < s.endOfBotLines(); ++next) {
+                const std::string& held = s.botLines[next - s.firstBotLine];
+                if (held.find(text) != std::string::npos) {
+                    line = held;
+                    slot_.cursor = next + 1;
+                    return true;
+                }
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                line.reset();
+                return true;
+            }
+            s.botLineHeard.wait_until(lock, deadline);
+        }
+    }
+
+  private:
+    std::shared_ptr<ScriptEngineState> state_;
+    OwnerQueue& owner_;
+    // Touched only under the state's mutex.
+    ScriptThreadSlot& slot_;
+};
+
+} // namespace
+
+ScriptEngine::ScriptEngine(Context& ctx, OwnerQueue& owner)
+    : ctx_(ctx), owner_(owner), state_(std::make_shared<ScriptEngineState>()) {}
+
+ScriptEngine::~ScriptEngine() {
+    shutdown();
+}
+
+bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
+    joinFinished();
+    std::lock_guard lock(state_->mutex);
+    if (state_->stopping)
+        return false;
+    ScriptThreadSlot& slot = state_->threads.emplace_back();
+    slot.cursor = state_->endOfBotLines();
+    ++state_->running;
+    try {
+        // Every thread works on its own copy of the name.
+        slot.thread = std::thread(
+            [state = state_, &owner = owner_, &ctx = ctx_, name = fileName, delaySeconds, &slot] {
+                EngineThread thread(state, owner, slot);
+                RunScript(thread, ctx, name, delaySeconds);
+                std::lock_guard lock(state->mutex);
+                slot.finished = true;
+                --state->running;
+            });
+    } catch (const std::exception&) {
+        --state_->running;
+        state_->threads.pop_back();
+        return false;
+    }
+    return true;
+}
+
+void ScriptEngine::append(std::string_view line) {
+    // Nobody can await this line: a script started later looks only at lines
+    // after its start. A bot that talks while no script runs costs no copy, no
+    // lock and wakes nobody.
+    if (state_->running.load() == 0)
+        return;
+    {
+        std::lock_guard lock(state_->mutex);
+        ScriptEngineState& s = *state_;
+        if (s.stopping)
+            return;
+        s.botLines.emplace_back(line);
+        std::uint64_t keepFrom = s.endOfBotLines();
+        for (const ScriptThreadSlot& slot : s.threads)
+            if (!slot.finished)
+                keepFrom = std::min(keepFrom, slot.cursor);
+        while (s.firstBotLine < keepFrom || s.botLines.size() > kMaxHeldBotLines) {
+            s.botLines.pop_front();
+            ++s.firstBotLine;
+        }
+    }
+    state_->botLineHeard.notify_all();
+}
+
+void ScriptEngine::joinFinished() {
+    std::list<ScriptThreadSlot> finished;
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& threads = state_->threads;
+        for (auto it = threads.begin(); it != threads.end();) {
+            auto here = it++;
+            if (here->finished)
+                finished.splice(finished.end(), threads, here);
+        }
+    }
+    for (ScriptThreadSlot& slot : finished)
+        slot.thread.join();
+}
+
+void ScriptEngine::shutdown() {
+    std::list<ScriptThreadSlot> threads;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        threads.swap(state_->threads);
+    }
+    state_->wake.notify_all();
+    state_->botLineHeard.notify_all();
+    for (ScriptThreadSlot& slot : threads)
+        slot.thread.join();
+}
+
+} // namespace robotenv

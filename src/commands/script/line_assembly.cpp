@@ -1,0 +1,82 @@
+#include "commands/script/line_assembly.h"
+
+#include "core/format.h"
+
+#include <algorithm>
+#include <array>
+
+namespace robotenv {
+
+namespace {
+
+struct VariableName {
+    std::string_view name;
+    ScriptVariable variable;
+};
+
+// Tried in this order.
+constexpr std::array<VariableName, 3> kVariables = {{
+    {"users", ScriptVariable::Users},
+    {"channel", ScriptVariable::Channel},
+    {"botname", ScriptVariable::BotName},
+}};
+
+} // namespace
+
+LineAssembler::LineAssembler(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
+
+bool LineAssembler::next(std::string& line, const Lookup& lookup) {
+    line.clear();
+    while (pos_ < text_.size()) {
+        const char c = text_[pos_];
+        if (c == '\n') {
+            ++pos_;
+            return true;
+        }
+        if (c == '\r') {
+            ++pos_;
+            continue;
+        }
+        if (line.size() == kScriptLineSize) {
+            // A full line is handed out as a piece of its own. The character
+            // that met it is not consumed: it begins the next piece, so a long
+            // line loses nothing.
+            return true;
+        }
+        if (c == '\\') {
+            // A backslash that is the last character ends the text.
+            if (pos_ + 1 == text_.size()) {
+                pos_ = text_.size();
+                break;
+            }
+            line += text_[pos_ + 1];
+            pos_ += 2;
+        } else if (c == '$') {
+            ++pos_;
+            // Comment lines keep no dollar sign and get no values.
+            if (line.empty() || line[0] != '#')
+                appendVariable(line, lookup);
+        } else {
+            line += c;
+            ++pos_;
+        }
+    }
+    return false;
+}
+
+void LineAssembler::appendVariable(std::string& line, const Lookup& lookup) {
+    // Only the name's own length is compared: letters right behind it stay
+    // behind the value. No match drops the dollar sign alone.
+    const std::string_view rest = text_.substr(pos_);
+    for (const VariableName& v : kVariables) {
+        if (!StartsWithNoCase(rest, v.name))
+            continue;
+        pos_ += v.name.size();
+        const std::string value = lookup(v.variable);
+        // A value that would carry the line past its limit is cut there.
+        line.append(value, 0, std::min(value.size(), kScriptLineSize - line.size()));
+        return;
+    }
+}
+
+} // namespace robotenv

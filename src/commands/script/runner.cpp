@@ -1,0 +1,97 @@
+#include "commands/script/runner.h"
+
+#include "commands/script/interpreter.h"
+#include "commands/script/line_assembly.h"
+#include "commands/script/scenario.h"
+#include "core/format.h"
+#include "platform/files.h"
+#include "session/context.h"
+
+#include <string_view>
+
+namespace robotenv {
+
+namespace {
+
+// The longest text of the box for a script that cannot be opened.
+constexpr std::size_t kMaxOpenErrorText = 2047;
+
+} // namespace
+
+std::string VariableValue(const Context& ctx, ScriptVariable variable) {
+    switch (variable) {
+    case ScriptVariable::Users:
+        return std::to_string(ctx.nUsers);
+    case ScriptVariable::Channel:
+        return ctx.szChannel;
+    case ScriptVariable::BotName:
+        return ctx.szBotName;
+    }
+    return {};
+}
+
+namespace {
+
+void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& szScript,
+                 std::string_view text) {
+    LineAssembler assembler(text);
+    // Lines are assembled and executed on the owning thread, one after the
+    // other, in one visit until a line asks for a sleep or for a wait on the
+    // bot: a variable is read when the assembly reaches it, after the line
+    // before it has run, as it would be one line at a time, and the script
+    // costs one hand-over per sleep instead of several per line.
+    const LineAssembler::Lookup lookup = [&](ScriptVariable variable) {
+        return VariableValue(ctx, variable);
+    };
+    std::string line;
+    bool more = true;
+    while (more) {
+        long sleepMs = 0;
+        std::optional<BotLineAwait> await;
+        const bool ran = thread.onOwner([&] {
+            while ((more = assembler.next(line, lookup))) {
+                if (ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, await) == 0) {
+                    more = false;
+                    return;
+                }
+                if (sleepMs > 0 || await)
+                    return;
+            }
+        });
+        if (!ran)
+            return;
+        if (sleepMs > 0 && !thread.wait(std::chrono::milliseconds(sleepMs)))
+            return;
+        if (await) {
+            std::optional<std::string> got;
+            if (!thread.awaitBotLine(await->szText, std::chrono::milliseconds(await->nMs), got))
+                return;
+            if (!thread.onOwner([&] { ReportAwait(ctx, szScript.c_str(), *await, got); }))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+void RunScript(ScriptThread& thread, Context& ctx, const std::string& szScript, int nDelay) {
+    if (szScript.empty())
+        return;
+    // A negative delay means no wait at all.
+    if (nDelay > 0 && !thread.wait(std::chrono::seconds(nDelay)))
+        return;
+    std::string text;
+    std::string error;
+    if (!ReadFileStart(szScript, kScriptTextSize, text, error)) {
+        const std::string message = FormatN(kMaxOpenErrorText, "Unable to open script %.256s: %s",
+                                            szScript.c_str(), error.c_str());
+        thread.onOwner([&] {
+            if (ctx.dialogs != nullptr)
+                ctx.dialogs->inform(message, BoxIcon::Warning);
+        });
+        return;
+    }
+    ExecuteText(thread, ctx, szScript, text);
+}
+
+} // namespace robotenv

@@ -1,0 +1,48 @@
+// The script runner: the body of one script's thread.
+#pragma once
+
+#include "commands/script/line_assembly.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+
+struct Context;
+
+// A script uses at most the first kScriptTextSize bytes of its file.
+inline constexpr std::size_t kScriptTextSize = 2047;
+
+// What a script's thread may do besides reading its file: wait, and have work
+// done on the thread that owns the context.
+class ScriptThread {
+  public:
+    virtual ~ScriptThread() = default;
+    // False when the script must end instead of going on.
+    virtual bool wait(std::chrono::milliseconds duration) = 0;
+    // Runs `work` on the owning thread and returns once it has run; false when
+    // it was not run and the script must end.
+    virtual bool onOwner(const std::function<void()>& work) = 0;
+    // Waits up to `duration` for a line of the bot that holds `text`, among the
+    // lines after this script's last match (or its start), and leaves it in
+    // `line`; none when the time ran out. False when the script must end. A
+    // thread that hears no bot lines only waits out the time.
+    virtual bool awaitBotLine(std::string_view /*text*/, std::chrono::milliseconds duration,
+                              std::optional<std::string>& line) {
+        line.reset();
+        return wait(duration);
+    }
+};
+
+// The current value of a script variable.
+std::string VariableValue(const Context& ctx, ScriptVariable variable);
+
+// Waits out the delay, reads the script and executes its lines one after the
+// other, each on the owning thread.
+void RunScript(ScriptThread& thread, Context& ctx, const std::string& szScript, int nDelay);
+
+} // namespace robotenv

@@ -1,0 +1,46 @@
+#include "commands/script/scenario.h"
+
+#include "core/format.h"
+#include "session/context.h"
+#include "session/log.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace robotenv {
+
+void ScriptAwait(ScriptCommandLine& cmd, std::optional<BotLineAwait>& await) {
+    // MS is read as a sleep's milliseconds are, and TEXT is everything after
+    // the first space of the argument text, as a script load line's file name.
+    const char* space = std::strchr(cmd.args, ' ');
+    if (space == nullptr || space[1] == '\0') {
+        LogMalformed(cmd.ctx, cmd.szScript, cmd.line);
+        return;
+    }
+    // A negative wait looks only at the lines already there.
+    const long ms = std::clamp<long>(ScanDecimal(cmd.args), 0, INT_MAX);
+    await = BotLineAwait{static_cast<int>(ms), space + 1};
+}
+
+void ReportAwait(Context& ctx, const char* szScript, const BotLineAwait& await,
+                 const std::optional<std::string>& line) {
+    ++ctx.nAwaited;
+    if (line) {
+        LogF(ctx, "%s: awaited \"%s\" -- got \"%s\"", szScript, await.szText.c_str(),
+             line->c_str());
+        return;
+    }
+    ++ctx.nTimedOut;
+    LogF(ctx, "%s: awaited \"%s\" -- timed out after %d ms", szScript, await.szText.c_str(),
+         await.nMs);
+}
+
+void ScriptQuit(ScriptCommandLine& cmd) {
+    Context& ctx = cmd.ctx;
+    LogF(ctx, "Scenario finished: %d awaited, %d timed out", ctx.nAwaited, ctx.nTimedOut);
+    if (ctx.eventLoop != nullptr)
+        ctx.eventLoop->exit(ctx.nTimedOut > 0 ? 1 : 0);
+}
+
+} // namespace robotenv

@@ -1,0 +1,63 @@
+#include "protocol/transcript.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace robotenv {
+
+std::string EscapeBytes(std::string_view bytes) {
+    std::string line;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\r') {
+            line += "\\r";
+        } else if (byte == '\n') {
+            line += "\\n";
+        } else if (byte == '\\') {
+            line += "\\\\";
+        } else if (byte < 32 || byte > 126) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            line += hex;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+std::string TranscriptLine(double seconds, char direction, std::string_view bytes) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%.3f %c ", seconds, direction);
+    return head + EscapeBytes(bytes);
+}
+
+Transcript::~Transcript() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+bool Transcript::open(const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = file;
+    return true;
+}
+
+void Transcript::record(char direction, std::string_view bytes) {
+    if (file_ == nullptr)
+        return;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    std::string line = TranscriptLine(elapsed.count(), direction, bytes);
+    line += '\n';
+    // A write that fails (a full disk) costs the transcript, never the session.
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fflush(file_);
+}
+
+} // namespace robotenv

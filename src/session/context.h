@@ -1,0 +1,110 @@
+// The process-wide state of the server, owned by the event-loop thread. Every
+// operation takes the context it works on; tests build a fresh one each.
+#pragma once
+
+#include "core/format.h"
+#include "core/version.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+#include "platform/net.h"
+#include "platform/timer.h"
+#include "protocol/login_state.h"
+#include "protocol/receive_buffer.h"
+#include "session/roster.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+
+struct Context;
+
+// Starts a script on a thread of its own after `delaySeconds`; false when the
+// thread cannot be started.
+class ScriptStarter {
+  public:
+    virtual ~ScriptStarter() = default;
+    virtual bool start(const std::string& fileName, int delaySeconds) = 0;
+};
+
+// Keeps what the logged-in bot says, for scripts that await its answers.
+class BotLineLog {
+  public:
+    virtual ~BotLineLog() = default;
+    // One line of the bot, as edited, without its line end.
+    virtual void append(std::string_view line) = 0;
+};
+
+// What the layer of commands does for the session. The session calls these
+// without depending on that layer; InstallCommands fills them in.
+struct CommandHooks {
+    // One line of the logged-in bot: a writable, terminated text without its
+    // line end.
+    int (*botLine)(Context& ctx, char* line) = nullptr;
+    // The console has just been switched on for a new bot: the operator's
+    // command list is to be filled.
+    void (*consoleOpened)(Context& ctx) = nullptr;
+};
+
+// The sockets checked on each readiness notification: at most 64, no duplicates.
+struct SocketSet {
+    static constexpr int kCapacity = 64;
+    int count = 0;
+    std::array<Socket, kCapacity> sockets{};
+
+    bool contains(Socket s) const;
+    void add(Socket s);
+    void remove(Socket s);
+    void clear() { count = 0; }
+};
+
+struct Context {
+    Context() { szBuffer.reserve(kMaxLine); }
+
+    // Platform services.
+    WindowHandles hwnd;
+    Dialogs* dialogs = nullptr;
+    Timer* antiIdleTimer = nullptr;
+    Net* net = nullptr;
+    ScriptStarter* scripts = nullptr;
+    BotLineLog* botLines = nullptr;
+    EventLoop* eventLoop = nullptr;
+    CommandHooks commands;
+
+    // Options.
+    int bDebug = 0;
+    std::string szLoginScript;
+    int nAntiIdleFreq = 120000;
+    // The address the listener binds to, in network order; 0 for any.
+    uint32_t bindAddress = 0;
+
+    // Sockets and the connection.
+    Socket sRemote = INVALID_SOCKET;
+    Socket sBot = INVALID_SOCKET;
+    SocketSet fds_perm;
+    SockAddrIn structSockAddr;
+    uint32_t sin_addr = 0;
+    int bEcho = 1;
+    int nLoggedIn = BL_NOTIN;
+    SocketBuf structSocketBuf;
+
+    // The chat.
+    std::string szBotName;
+    std::string szChannel;
+    Roster Users;
+    int nUsers = 0;
+
+    // The scenario's verdict: how many awaits of all scripts have ended since
+    // start, and how many of those timed out.
+    int nAwaited = 0;
+    int nTimedOut = 0;
+
+    // The shared line buffer in which lines are built before they are logged
+    // and sent; never longer than kMaxLine, and reserved whole from the start,
+    // so that building a line in it never allocates.
+    std::string szBuffer;
+};
+
+} // namespace robotenv

@@ -1,0 +1,34 @@
+#include "session/log.h"
+
+#include "core/format.h"
+#include "session/context.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace robotenv {
+
+void Log(Context& ctx, std::string_view text) {
+    ListBox* log = ctx.hwnd.EventLog;
+    if (log == nullptr)
+        return;
+    // A log line is at most 1023 characters; a longer text is cut there.
+    log->append(text.substr(0, kMaxLogLine));
+    // One line at most is deleted per call.
+    if (log->count() > kEventLogLines)
+        log->deleteAt(0);
+}
+
+void LogF(Context& ctx, const char* format, ...) {
+    char buf[kMaxLogLine + 1];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    Log(ctx,
+        std::string_view(buf, std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLogLine)));
+}
+
+} // namespace robotenv

@@ -1,0 +1,63 @@
+#include "session/socket_errors.h"
+
+#include "core/format.h"
+#include "session/context.h"
+
+#include <cerrno>
+
+namespace robotenv {
+
+const WSAErrorText structWSAError[10] = {
+    {10093, "A successful WSAStartup must occur before using this function."},
+    {10050, "The network subsystem or the associated service provider has failed."},
+    {10047, "The specified address family is not supported."},
+    {10036, "A blocking Windows Sockets 1.1 call is in progress, or the service provider is "
+            "still processing a callback function."},
+    {10024, "No more socket descriptors are available."},
+    {10055, "No buffer space is available. The socket cannot be created."},
+    {10043, "The specified protocol is not supported."},
+    {10041, "The specified protocol is the wrong type for this socket."},
+    {10044, "The specified socket type is not supported in this address family."},
+    {0, "Error not found."},
+};
+
+int WSAErrorNumber(int platformError) {
+    // Only errors that mean the same thing get a row's text; the others show
+    // their own number.
+    switch (platformError) {
+    case ENETDOWN:
+        return 10050;
+    case EAFNOSUPPORT:
+        return 10047;
+    case EMFILE:
+    case ENFILE:
+        return 10024;
+    case ENOBUFS:
+        return 10055;
+    case EPROTONOSUPPORT:
+        return 10043;
+    case EPROTOTYPE:
+        return 10041;
+    case ESOCKTNOSUPPORT:
+        return 10044;
+    default:
+        return 0;
+    }
+}
+
+int MessageError(Context& ctx, const char* action) {
+    int code = ctx.net != nullptr ? ctx.net->lastError() : 0;
+    int number = WSAErrorNumber(code);
+    const WSAErrorText* row = structWSAError;
+    while (row->nNum != 0 && row->nNum != number)
+        ++row;
+    if (row->nNum == 0)
+        FormatLineTo(ctx.szBuffer, "Unable to %s: error code %d", action, code);
+    else
+        FormatLineTo(ctx.szBuffer, "Unable to %s: %s", action, row->szString);
+    if (ctx.dialogs != nullptr)
+        ctx.dialogs->inform(ctx.szBuffer, BoxIcon::None);
+    return 1;
+}
+
+} // namespace robotenv

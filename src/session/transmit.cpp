@@ -1,0 +1,39 @@
+#include "session/transmit.h"
+
+#include "session/context.h"
+#include "session/socket_errors.h"
+
+#include <algorithm>
+#include <string>
+
+namespace robotenv {
+
+namespace {
+
+// Room for every line the server builds (they are cut at 255 characters) and
+// its CR LF, so that a send needs no heap.
+constexpr std::size_t kWireLine = 512;
+
+} // namespace
+
+void Transmit(Context& ctx, std::string_view text) {
+    // The line and its CR LF go out in one write: two small writes would wait
+    // on the peer's delayed acknowledgement, and lines sent from different
+    // places can never mix inside a line.
+    const std::string_view end = ctx.nLoggedIn == BL_LOGGEDIN ? "\r\n" : "";
+    const std::size_t size = text.size() + end.size();
+    if (size == 0)
+        return;
+    char line[kWireLine];
+    std::string longer;
+    char* wire = line;
+    if (size > sizeof line) {
+        longer.resize(size);
+        wire = longer.data();
+    }
+    std::copy(end.begin(), end.end(), std::copy(text.begin(), text.end(), wire));
+    if (ctx.net == nullptr || ctx.net->send(ctx.sBot, wire, static_cast<int>(size)) == SOCKET_ERROR)
+        MessageError(ctx, "send");
+}
+
+} // namespace robotenv

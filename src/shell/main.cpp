@@ -1,5 +1,0 @@
-#include "shell/qt/app.h"
-
-int main(int argc, char** argv) {
-    return robotenv::RunApp(argc, argv);
-}

@@ -1,0 +1,106 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace robotenv {
+namespace {
+
+struct CommandLineCase {
+    const char* line;
+    int debug;
+    const char* script;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, FindsDebugAndScript) {
+    const CommandLineCase& c = GetParam();
+    Options o;
+    ReadCommandLine(c.line, o);
+    EXPECT_EQ(o.bDebug, c.debug);
+    EXPECT_EQ(o.szLoginScript, c.script);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLine,
+    ::testing::Values(CommandLineCase{"", 0, ""}, CommandLineCase{"-debug", 1, ""},
+                      CommandLineCase{"please-debugme", 1, ""},
+                      CommandLineCase{"-script login.txt", 0, "login.txt"},
+                      CommandLineCase{"-script   login.txt rest", 0, "login.txt"},
+                      CommandLineCase{"-script \"my login.txt\" -debug", 1, "my login.txt"},
+                      CommandLineCase{"-script \"open ended name", 0, "open ended name"},
+                      CommandLineCase{"-script \"\"", 0, ""}, CommandLineCase{"-script", 0, ""},
+                      CommandLineCase{"-script   ", 0, ""},
+                      CommandLineCase{"-scriptGLUED other.txt", 0, "other.txt"},
+                      CommandLineCase{"-script x-debug.txt", 1, "x-debug.txt"},
+                      CommandLineCase{"-script a.txt -script b.txt", 0, "a.txt"},
+                      CommandLineCase{"x-script a.txt", 0, "a.txt"}));
+
+TEST(RebuildCommandLine, JoinsWithSingleSpacesAndQuotesWordsWithSpaces) {
+    EXPECT_EQ(RebuildCommandLine({}), "");
+    EXPECT_EQ(RebuildCommandLine({"-debug", "-script", "a.txt"}), "-debug -script a.txt");
+    EXPECT_EQ(RebuildCommandLine({"-script", "my login.txt"}), "-script \"my login.txt\"");
+}
+
+TEST(ParseOptions, DefaultsWithoutArguments) {
+    ParsedOptions p = ParseOptions({});
+    EXPECT_EQ(p.action, OptionsAction::Run);
+    EXPECT_FALSE(p.options.headless);
+    EXPECT_EQ(p.options.port, 6112);
+    EXPECT_EQ(p.options.antiIdleSeconds, 120);
+    EXPECT_EQ(p.options.bDebug, 0);
+    EXPECT_EQ(p.options.szLoginScript, "");
+}
+
+TEST(ParseOptions, OwnOptionsAreTakenOutBeforeTheCommandLineIsRead) {
+    ParsedOptions p = ParseOptions(
+        {"-script", "my login.txt", "--port", "7000", "--headless", "--anti-idle=5", "-debug"});
+    ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_EQ(p.options.port, 7000);
+    EXPECT_EQ(p.options.antiIdleSeconds, 5);
+    EXPECT_EQ(p.options.bDebug, 1);
+    EXPECT_EQ(p.options.szLoginScript, "my login.txt");
+}
+
+TEST(ParseOptions, HelpAndVersion) {
+    EXPECT_EQ(ParseOptions({"--help"}).action, OptionsAction::Help);
+    EXPECT_EQ(ParseOptions({"-debug", "--version"}).action, OptionsAction::Version);
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    const char* mentions;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    for (const std::string& a : c.args)
+        *os << a << ' ';
+}
+
+class BadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, AreRefusedWithAMessage) {
+    ParsedOptions p = ParseOptions(GetParam().args);
+    EXPECT_EQ(p.action, OptionsAction::Invalid);
+    EXPECT_NE(p.error.find(GetParam().mentions), std::string::npos) << p.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadOptions,
+    ::testing::Values(BadCase{{"--bogus"}, "--bogus"}, BadCase{{"--port"}, "--port"},
+                      BadCase{{"--port", "0"}, "'0'"}, BadCase{{"--port", "65536"}, "65536"},
+                      BadCase{{"--port", "12x"}, "12x"}, BadCase{{"--port="}, "--port"},
+                      BadCase{{"--anti-idle", "0"}, "--anti-idle"},
+                      BadCase{{"--anti-idle", "-3"}, "-3"},
+                      BadCase{{"--anti-idle", "2147484"}, "2147484"},
+                      BadCase{{"--headless=yes"}, "--headless"}));
+
+} // namespace
+} // namespace robotenv

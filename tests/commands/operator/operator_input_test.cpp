@@ -1,0 +1,95 @@
+#include "commands/operator/operator_input.h"
+
+#include "commands/operator/operator_commands.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace robotenv::test {
+namespace {
+
+struct LineCase {
+    const char* line;
+    OperatorLine::Kind kind;
+    const char* label; // the entry chosen, for Command
+    const char* text;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
+
+class OperatorLines : public ::testing::TestWithParam<LineCase> {
+  protected:
+    OperatorLines() {
+        for (const OperatorCommand& row : Commands)
+            list.addString(row.szString);
+    }
+    MemoryComboBox list;
+};
+
+TEST_P(OperatorLines, LabelThenOneSpaceThenTheText) {
+    const LineCase& c = GetParam();
+    OperatorLine parsed = ParseOperatorLine(list, c.line);
+    EXPECT_EQ(parsed.kind, c.kind);
+    if (c.kind == OperatorLine::Command) {
+        EXPECT_EQ(list.textAt(parsed.entry), c.label);
+        EXPECT_EQ(parsed.text, c.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, OperatorLines,
+    ::testing::Values(
+        LineCase{"Talk Bob 0 hello", OperatorLine::Command, "Talk", "Bob 0 hello"},
+        LineCase{"talk Bob", OperatorLine::Command, "Talk", "Bob"},
+        LineCase{"Talk", OperatorLine::Command, "Talk", ""},
+        LineCase{"Talk ", OperatorLine::Command, "Talk", ""},
+        LineCase{"Talk  two  spaces ", OperatorLine::Command, "Talk", " two  spaces "},
+        LineCase{"CHANGE STATE Bob 0010", OperatorLine::Command, "Change state", "Bob 0010"},
+        LineCase{"User count", OperatorLine::Command, "User count", ""},
+        LineCase{"Channel Public Chat 2", OperatorLine::Command, "Channel", "Public Chat 2"},
+        LineCase{"Raw 1018 INFO \"%s\"", OperatorLine::Command, "Raw", "1018 INFO \"%s\""},
+        LineCase{"Talker Bob", OperatorLine::Unknown, "", ""},
+        LineCase{"Change", OperatorLine::Unknown, "", ""},
+        LineCase{" Talk Bob", OperatorLine::Unknown, "", ""},
+        LineCase{"", OperatorLine::Unknown, "", ""},
+        LineCase{"multi-channel ON", OperatorLine::MultiChannelOn, "", ""},
+        LineCase{"Multi-channel off", OperatorLine::MultiChannelOff, "", ""},
+        LineCase{"Multi-channel", OperatorLine::Unknown, "", ""},
+        LineCase{"Multi-channel off now", OperatorLine::Unknown, "", ""}));
+
+TEST(OperatorInput, WithoutABotTheEventIsDroppedWithAHint) {
+    World w;
+    EXPECT_EQ(HandleOperatorLine(w.ctx, "Talk Bob 0 hi"),
+              "No bot is connected; the event is dropped.");
+    EXPECT_EQ(w.window.edit.value, "") << "nothing was typed into the edit line";
+}
+
+TEST(OperatorInput, ChoosesTheEntryAndSetsTheCheckBox) {
+    World w;
+    FakeBot bot(w);
+    EXPECT_EQ(HandleOperatorLine(w.ctx, "error oops"), "");
+    EXPECT_EQ(w.window.commandList.textAt(w.window.commandList.curSel()), "Error");
+
+    EXPECT_EQ(HandleOperatorLine(w.ctx, "Multi-channel off"), "");
+    EXPECT_FALSE(w.window.multiChannel.checked);
+    EXPECT_EQ(HandleOperatorLine(w.ctx, "Multi-channel on"), "");
+    EXPECT_TRUE(w.window.multiChannel.checked);
+}
+
+TEST(OperatorInput, AnythingElseGetsAHintNamingTheEvents) {
+    World w;
+    FakeBot bot(w);
+    int selected = w.window.commandList.curSel();
+    std::string hint = HandleOperatorLine(w.ctx, "hello there");
+    EXPECT_EQ(hint.find('\n'), std::string::npos);
+    for (const char* label : {"Ban", "Change state", "Whisper", "Multi-channel on"})
+        EXPECT_NE(hint.find(label), std::string::npos) << label;
+    EXPECT_EQ(w.window.commandList.curSel(), selected);
+}
+
+} // namespace
+} // namespace robotenv::test

@@ -1,0 +1,277 @@
+#include "commands/script/interpreter.h"
+
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace robotenv::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// TestBot logged in and in "Public Chat 1", alone in the roster; the script
+// that runs the lines is demo.txt.
+struct Interpreter : ::testing::Test {
+    World w;
+    FakeBot bot{w};
+    long sleepMs = -1;
+    std::optional<BotLineAwait> await;
+
+    Interpreter() {
+        bot.logIn("TestBot");
+        w.log().clear();
+    }
+
+    int run(const std::string& text) {
+        std::string line = text;
+        return ExecuteScriptLine(w.ctx, "demo.txt", line.data(), sleepMs, await);
+    }
+    // What the bot received since the last call, one entry per CR LF line.
+    Lines received() {
+        Lines lines;
+        std::string wire = bot.take();
+        for (std::size_t end; (end = wire.find("\r\n")) != std::string::npos;
+             wire.erase(0, end + 2))
+            lines.push_back(wire.substr(0, end));
+        EXPECT_EQ(wire, "") << "a line without its CR LF";
+        return lines;
+    }
+    Lines takeLog() { return std::exchange(w.log(), {}); }
+};
+
+struct Case {
+    std::string line;
+    Lines sent;
+    Lines log;
+    int result = 1;
+};
+
+TEST_F(Interpreter, ClassifiesLines) {
+    const Case cases[] = {
+        {"2000 NULL", {"2000 NULL"}, {"2000 NULL"}},
+        {"1018 INFO \"100%s %d\"", {"1018 INFO \"100%s %d\""}, {"1018 INFO \"100%s %d\""}},
+        {"", {}, {}},
+        {" /i indented", {}, {}},
+        {"hello", {}, {}},
+        {"# /i a comment", {}, {}},
+        {"\xb2"
+         "000 not a digit",
+         {},
+         {}},
+        {"/un Bob", {}, {}},
+        {"/I Hi", {"1018 INFO \"Hi\""}, {"demo.txt: information: Hi"}},
+        {"/info 50% done", {"1018 INFO \"50% done\""}, {"demo.txt: information: 50% done"}},
+        {"/i ", {"1018 INFO \"\""}, {"demo.txt: information: "}},
+        {"/er oops", {"1019 ERROR \"oops\""}, {"demo.txt: information: oops"}},
+        {"/tease Bob 0 hi", {"1005 TALK Bob 0000 \"hi\""}, {"Public Chat 1: <Bob> hi"}},
+        {"/chann The Void", {"1007 CHANNEL \"The Void\""}, {"TestBot joined channel: The Void"}},
+        {"/chann ", {"1007 CHANNEL \"\""}, {"TestBot joined channel: "}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), c.result) << c.line;
+        EXPECT_EQ(received(), c.sent) << c.line;
+        EXPECT_EQ(takeLog(), c.log) << c.line;
+        EXPECT_EQ(sleepMs, 0) << c.line;
+    }
+}
+
+TEST_F(Interpreter, SleepAsksTheScriptToWait) {
+    const std::pair<const char*, long> cases[] = {
+        {"/s 500", 500}, {"/S 500", 500},   {"/sleep 500", 500}, {"/s  1500ms", 1500},
+        {"/s -5", 0},    {"/s nothing", 0}, {"/s ", 0},
+    };
+    for (const auto& [line, ms] : cases) {
+        EXPECT_EQ(run(line), 1) << line;
+        EXPECT_EQ(sleepMs, ms) << line;
+    }
+    EXPECT_EQ(received(), Lines{});
+    EXPECT_EQ(takeLog(), Lines{});
+}
+
+TEST_F(Interpreter, StartsFurtherScripts) {
+    struct Start {
+        std::string line;
+        int result;
+        std::pair<std::string, int> started;
+        std::string log;
+    };
+    const Start cases[] = {
+        {"/r 3 next.txt", 1, {"next.txt", 3}, "demo.txt: loading script next.txt"},
+        {"/ex 0 next.txt", 0, {"next.txt", 0}, "demo.txt: loading script next.txt and terminating"},
+        {"/r 0 my script.txt", 1, {"my script.txt", 0}, "demo.txt: loading script my script.txt"},
+        {"/r  5 x.txt", 1, {"5 x.txt", 5}, "demo.txt: loading script 5 x.txt"},
+        {"/r -2 x.txt", 1, {"x.txt", -2}, "demo.txt: loading script x.txt"},
+        {"/run soon x.txt", 1, {"x.txt", 0}, "demo.txt: loading script x.txt"},
+    };
+    for (const Start& c : cases) {
+        w.scripts.started.clear();
+        EXPECT_EQ(run(c.line), c.result) << c.line;
+        EXPECT_EQ(w.scripts.started, (std::vector<std::pair<std::string, int>>{c.started}))
+            << c.line;
+        EXPECT_EQ(takeLog(), Lines{c.log}) << c.line;
+    }
+    EXPECT_EQ(received(), Lines{});
+}
+
+TEST_F(Interpreter, FailuresAreLoggedAndTheScriptGoesOn) {
+    const Case cases[] = {
+        {"/ch Lobby", {}, {"demo.txt: unrecognized command \"/ch Lobby\""}},
+        {"/nothing-here-at-all", {}, {"demo.txt: unrecognized command \"/nothing-here-a\""}},
+        {"/", {}, {"demo.txt: unrecognized command \"/\""}},
+        {"/s500", {}, {"demo.txt: malformed command \"/s500\" -- skipping"}},
+        {"/info", {}, {"demo.txt: malformed command \"/info\" -- skipping"}},
+        {"/r 5", {}, {"demo.txt: incomplete script load line \"/r 5\""}},
+        {"/ex 5", {}, {"demo.txt: incomplete script load line \"/ex 5\""}},
+        {"/j Alice 0", {}, {"demo.txt: malformed user \"Alice 0   \""}},
+        {"/us Alice 0 CHAT extra", {}, {"demo.txt: malformed user \"Alice 0 CHAT extra \""}},
+        {"/j Alice 0 CHAT a b c", {}, {"demo.txt: malformed user \"Alice 0 CHAT a b c\""}},
+        {"/t Alice 0", {}, {"demo.txt: malformed user message \"Alice 0   \""}},
+        {"/w Alice", {}, {"demo.txt: malformed user message \"Alice    \""}},
+        {"/em ", {}, {"demo.txt: malformed user message \"    \""}},
+        {"/k Bob", {}, {"demo.txt: malformed boot \"Bob    \""}},
+        {"/b Bob", {}, {"demo.txt: malformed boot \"Bob    \""}},
+        {"/chang Bob", {}, {"demo.txt: malformed boot \"Bob    \""}},
+        {"/chang Nobody 12", {}, {"demo.txt: unable to edit user Nobody: user does not exist!"}},
+        {"/l Carol",
+         {},
+         {"Unable to relinquish memory for username Carol -- not found",
+          "Unable to delete Carol from user list -- not found",
+          "demo.txt: user deleted by \"/l Carol\" not in list!"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), 1) << c.line;
+        EXPECT_EQ(received(), c.sent) << c.line;
+        EXPECT_EQ(takeLog(), c.log) << c.line;
+    }
+    EXPECT_TRUE(w.scripts.started.empty());
+    EXPECT_EQ(w.ctx.Users.size(), 1);
+    EXPECT_EQ(w.ctx.nUsers, 1);
+}
+
+TEST_F(Interpreter, AScriptThatCannotStartIsLoggedAndTheCurrentOneGoesOn) {
+    w.scripts.fail = true;
+    EXPECT_EQ(run("/r 0 next.txt"), 1);
+    EXPECT_EQ(run("/ex 0 next.txt"), 1);
+    EXPECT_EQ(takeLog(), (Lines{
+                             "demo.txt: loading script next.txt",
+                             "demo.txt: unable to start new script thread for \"next.txt\"",
+                             "demo.txt: loading script next.txt and terminating",
+                             "demo.txt: unable to start new script thread for \"next.txt\"",
+                         }));
+    const std::string longName(300, 'n');
+    EXPECT_EQ(run("/r 0 " + longName), 1);
+    EXPECT_EQ(takeLog().back(), "demo.txt: unable to start new script thread for \"" +
+                                    longName.substr(0, 256) + "\"");
+}
+
+TEST_F(Interpreter, LinesBuiltLongerThan255CharactersAreCut) {
+    const std::string text(300, 'x');
+    run("/i " + text);
+    const std::string info = "1018 INFO \"" + text;
+    EXPECT_EQ(received(), Lines{info.substr(0, 255)});
+    EXPECT_EQ(takeLog(), Lines{("demo.txt: information: " + text).substr(0, 255)});
+
+    run("/k Bob Alice " + text);
+    const std::string sentence = "Bob was kicked out of the channel by Alice (" + text;
+    EXPECT_EQ(received(), Lines{sentence.substr(0, 255)});
+    EXPECT_EQ(takeLog(), Lines{sentence.substr(0, 255)});
+}
+
+// Lines run one after the other: each sees what the ones before it left.
+struct Step {
+    std::string line;
+    Lines sent;
+    Lines log;
+};
+
+void RunSteps(Interpreter& t, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        t.run(s.line);
+        EXPECT_EQ(t.received(), s.sent) << s.line;
+        EXPECT_EQ(t.takeLog(), s.log) << s.line;
+    }
+}
+
+TEST_F(Interpreter, UsersJoinSpeakAndLeave) {
+    RunSteps(*this,
+             {
+                 {"/j Alice 0 CHAT",
+                  {"1002 JOIN Alice 0000 [CHAT]"},
+                  {"Alice created on CHAT with flags 0000"}},
+                 {"/us Bob zz W2BN",
+                  {"1001 USER Bob 0000 [W2BN]"},
+                  {"Bob created on W2BN with flags 0000"}},
+                 {"/t Alice zz a  b ",
+                  {"1005 TALK Alice 0010 \"a  b \""},
+                  {"Public Chat 1: <Alice> a  b "}},
+                 {"/t Alice 0 ", {"1005 TALK Alice 0000 \"\""}, {"Public Chat 1: <Alice> "}},
+                 {"/w Carol 1 psst", {"1004 WHISPER Carol 0001 \"psst\""}, {"<From: Carol> psst"}},
+                 {"/em Alice 1ffff waves",
+                  {"1023 EMOTE Alice 1ffff \"waves\""},
+                  {"Public Chat 1: <Alice waves>"}},
+                 {"/b Bob Alice", {"Bob was banned by Alice."}, {"Bob was banned by Alice."}},
+                 {"/k Bob Alice ",
+                  {"Bob was kicked out of the channel by Alice."},
+                  {"Bob was kicked out of the channel by Alice."}},
+                 {"/chang ALICE 20",
+                  {"1009 USER ALICE 0020"},
+                  {"demo.txt: user ALICE changed state to 20"}},
+                 {"/chang Bob nothing",
+                  {"1009 USER Bob 0010"},
+                  {"demo.txt: user Bob changed state to 10"}},
+                 {"/l aLiCe", {"1003 LEAVE aLiCe 0020"}, {"aLiCe left channel Public Chat 1"}},
+             });
+    // Kicks and bans leave the roster as it was.
+    ASSERT_NE(w.ctx.Users.head->next, nullptr);
+    EXPECT_EQ(w.ctx.Users.head->next->szName, "Bob");
+    EXPECT_EQ(w.ctx.Users.size(), 2);
+    EXPECT_EQ(w.ctx.nUsers, 2);
+    EXPECT_EQ(w.window.userList.lines, (Lines{"TestBot [CHAT]", "Bob [W2BN]"}));
+}
+
+TEST_F(Interpreter, WorkedExample) {
+    // The lines as the runner hands them over: the variables already replaced.
+    RunSteps(*this, {
+                        {"# demo", {}, {}},
+                        {"/j Alice 0 CHAT",
+                         {"1002 JOIN Alice 0000 [CHAT]"},
+                         {"Alice created on CHAT with flags 0000"}},
+                        {"/us Bob 2 CHAT",
+                         {"1001 USER Bob 0002 [CHAT]"},
+                         {"Bob created on CHAT with flags 0002"}},
+                        {"/t Alice 0 Hi TestBot",
+                         {"1005 TALK Alice 0000 \"Hi TestBot\""},
+                         {"Public Chat 1: <Alice> Hi TestBot"}},
+                        {"/em Alice x waves",
+                         {"1023 EMOTE Alice 0010 \"waves\""},
+                         {"Public Chat 1: <Alice waves>"}},
+                        {"/s 1500", {}, {}},
+                    });
+    EXPECT_EQ(sleepMs, 1500);
+    RunSteps(
+        *this,
+        {
+            {"/chang Bob 12", {"1009 USER Bob 0012"}, {"demo.txt: user Bob changed state to 12"}},
+            {"/k Bob Alice spamming",
+             {"Bob was kicked out of the channel by Alice (spamming)."},
+             {"Bob was kicked out of the channel by Alice (spamming)."}},
+            {"/l bob", {"1003 LEAVE bob 0012"}, {"bob left channel Public Chat 1"}},
+            {"/i 2 users left",
+             {"1018 INFO \"2 users left\""},
+             {"demo.txt: information: 2 users left"}},
+            {"2000 NULL", {"2000 NULL"}, {"2000 NULL"}},
+        });
+    EXPECT_EQ(w.ctx.nUsers, 2);
+    EXPECT_EQ(run("/ex 0 next.txt"), 0);
+    EXPECT_EQ(received(), Lines{});
+    EXPECT_EQ(takeLog(), Lines{"demo.txt: loading script next.txt and terminating"});
+    EXPECT_EQ(w.scripts.started, (std::vector<std::pair<std::string, int>>{{"next.txt", 0}}));
+}
+
+} // namespace
+} // namespace robotenv::test

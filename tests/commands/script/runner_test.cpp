@@ -1,0 +1,192 @@
+#include "commands/script/runner.h"
+
+#include "commands/script/line_assembly.h"
+#include "script_dir.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace robotenv::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Runs a script's work on the calling thread and records its waits instead
+// of waiting. Refused waits and owner calls tell the script to end.
+struct InlineThread : ScriptThread {
+    std::vector<long> waits;
+    bool refuseWaits = false;
+    bool refuseOwner = false;
+
+    bool wait(std::chrono::milliseconds duration) override {
+        waits.push_back(static_cast<long>(duration.count()));
+        return !refuseWaits;
+    }
+    bool onOwner(const std::function<void()>& work) override {
+        if (refuseOwner)
+            return false;
+        work();
+        return true;
+    }
+};
+
+struct Runner : ::testing::Test {
+    World w;
+    FakeBot bot{w};
+    InlineThread thread;
+    ScriptDir dir;
+
+    Runner() {
+        bot.logIn("TestBot");
+        w.log().clear();
+    }
+    std::string received() { return bot.take(); }
+};
+
+TEST_F(Runner, WorkedExampleHandsOverWithEx) {
+    const std::string demo = dir.write("demo.txt", "# demo\r\n"
+                                                   "/j Alice 0 CHAT\r\n"
+                                                   "/us Bob 2 CHAT\r\n"
+                                                   "/t Alice 0 Hi $botname\r\n"
+                                                   "/em Alice x waves\r\n"
+                                                   "/s 1500\r\n"
+                                                   "/chang Bob 12\r\n"
+                                                   "/k Bob Alice spamming\r\n"
+                                                   "/l bob\r\n"
+                                                   "/i $users users left\r\n"
+                                                   "2000 NULL\r\n"
+                                                   "/ex 0 next.txt\r\n"
+                                                   "/i never sent\r\n");
+    RunScript(thread, w.ctx, demo, 0);
+    EXPECT_EQ(received(), "1002 JOIN Alice 0000 [CHAT]\r\n"
+                          "1001 USER Bob 0002 [CHAT]\r\n"
+                          "1005 TALK Alice 0000 \"Hi TestBot\"\r\n"
+                          "1023 EMOTE Alice 0010 \"waves\"\r\n"
+                          "1009 USER Bob 0012\r\n"
+                          "Bob was kicked out of the channel by Alice (spamming).\r\n"
+                          "1003 LEAVE bob 0012\r\n"
+                          "1018 INFO \"2 users left\"\r\n"
+                          "2000 NULL\r\n");
+    EXPECT_EQ(w.log(), (Lines{
+                           "Alice created on CHAT with flags 0000",
+                           "Bob created on CHAT with flags 0002",
+                           "Public Chat 1: <Alice> Hi TestBot",
+                           "Public Chat 1: <Alice waves>",
+                           demo + ": user Bob changed state to 12",
+                           "Bob was kicked out of the channel by Alice (spamming).",
+                           "bob left channel Public Chat 1",
+                           demo + ": information: 2 users left",
+                           "2000 NULL",
+                           demo + ": loading script next.txt and terminating",
+                       }));
+    EXPECT_EQ(thread.waits, std::vector<long>{1500});
+    EXPECT_EQ(w.scripts.started, (std::vector<std::pair<std::string, int>>{{"next.txt", 0}}));
+}
+
+TEST_F(Runner, VariablesSeeWhatEarlierLinesDid) {
+    const std::string name =
+        dir.write("s.txt", "/chann Lobby\n/j Ann 0 CHAT\n/i $channel $users\n");
+    RunScript(thread, w.ctx, name, 0);
+    EXPECT_EQ(w.log().back(), name + ": information: Lobby 2");
+}
+
+TEST_F(Runner, DelayAndSleeps) {
+    struct Case {
+        int delay;
+        std::string text;
+        std::vector<long> waits;
+    };
+    const Case cases[] = {
+        {3, "", {3000}},
+        {0, "/s 250\n/s 0\n/s -5\n/s 1\n", {250, 1}},
+        // A negative delay is no wait at all.
+        {-1, "/s 10\n", {10}},
+    };
+    for (const Case& c : cases) {
+        thread.waits.clear();
+        RunScript(thread, w.ctx, dir.write("s.txt", c.text), c.delay);
+        EXPECT_EQ(thread.waits, c.waits) << c.text;
+    }
+}
+
+TEST_F(Runner, AStoppedScriptRunsNothingMore) {
+    const std::string name = dir.write("s.txt", "2000 A\n/s 10\n2000 B\n");
+    thread.refuseWaits = true;
+    RunScript(thread, w.ctx, name, 0);
+    EXPECT_EQ(received(), "2000 A\r\n");
+    RunScript(thread, w.ctx, name, 5);
+    EXPECT_EQ(received(), "");
+
+    thread.refuseOwner = true;
+    RunScript(thread, w.ctx, name, 0);
+    RunScript(thread, w.ctx, dir / "missing.txt", 0);
+    EXPECT_EQ(received(), "");
+    EXPECT_EQ(w.log(), Lines{"2000 A"});
+    EXPECT_TRUE(w.dialogs.boxes.empty());
+}
+
+TEST_F(Runner, OnlyTheFirst2047BytesAreUsed) {
+    // A comment fills the text up to where "2000 END" and its LF begin.
+    auto script = [](std::size_t lfAt) {
+        const std::string last = "2000 END\n";
+        std::string text = "2000 FIRST\n#";
+        text += std::string(lfAt + 1 - last.size() - text.size() - 1, '-') + "\n" + last;
+        return text + std::string(1000, '#');
+    };
+    RunScript(thread, w.ctx, dir.write("fits.txt", script(kScriptTextSize - 1)), 0);
+    EXPECT_EQ(received(), "2000 FIRST\r\n2000 END\r\n");
+    RunScript(thread, w.ctx, dir.write("cut.txt", script(kScriptTextSize)), 0);
+    EXPECT_EQ(received(), "2000 FIRST\r\n");
+}
+
+TEST_F(Runner, TheTextEndsAtAZeroByte) {
+    RunScript(thread, w.ctx,
+              dir.write("z.txt", std::string("2000 A\n\0"
+                                             "2000 B\n",
+                                             15)),
+              0);
+    EXPECT_EQ(received(), "2000 A\r\n");
+}
+
+TEST_F(Runner, AnUnreadableFileRunsNothing) {
+    // A directory opens but cannot be read.
+    RunScript(thread, w.ctx, dir.path.string(), 0);
+    EXPECT_EQ(received(), "");
+    EXPECT_TRUE(w.log().empty());
+    EXPECT_TRUE(w.dialogs.boxes.empty());
+}
+
+TEST_F(Runner, AnEmptyNameEndsAtOnce) {
+    RunScript(thread, w.ctx, "", 5);
+    EXPECT_TRUE(thread.waits.empty());
+    EXPECT_TRUE(w.dialogs.boxes.empty());
+    EXPECT_TRUE(w.log().empty());
+}
+
+TEST_F(Runner, AMissingFileIsShownInABox) {
+    const std::string longName = dir / std::string(300, 'm');
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {dir / "missing.txt",
+         "Unable to open script " + (dir / "missing.txt") + ": No such file or directory"},
+        {longName, "Unable to open script " + longName.substr(0, 256) + ": File name too long"},
+    };
+    for (const Case& c : cases) {
+        w.dialogs.boxes.clear();
+        RunScript(thread, w.ctx, c.name, 0);
+        ASSERT_EQ(w.dialogs.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(w.dialogs.boxes[0].text, c.text);
+        EXPECT_EQ(w.dialogs.boxes[0].icon, BoxIcon::Warning);
+    }
+    EXPECT_EQ(received(), "");
+    EXPECT_TRUE(w.log().empty());
+}
+
+} // namespace
+} // namespace robotenv::test

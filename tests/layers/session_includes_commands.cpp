@@ -1,0 +1,5 @@
+// Compiled as a source of the session layer, this must fail: the session sees
+// the layers below it, never the commands layer above.
+#include "session/context.h"
+
+#include "commands/install.h"

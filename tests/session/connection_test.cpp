@@ -1,0 +1,190 @@
+#include "session/connection.h"
+#include "session/socket_errors.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cerrno>
+
+namespace robotenv::test {
+namespace {
+
+constexpr uint32_t kLoopback = 0x0100007f; // 127.0.0.1
+constexpr uint32_t kRemote = 0x0501a8c0;   // 192.168.1.5
+constexpr uint32_t kNewcomer = 0x0902a8c0; // 192.168.2.9
+
+struct AddressCase {
+    uint32_t peer;
+    const char* shown;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.shown;
+}
+
+class ShownAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(ShownAddress, InGreetingLoginAndCloseLines) {
+    World w;
+    FakeBot bot(w, GetParam().peer);
+    const std::string shown = GetParam().shown;
+    EXPECT_EQ(bot.take(), "Connection from [" + shown + "]");
+    bot.logIn();
+    EXPECT_NE(std::find(w.log().begin(), w.log().end(), shown + " logging in as Tester..."),
+              w.log().end());
+    w.net.peers[bot.socket].closedByPeer = true;
+    OnSocketReady(w.ctx, bot.socket, FD_CLOSE);
+    EXPECT_EQ(w.log().back(), "Connection from " + shown + " closed");
+}
+
+// A bot on this host is shown with the host's address (10.0.0.10 here).
+INSTANTIATE_TEST_SUITE_P(Connection, ShownAddress,
+                         ::testing::Values(AddressCase{kLoopback, "10.0.0.10"},
+                                           AddressCase{kRemote, "192.168.1.5"}));
+
+TEST(Connection, SecondBotIsTurnedAwayAtTheFirstBotsNextData) {
+    World w;
+    FakeBot bot(w, kRemote);
+    EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_CLOSE);
+    Socket newcomer = w.net.connect(kNewcomer);
+    EXPECT_FALSE(w.net.peers[newcomer].closedByUs) << "no accept notification while a bot is on";
+
+    bot.send("\x03");
+    EXPECT_TRUE(w.net.peers[newcomer].closedByUs);
+    EXPECT_EQ(w.net.peers[newcomer].sent, "");
+    EXPECT_EQ(w.ctx.sBot, bot.socket);
+    EXPECT_EQ(w.ctx.nLoggedIn, BL_NEEDNAME) << "the bot's data was handled first";
+
+    w.net.peers[bot.socket].closedByPeer = true;
+    OnSocketReady(w.ctx, bot.socket, FD_CLOSE);
+    EXPECT_EQ(w.log().back(), "Connection from 192.168.1.5 closed");
+}
+
+TEST(Connection, WaitingConnectionBecomesTheNextBotAfterTheFirstLeaves) {
+    World w;
+    FakeBot first(w, kRemote);
+    first.send("\x03\x04");
+    first.send("One\r\n");
+    w.window.commandList.setCurSel(0);
+    w.window.multiChannel.checked = false;
+    Socket second = w.net.connect(kNewcomer);
+
+    w.net.peers[first.socket].closedByPeer = true;
+    OnSocketReady(w.ctx, first.socket, FD_CLOSE);
+    EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_ACCEPT | FD_CLOSE);
+    OnSocketReady(w.ctx, w.ctx.sRemote, FD_ACCEPT);
+
+    EXPECT_EQ(w.ctx.sBot, second);
+    EXPECT_EQ(w.net.peers[second].sent, "Connection from [192.168.2.9]");
+    EXPECT_EQ(w.ctx.bEcho, 1);
+    EXPECT_EQ(w.ctx.nLoggedIn, BL_NOTIN);
+    EXPECT_EQ(w.ctx.structSocketBuf.nBufLen, 0);
+    EXPECT_EQ(w.ctx.nUsers, 1);
+    EXPECT_EQ(w.window.commandList.count(), 15);
+    EXPECT_EQ(w.window.commandList.textAt(w.window.commandList.curSel()), "Information");
+    EXPECT_TRUE(w.window.multiChannel.checked);
+    EXPECT_TRUE(w.window.edit.isEnabled());
+    EXPECT_EQ(w.net.notifications[second], FD_READ | FD_CLOSE);
+}
+
+TEST(Connection, BotsCloseTearsTheConsoleDownWithoutAMessage) {
+    World w;
+    FakeBot bot(w, kRemote);
+    bot.logIn();
+    w.window.edit.value = "half typed";
+    w.net.peers[bot.socket].closedByPeer = true;
+    OnSocketReady(w.ctx, bot.socket, FD_CLOSE);
+
+    EXPECT_TRUE(w.dialogs.boxes.empty());
+    EXPECT_TRUE(w.net.peers[bot.socket].closedByUs);
+    EXPECT_EQ(w.ctx.sBot, INVALID_SOCKET);
+    EXPECT_FALSE(w.ctx.fds_perm.contains(bot.socket));
+    EXPECT_TRUE(w.ctx.fds_perm.contains(w.ctx.sRemote));
+    EXPECT_EQ(w.ctx.nLoggedIn, BL_NOTIN);
+    EXPECT_EQ(w.ctx.nUsers, 0);
+    EXPECT_FALSE(w.window.edit.isEnabled());
+    EXPECT_FALSE(w.window.commandList.isEnabled());
+    EXPECT_EQ(w.window.commandList.count(), 0);
+    EXPECT_EQ(w.window.edit.value, "");
+    EXPECT_EQ(w.window.userList.count(), 0);
+    EXPECT_TRUE(w.window.eventLog.isEnabled());
+    EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_ACCEPT | FD_CLOSE);
+}
+
+TEST(Connection, AntiIdleTimerIsStoppedOnlyForALoggedInBot) {
+    for (bool loggedIn : {false, true}) {
+        World w;
+        FakeBot bot(w);
+        if (loggedIn)
+            bot.logIn();
+        OnSocketReady(w.ctx, bot.socket, FD_CLOSE);
+        EXPECT_EQ(w.timer.stops, loggedIn ? 1 : 0) << "logged in: " << loggedIn;
+        EXPECT_FALSE(w.timer.running);
+    }
+}
+
+TEST(OpenPort, DottedHostNameIsTakenWithoutALookup) {
+    World w;
+    w.net.hostName = "192.168.7.9";
+    ASSERT_EQ(OpenPort(w.ctx), 1);
+    EXPECT_EQ(w.log().back(), "Local address is 192.168.7.9");
+    EXPECT_EQ(w.ctx.sin_addr, 0x0907a8c0u);
+    EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_ACCEPT | FD_CLOSE);
+}
+
+TEST(OpenPort, OtherHostNameIsResolved) {
+    World w;
+    ASSERT_EQ(OpenPort(w.ctx), 1);
+    EXPECT_EQ(w.log().back(), "Local address is 10.0.0.10");
+}
+
+TEST(OpenPort, BindFailureIsShownAndFails) {
+    World w;
+    w.net.bindFails = true;
+    w.net.error = EADDRINUSE;
+    EXPECT_EQ(OpenPort(w.ctx), 0);
+    ASSERT_EQ(w.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(w.dialogs.boxes[0].text, "Unable to bind: error code " + std::to_string(EADDRINUSE));
+    EXPECT_EQ(w.dialogs.boxes[0].icon, BoxIcon::None);
+}
+
+struct ErrorCase {
+    int error;
+    const char* text;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << "errno " << c.error;
+}
+
+class SocketErrorText : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(SocketErrorText, NamesTheActionAndTheError) {
+    World w;
+    w.net.error = GetParam().error;
+    EXPECT_EQ(MessageError(w.ctx, "send"), 1);
+    ASSERT_EQ(w.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(w.dialogs.boxes[0].text, std::string("Unable to send: ") + GetParam().text);
+    EXPECT_EQ(w.ctx.szBuffer, w.dialogs.boxes[0].text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageError, SocketErrorText,
+    ::testing::Values(
+        ErrorCase{ENETDOWN, "The network subsystem or the associated service provider has failed."},
+        ErrorCase{EAFNOSUPPORT, "The specified address family is not supported."},
+        ErrorCase{EMFILE, "No more socket descriptors are available."},
+        ErrorCase{ENFILE, "No more socket descriptors are available."},
+        ErrorCase{ENOBUFS, "No buffer space is available. The socket cannot be created."},
+        ErrorCase{EPROTONOSUPPORT, "The specified protocol is not supported."},
+        ErrorCase{EPROTOTYPE, "The specified protocol is the wrong type for this socket."},
+        ErrorCase{ESOCKTNOSUPPORT,
+                  "The specified socket type is not supported in this address family."},
+        ErrorCase{EPIPE, "error code 32"}, ErrorCase{0, "error code 0"},
+        // A number of the table itself is no error of this platform.
+        ErrorCase{10050, "error code 10050"}));
+
+} // namespace
+} // namespace robotenv::test

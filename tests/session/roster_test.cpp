@@ -1,0 +1,158 @@
+// The channel and its roster: the bot's entry after every channel change, the
+// user count, and finding and removing users in the roster and the user list.
+#include "support/fakes.h"
+
+#include "session/roster.h"
+
+#include <gtest/gtest.h>
+
+namespace robotenv::test {
+namespace {
+
+struct RosterTest : testing::Test {
+    World w;
+    FakeBot bot{w};
+
+    RosterTest() { bot.logIn(); }
+
+    Usertype& add(std::string_view name, std::string_view flags = "0",
+                  std::string_view icon = "CHAT") {
+        return AddUser(w.ctx, name, 0, &flags, icon);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const Usertype* u = w.ctx.Users.head; u != nullptr; u = u->next)
+            out.push_back(u->szName);
+        return out;
+    }
+    std::vector<std::string>& listed() { return w.window.userList.lines; }
+    std::vector<std::string> logSince(std::size_t from) {
+        return {w.log().begin() + static_cast<long>(from), w.log().end()};
+    }
+};
+
+TEST_F(RosterTest, LoginLeavesTheBotAlone) {
+    ASSERT_NE(w.ctx.Users.head, nullptr);
+    EXPECT_EQ(w.ctx.Users.head->szName, "Tester");
+    EXPECT_EQ(w.ctx.Users.head->szIcon, "CHAT");
+    EXPECT_EQ(w.ctx.Users.head->nFlags, 0u);
+    EXPECT_EQ(w.ctx.Users.head->next, nullptr);
+    EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
+    EXPECT_EQ(w.ctx.nUsers, 1);
+}
+
+TEST_F(RosterTest, ChannelChangeResetsRosterButNotTheCount) {
+    add("Alice");
+    add("Bob");
+    add("Carol");
+    EXPECT_EQ(w.ctx.nUsers, 4);
+    Channel(w.ctx, "Lobby");
+    EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
+    EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
+    EXPECT_EQ(w.ctx.nUsers, 4);
+    EXPECT_EQ(bot.take(), "1007 CHANNEL \"Lobby\"\r\n");
+    Channel(w.ctx, w.ctx.szChannel);
+    EXPECT_EQ(w.ctx.szChannel, "Lobby");
+    EXPECT_EQ(bot.take(), "1007 CHANNEL \"Lobby\"\r\n");
+}
+
+TEST_F(RosterTest, LongChannelNameIsCut) {
+    Channel(w.ctx, std::string(40, 'c'));
+    std::string cut(31, 'c');
+    EXPECT_EQ(w.ctx.szChannel, cut);
+    EXPECT_EQ(w.log().back(), "Tester joined channel: " + cut);
+    EXPECT_EQ(bot.take(), "1007 CHANNEL \"" + cut + "\"\r\n");
+}
+
+TEST_F(RosterTest, AddUserReadsFlagsAndCutsFields) {
+    struct Case {
+        const char* name;
+        const char* flags;
+        const char* icon;
+        uint32_t stored;
+        const char* logged;
+    } cases[] = {
+        {"Alice", "12", "CHAT", 0x12, "Alice created on CHAT with flags 0012"},
+        {"Bob", "zz", "CHAT", 0, "Bob created on CHAT with flags 0000"},
+        {"Carol", "0x1ffff", "W2BN", 0x1ffff, "Carol created on W2BN with flags 1ffff"},
+        {"SixteenCharsLong", "1", "LONGICON", 1,
+         "SixteenCharsLon created on LONGICO with flags 0001"},
+    };
+    for (const Case& c : cases) {
+        Usertype& u = add(c.name, c.flags, c.icon);
+        EXPECT_EQ(u.nFlags, c.stored);
+        EXPECT_EQ(w.log().back(), c.logged);
+        EXPECT_EQ(listed().back(), UserListLine(u));
+    }
+    EXPECT_EQ(w.ctx.nUsers, 5);
+}
+
+TEST_F(RosterTest, FindUserIgnoresCaseAndGivesThePrevious) {
+    add("bob");
+    add("Alice");
+    Usertype* entry = nullptr;
+    Usertype* previous = FindUser(w.ctx, "ALICE", entry);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->szName, "Alice");
+    EXPECT_EQ(previous->szName, "bob");
+    EXPECT_EQ(FindUser(w.ctx, "BOB", entry)->szName, "Tester");
+    EXPECT_EQ(FindUser(w.ctx, "Tester", entry), nullptr);
+    EXPECT_EQ(entry, w.ctx.Users.head);
+    FindUser(w.ctx, "Bo", entry);
+    EXPECT_EQ(entry, nullptr);
+}
+
+TEST_F(RosterTest, SameNameTwiceRemovesTheFirst) {
+    add("Bob", "1");
+    add("Bob", "2");
+    EXPECT_EQ(w.ctx.nUsers, 3);
+    EXPECT_EQ(FreeUser(w.ctx, "bob", nullptr, nullptr), 1);
+    ASSERT_EQ(names(), (std::vector<std::string>{"Tester", "Bob"}));
+    EXPECT_EQ(w.ctx.Users.head->next->nFlags, 2u);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
+    EXPECT_EQ(w.ctx.nUsers, 2);
+}
+
+TEST_F(RosterTest, RemovingTheHeadKeepsTheListUsable) {
+    add("Alice");
+    EXPECT_EQ(FreeUser(w.ctx, "Tester", nullptr, nullptr), 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"Alice"});
+    add("Bob");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Bob"}));
+    EXPECT_EQ(FreeUser(w.ctx, "Bob", nullptr, nullptr), 1);
+    add("Carol"); // the tail moved back to Alice
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Carol"}));
+}
+
+TEST_F(RosterTest, RemovalDeletesTheLineOfThatUserOnly) {
+    // A user whose name begins another listed name (here the bot's) must not
+    // take that line with it.
+    add("Test");
+    EXPECT_EQ(FreeUser(w.ctx, "Test", nullptr, nullptr), 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
+    EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
+    EXPECT_EQ(w.ctx.nUsers, 1);
+}
+
+TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
+    add("Bob");
+    std::size_t before = w.log().size();
+    EXPECT_EQ(FreeUser(w.ctx, "Bo", nullptr, nullptr), 0);
+    EXPECT_EQ(logSince(before),
+              (std::vector<std::string>{"Unable to relinquish memory for username Bo -- not found",
+                                        "Unable to delete Bo from user list -- not found"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
+    EXPECT_EQ(w.ctx.nUsers, 2);
+}
+
+TEST_F(RosterTest, EntryWithoutListLineReportsFailureButIsRemoved) {
+    add("Bob");
+    listed().pop_back();
+    EXPECT_EQ(FreeUser(w.ctx, "Bob", nullptr, nullptr), 0);
+    EXPECT_EQ(w.log().back(), "Unable to delete Bob from user list -- not found");
+    EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
+    EXPECT_EQ(w.ctx.nUsers, 1);
+}
+
+} // namespace
+} // namespace robotenv::test
