@@ -1,4 +1,4 @@
-// ReceiveData on the chunks a bot typically sends, against an in-memory socket
+// ReceiveFromBot on the chunks a bot typically sends, against an in-memory socket
 // layer, and a count of the heap allocations the receive path makes per chunk.
 //
 //   receive_bench [--rows=FILE] [Google Benchmark options]
@@ -8,8 +8,8 @@
 //
 // Every line a chunk completes goes to the line handlers (login, bot commands,
 // the event log), which allocate as they build and log lines. Their share is
-// measured apart, by handing the same lines to ParseIncomingData directly in
-// the same state; what ReceiveData allocates beyond it is the receive path's.
+// measured apart, by handing the same lines to HandleBotLine directly in
+// the same state; what ReceiveFromBot allocates beyond it is the receive path's.
 
 #include "allocation_count.h"
 #include "session/log.h"
@@ -67,23 +67,23 @@ struct Connection {
     test::World world;
     ChunkNet net;
     Context& ctx = world.ctx;
-    SocketBuf& buf = world.ctx.structSocketBuf;
+    ReceiveBuffer& buf = world.ctx.receiveBuffer;
 
     Connection() {
         ctx.net = &net;
-        ctx.sBot = kBot;
+        ctx.botSocket = kBot;
     }
     void accept() {
-        ctx.nLoggedIn = BL_NOTIN;
-        ctx.bEcho = 1;
-        buf.nBufPos = 0;
-        buf.nBufLen = 0;
+        ctx.loginState = LoginState::AwaitingSelector;
+        ctx.echo = 1;
+        buf.start = 0;
+        buf.length = 0;
     }
     void receive(std::string_view chunk) {
         net.chunk = chunk;
         int received;
-        if (ReceiveData(ctx, kBot, buf, received) != 1) {
-            std::fprintf(stderr, "receive_bench: ReceiveData ended the connection\n");
+        if (ReceiveFromBot(ctx, kBot, buf, received) != 1) {
+            std::fprintf(stderr, "receive_bench: ReceiveFromBot ended the connection\n");
             std::exit(1);
         }
     }
@@ -115,11 +115,11 @@ std::vector<Chunk> Chunks() {
          "/whoami\r\n/time\r\n/users\r\n/who\r\n/me waves\r\n/w Bob hi there\r\n"
          "/whois Bob\r\n/stats Bob\r\n"},
         {"512-byte line", std::string(510, 'x') + "\r\n"},
-        {"64 bytes without line end, echo on", text64, SocketBuf::kSize / 64 - 1},
+        {"64 bytes without line end, echo on", text64, ReceiveBuffer::kSize / 64 - 1},
     };
 }
 
-// The lines a chunk hands to ParseIncomingData, as it hands them.
+// The lines a chunk hands to HandleBotLine, as it hands them.
 std::vector<std::string> LinesOf(const std::string& chunk) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -134,8 +134,8 @@ std::vector<std::string> LinesOf(const std::string& chunk) {
 
 void Receive(Connection& c, const Chunk& chunk, int& sinceEmptied) {
     if (chunk.fill > 0 && sinceEmptied++ == chunk.fill) {
-        c.buf.nBufPos = 0;
-        c.buf.nBufLen = 0;
+        c.buf.start = 0;
+        c.buf.length = 0;
         sinceEmptied = 1;
     }
     c.receive(chunk.bytes);
@@ -145,7 +145,7 @@ void BM_Chunk(benchmark::State& state, const Chunk& chunk) {
     Connection c;
     c.logIn();
     if (chunk.fill == 0)
-        c.ctx.bEcho = 0;
+        c.ctx.echo = 0;
     int sinceEmptied = 0;
     const long before = bench::HeapAllocations();
     for (auto _ : state)
@@ -172,13 +172,13 @@ void BM_Login(benchmark::State& state) {
 
 constexpr int kCountedChunks = 1000;
 
-// What `lines` cost the handlers, handed to ParseIncomingData in that state.
+// What `lines` cost the handlers, handed to HandleBotLine in that state.
 long HandlerAllocations(Connection& c, const std::vector<std::string>& lines) {
-    char line[SocketBuf::kSize];
+    char line[ReceiveBuffer::kSize];
     const long before = bench::HeapAllocations();
     for (const std::string& l : lines) {
         std::memcpy(line, l.c_str(), l.size() + 1);
-        ParseIncomingData(c.ctx, line);
+        HandleBotLine(c.ctx, line);
     }
     return bench::HeapAllocations() - before;
 }
@@ -209,7 +209,7 @@ double LoginReceivePathAllocations() {
         c.receive("BenchBot\r\n");
         c.receive("secret\r\n");
         total += bench::HeapAllocations() - before;
-        c.ctx.nLoggedIn = BL_NEEDNAME;
+        c.ctx.loginState = LoginState::NeedName;
         handlers += HandlerAllocations(c, {"BenchBot", "secret"});
     }
     return static_cast<double>(total - handlers) / kCountedChunks;
@@ -263,10 +263,10 @@ int main(int argc, char** argv) {
         return 2;
 
     const std::vector<Chunk> chunks = Chunks();
-    benchmark::RegisterBenchmark((std::string("ReceiveData/") + kLoginName).c_str(), BM_Login);
+    benchmark::RegisterBenchmark((std::string("ReceiveFromBot/") + kLoginName).c_str(), BM_Login);
     for (const Chunk& chunk : chunks)
-        benchmark::RegisterBenchmark((std::string("ReceiveData/") + chunk.name).c_str(), BM_Chunk,
-                                     chunk);
+        benchmark::RegisterBenchmark((std::string("ReceiveFromBot/") + chunk.name).c_str(),
+                                     BM_Chunk, chunk);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, allocations] : own) {
         auto f = reporter.figures.find(name);
         if (f != reporter.figures.end()) {
-            rows.push_back({"ReceiveData, " + name + " (CPU ns)", bench::Fixed(f->second.ns, 0),
+            rows.push_back({"ReceiveFromBot, " + name + " (CPU ns)", bench::Fixed(f->second.ns, 0),
                             "-", "-", "", "-"});
             rows.push_back({"  heap allocations, line handlers included",
                             bench::Fixed(f->second.allocs, 1), "-", "-", "", "-"});

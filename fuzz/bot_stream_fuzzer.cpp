@@ -1,4 +1,4 @@
-// The bot's byte stream: chunks of any bytes through ReceiveData and the login
+// The bot's byte stream: chunks of any bytes through ReceiveFromBot and the login
 // dialogue, with closes, receive errors, close notifications and second
 // connections in between. A model worked out from the bytes alone says what
 // the receive buffer must hold and what the bot must be sent after each call.
@@ -38,7 +38,7 @@ constexpr std::size_t kLoginNameLimit = 15;
 // What the connection should be, from the bytes the bot sent.
 struct Model {
     bool connected = false;
-    int state = BL_NOTIN;
+    LoginState state = LoginState::AwaitingSelector;
     int echo = 1;
     std::string pending; // the unconsumed bytes
     std::string name;
@@ -118,10 +118,11 @@ class Session {
         const std::string greeting = "Connection from [" + std::to_string(o[0]) + "." +
                                      std::to_string(o[1]) + "." + std::to_string(o[2]) + "." +
                                      std::to_string(o[3]) + "]";
-        FUZZ_CHECK(ctx().sBot == bot_->socket);
+        FUZZ_CHECK(ctx().botSocket == bot_->socket);
         FUZZ_CHECK_SAYING(bot_->take() == greeting, greeting);
-        FUZZ_CHECK(ctx().nLoggedIn == BL_NOTIN && ctx().bEcho == 1 && ctx().nUsers == 1);
-        FUZZ_CHECK(ctx().structSocketBuf.nBufLen == 0 && ctx().structSocketBuf.nBufPos == 0);
+        FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector && ctx().echo == 1 &&
+                   ctx().reportedUserCount == 1);
+        FUZZ_CHECK(ctx().receiveBuffer.length == 0 && ctx().receiveBuffer.start == 0);
         model_ = Model{};
         model_.connected = true;
         model_.scriptsStarted = world_.scripts.started.size();
@@ -144,10 +145,11 @@ class Session {
     void closeNotification() {
         const std::size_t boxes = world_.dialogs.boxes.size();
         OnSocketReady(ctx(), bot_->socket, FD_CLOSE);
-        FUZZ_CHECK(ctx().sBot == INVALID_SOCKET && peer().closedByUs);
+        FUZZ_CHECK(ctx().botSocket == INVALID_SOCKET && peer().closedByUs);
         FUZZ_CHECK(world_.dialogs.boxes.size() == boxes);
         FUZZ_CHECK(bot_->take().empty());
-        FUZZ_CHECK(ctx().nLoggedIn == BL_NOTIN && ctx().nUsers == 0);
+        FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector &&
+                   ctx().reportedUserCount == 0);
         model_.connected = false;
     }
 
@@ -157,21 +159,21 @@ class Session {
         OnSocketReady(ctx(), world_.net.kListener, FD_ACCEPT);
         FUZZ_CHECK(world_.net.peers[newcomer].closedByUs);
         FUZZ_CHECK(world_.net.peers[newcomer].sent.empty());
-        FUZZ_CHECK(ctx().sBot == bot_->socket && !peer().closedByUs);
-        FUZZ_CHECK(ctx().nLoggedIn == model_.state);
+        FUZZ_CHECK(ctx().botSocket == bot_->socket && !peer().closedByUs);
+        FUZZ_CHECK(ctx().loginState == model_.state);
         FUZZ_CHECK(bot_->take().empty());
     }
 
     void toggleSomething() {
         switch (in_.ConsumeIntegralInRange<int>(0, 4)) {
         case 0:
-            ctx().bDebug = ctx().bDebug != 0 ? 0 : 1;
+            ctx().debug = ctx().debug != 0 ? 0 : 1;
             break;
         case 1:
             world_.window.multiChannel.setChecked(!world_.window.multiChannel.isChecked());
             break;
         case 2:
-            ctx().szLoginScript = ctx().szLoginScript.empty() ? "login.scr" : "";
+            ctx().loginScript = ctx().loginScript.empty() ? "login.scr" : "";
             break;
         case 3:
             world_.scripts.fail = !world_.scripts.fail;
@@ -184,10 +186,10 @@ class Session {
 
     // One receive, checked against the model.
     void receive() {
-        SocketBuf& buf = ctx().structSocketBuf;
-        int space = SocketBuf::kSize - buf.nBufPos - buf.nBufLen;
+        ReceiveBuffer& buf = ctx().receiveBuffer;
+        int space = ReceiveBuffer::kSize - buf.start - buf.length;
         if (space == 0)
-            space = SocketBuf::kSize - buf.nBufLen;
+            space = ReceiveBuffer::kSize - buf.length;
         std::string chunk;
         if (!peer().chunks.empty() && peer().failRecv == 0)
             chunk = peer().chunks.front().substr(0, static_cast<std::size_t>(space));
@@ -195,12 +197,12 @@ class Session {
 
         const std::size_t boxesBefore = world_.dialogs.boxes.size();
         int received = 0;
-        const int result = ReceiveData(ctx(), bot_->socket, buf, received);
+        const int result = ReceiveFromBot(ctx(), bot_->socket, buf, received);
 
-        FUZZ_CHECK(buf.nBufPos >= 0 && buf.nBufLen >= 0);
-        FUZZ_CHECK(buf.nBufPos + buf.nBufLen <= SocketBuf::kSize);
-        const std::string_view held(buf.szBuf.data() + buf.nBufPos,
-                                    static_cast<std::size_t>(buf.nBufLen));
+        FUZZ_CHECK(buf.start >= 0 && buf.length >= 0);
+        FUZZ_CHECK(buf.start + buf.length <= ReceiveBuffer::kSize);
+        const std::string_view held(buf.bytes.data() + buf.start,
+                                    static_cast<std::size_t>(buf.length));
         if (result == 1)
             FUZZ_CHECK(held.find('\n') == std::string_view::npos);
         FUZZ_CHECK(result == expected.result);
@@ -210,12 +212,13 @@ class Session {
         if (model_.connected) {
             FUZZ_CHECK_SAYING(held == model_.pending, "held " + EscapeBytes(held) + ", expected " +
                                                           EscapeBytes(model_.pending));
-            FUZZ_CHECK(ctx().sBot == bot_->socket && ctx().nLoggedIn == model_.state);
-            FUZZ_CHECK(ctx().bEcho == model_.echo);
-            FUZZ_CHECK(ctx().nUsers == 1);
+            FUZZ_CHECK(ctx().botSocket == bot_->socket && ctx().loginState == model_.state);
+            FUZZ_CHECK(ctx().echo == model_.echo);
+            FUZZ_CHECK(ctx().reportedUserCount == 1);
         } else {
-            FUZZ_CHECK(ctx().sBot == INVALID_SOCKET && peer().closedByUs);
-            FUZZ_CHECK(ctx().nLoggedIn == BL_NOTIN && ctx().nUsers == 0);
+            FUZZ_CHECK(ctx().botSocket == INVALID_SOCKET && peer().closedByUs);
+            FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector &&
+                       ctx().reportedUserCount == 0);
         }
 
         const std::string sent = bot_->take();
@@ -249,14 +252,14 @@ class Session {
         const std::string kept = Edit(chunk, model_.echo);
         if (model_.echo != 0)
             e.exact = kept;
-        if (model_.state == BL_NOTIN) {
+        if (model_.state == LoginState::AwaitingSelector) {
             if (kept.empty() || kept[0] != kSelectorByte) {
                 e.result = 0;
                 model_.connected = false;
                 return e;
             }
-            e.exact += szLoginBanner;
-            model_.state = BL_NEEDNAME;
+            e.exact += kLoginBanner;
+            model_.state = LoginState::NeedName;
             return e;
         }
         model_.pending += kept;
@@ -272,15 +275,15 @@ class Session {
 
     void takeLine(const std::string& line, Expected& e) {
         switch (model_.state) {
-        case BL_NEEDNAME:
+        case LoginState::NeedName:
             model_.name = line.substr(0, kLoginNameLimit);
             e.exact += "Password:";
-            model_.state = BL_NEEDPASS;
+            model_.state = LoginState::NeedPassword;
             break;
-        case BL_NEEDPASS:
-            model_.state = BL_LOGGEDIN;
+        case LoginState::NeedPassword:
+            model_.state = LoginState::LoggedIn;
             e.exact += "\r\n2010 NAME " + model_.name + "\r\n1007 CHANNEL \"Public Chat 1\"\r\n";
-            if (!ctx().szLoginScript.empty()) {
+            if (!ctx().loginScript.empty()) {
                 if (world_.scripts.fail)
                     e.boxes.push_back("Unable to start login thread!");
                 else

@@ -123,9 +123,9 @@ class Session {
         std::string input = typed.substr(0, kInputLimit);
         input.resize(std::min(input.size(), input.find_first_of("\r\n")));
         const std::vector<std::string> logBefore = world_.window.eventLog.lines;
-        const int rosterBefore = ctx().Users.size();
-        const int usersBefore = ctx().nUsers;
-        const std::string channelBefore = ctx().szChannel;
+        const int rosterBefore = ctx().roster.size();
+        const int usersBefore = ctx().reportedUserCount;
+        const std::string channelBefore = ctx().channel;
 
         press();
 
@@ -152,17 +152,18 @@ class Session {
         if (!cleared && !channelMoved) {
             FUZZ_CHECK(world_.window.edit.value == typed);
             FUZZ_CHECK(sent.empty() && world_.window.eventLog.lines == logBefore);
-            FUZZ_CHECK(ctx().Users.size() == rosterBefore && ctx().nUsers == usersBefore);
+            FUZZ_CHECK(ctx().roster.size() == rosterBefore &&
+                       ctx().reportedUserCount == usersBefore);
         }
         if (code_ < CMD_TEXT || code_ == CMD_RAW)
             FUZZ_CHECK(cleared);
         if (channelMoved) {
             FUZZ_CHECK(world_.window.edit.value == typed);
-            FUZZ_CHECK(ctx().Users.size() == 1 && ctx().nUsers == usersBefore);
+            FUZZ_CHECK(ctx().roster.size() == 1 && ctx().reportedUserCount == usersBefore);
         } else {
             // Only a channel change sets the roster apart from the count.
-            FUZZ_CHECK(ctx().nUsers - usersBefore == ctx().Users.size() - rosterBefore);
-            FUZZ_CHECK(ctx().szChannel == channelBefore);
+            FUZZ_CHECK(ctx().reportedUserCount - usersBefore == ctx().roster.size() - rosterBefore);
+            FUZZ_CHECK(ctx().channel == channelBefore);
         }
     }
 

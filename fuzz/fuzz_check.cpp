@@ -18,19 +18,19 @@ void Broken(const char* what, const char* file, int line, std::string_view detai
 }
 
 void CheckWindow(const Context& ctx) {
-    const ListBox& log = *ctx.hwnd.EventLog;
+    const ListBox& log = *ctx.controls.eventLog;
     FUZZ_CHECK(log.count() <= kEventLogLines);
     for (int i = 0; i < log.count(); ++i)
         FUZZ_CHECK(log.lineAt(i).size() <= kMaxLogLine);
-    FUZZ_CHECK(ctx.szChannel.size() <= kMaxChannel);
+    FUZZ_CHECK(ctx.channel.size() <= kMaxChannel);
     // Between connections the roster outlives the emptied user list until the
     // next login's channel.
-    if (ctx.nLoggedIn != BL_LOGGEDIN)
+    if (ctx.loginState != LoginState::LoggedIn)
         return;
-    const ListBox& users = *ctx.hwnd.UserList;
+    const ListBox& users = *ctx.controls.userList;
     int i = 0;
-    for (const Usertype* u = ctx.Users.head; u != nullptr; u = u->next, ++i) {
-        FUZZ_CHECK(u->szName.size() <= kMaxUserName && u->szIcon.size() <= kMaxIcon);
+    for (const User* u = ctx.roster.head; u != nullptr; u = u->next, ++i) {
+        FUZZ_CHECK(u->name.size() <= kMaxUserName && u->icon.size() <= kMaxIcon);
         FUZZ_CHECK_SAYING(i < users.count() && users.lineAt(i) == UserListLine(*u),
                           "user list line " + std::to_string(i) + " is not the roster's " +
                               EscapeBytes(UserListLine(*u)));

@@ -49,7 +49,7 @@ void Check(const std::vector<std::string>& args) {
     bool debug = false;
     for (const std::string& w : words)
         debug = debug || w.find("-debug") != std::string::npos;
-    FUZZ_CHECK(o.bDebug == (debug ? 1 : 0));
+    FUZZ_CHECK(o.debug == (debug ? 1 : 0));
     // "-script" as a word of its own, the first mention of it, names the
     // next word, whatever that word holds but a double quote.
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -57,12 +57,12 @@ void Check(const std::vector<std::string>& args) {
             continue;
         if (words[i] == "-script" && i + 1 < words.size() && !words[i + 1].empty() &&
             words[i + 1].find('"') == std::string::npos)
-            FUZZ_CHECK_SAYING(o.szLoginScript == words[i + 1], EscapeBytes(o.szLoginScript));
+            FUZZ_CHECK_SAYING(o.loginScript == words[i + 1], EscapeBytes(o.loginScript));
         break;
     }
     if (std::none_of(words.begin(), words.end(),
                      [](const std::string& w) { return w.find("-script") != std::string::npos; }))
-        FUZZ_CHECK(o.szLoginScript.empty());
+        FUZZ_CHECK(o.loginScript.empty());
 }
 
 } // namespace

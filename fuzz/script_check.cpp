@@ -45,18 +45,18 @@ std::string AfterSpace(const std::string& text) {
 
 } // namespace
 
-int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& szScript,
+int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& scriptName,
                    std::string line) {
     Context& ctx = world.ctx;
     const std::string original = line;
     const std::vector<std::string> logBefore = world.window.eventLog.lines;
-    const int rosterBefore = ctx.Users.size();
-    const int usersBefore = ctx.nUsers;
+    const int rosterBefore = ctx.roster.size();
+    const int usersBefore = ctx.reportedUserCount;
     const std::size_t startedBefore = world.scripts.started.size();
 
     long sleepMs = -1;
     std::optional<BotLineAwait> await;
-    const int result = ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, await);
+    const int result = ExecuteScriptLine(ctx, scriptName.c_str(), line.data(), sleepMs, await);
 
     const std::string sent = bot.take();
     const bool started = world.scripts.started.size() == startedBefore + 1;
@@ -71,8 +71,8 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sz
     if (IsCommand(original, "q"))
         FUZZ_CHECK(result == 0);
     if (await) {
-        FUZZ_CHECK(IsCommand(original, "a") && await->nMs >= 0);
-        FUZZ_CHECK(!await->szText.empty() && await->szText == AfterSpace(AfterSpace(original)));
+        FUZZ_CHECK(IsCommand(original, "a") && await->ms >= 0);
+        FUZZ_CHECK(!await->text.empty() && await->text == AfterSpace(AfterSpace(original)));
     }
     if (started) {
         FUZZ_CHECK(IsCommand(original, "ex") || IsCommand(original, "r"));
@@ -93,10 +93,10 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sz
 
     CheckWindow(ctx);
     if (IsCommand(original, "chann") && original.find(' ') != std::string::npos) {
-        FUZZ_CHECK(ctx.Users.size() == 1 && ctx.nUsers == usersBefore);
+        FUZZ_CHECK(ctx.roster.size() == 1 && ctx.reportedUserCount == usersBefore);
     } else {
         // Only a channel change sets the roster apart from the count.
-        FUZZ_CHECK(ctx.nUsers - usersBefore == ctx.Users.size() - rosterBefore);
+        FUZZ_CHECK(ctx.reportedUserCount - usersBefore == ctx.roster.size() - rosterBefore);
     }
     return result;
 }

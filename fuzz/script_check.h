@@ -11,12 +11,12 @@ struct FakeBot;
 
 namespace robotenv::fuzz {
 
-// Executes `line` as a line of the script `szScript` and checks what it did:
+// Executes `line` as a line of the script `scriptName` and checks what it did:
 // a raw line is sent and logged as written; a command line sends at most one
 // line of the kind scripts make; anything else does nothing; only a started
 // "ex" or a "q" stops the script, only a sleep waits, only an "a" awaits; the roster, the user list
 // and the count agree. Returns the interpreter's result.
-int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& szScript,
+int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& scriptName,
                    std::string line);
 
 } // namespace robotenv::fuzz

@@ -137,7 +137,7 @@ void ReadCommandLine(std::string_view commandLine, Options& options) {
     constexpr auto npos = std::string_view::npos;
     // Both are found anywhere, also inside another word; the first one counts.
     if (commandLine.find("-debug") != npos)
-        options.bDebug = 1;
+        options.debug = 1;
     std::size_t at = commandLine.find("-script");
     if (at == npos)
         return;
@@ -156,12 +156,12 @@ void ReadCommandLine(std::string_view commandLine, Options& options) {
         name = commandLine.substr(start, end == npos ? npos : end - start);
     }
     // The name is kept whole, however long: a shortened one would name another file.
-    options.szLoginScript = std::string(name);
+    options.loginScript = std::string(name);
 }
 
 std::string Usage(std::string_view program) {
     std::string p(program);
-    return "Usage: " + p + " [OPTION]... [-debug] [-script FILE]\n" + szAppName +
+    return "Usage: " + p + " [OPTION]... [-debug] [-script FILE]\n" + kAppName +
            ": a test server for chat bots.\n"
            "A bot connects over TCP, sends the byte 3 and logs in with any name and password.\n"
            "\n"

@@ -16,8 +16,8 @@ struct Options {
     bool headless = false;
     int port = kPort;
     int antiIdleSeconds = 120;
-    int bDebug = 0;
-    std::string szLoginScript;
+    int debug = 0;
+    std::string loginScript;
     // The file to which the wire transcript is appended; none when empty.
     std::string transcript;
     // The one address to listen on, in network order; 0 for all of them.

@@ -6,17 +6,17 @@
 namespace robotenv {
 
 void ApplyOptions(Context& ctx, const Options& options) {
-    ctx.bDebug = options.bDebug;
-    ctx.szLoginScript = options.szLoginScript;
-    ctx.nAntiIdleFreq = options.antiIdleSeconds * 1000;
+    ctx.debug = options.debug;
+    ctx.loginScript = options.loginScript;
+    ctx.antiIdlePeriodMs = options.antiIdleSeconds * 1000;
     ctx.bindAddress = options.bindAddress;
 }
 
 bool StartListening(Context& ctx, int port) {
-    ctx.sBot = INVALID_SOCKET;
-    if (OpenPort(ctx, port) == 0)
+    ctx.botSocket = INVALID_SOCKET;
+    if (OpenListener(ctx, port) == 0)
         return false;
-    ctx.fds_perm.add(ctx.sRemote);
+    ctx.watchedSockets.add(ctx.listenSocket);
     return true;
 }
 

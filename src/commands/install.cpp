@@ -7,7 +7,7 @@
 namespace robotenv {
 
 void InstallCommands(Context& ctx) {
-    ctx.commands.botLine = HandleBotLoggedIn;
+    ctx.commands.botLine = AnswerBotLine;
     ctx.commands.consoleOpened = FillCommandList;
 }
 

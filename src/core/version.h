@@ -4,6 +4,6 @@
 
 namespace robotenv {
 
-inline constexpr const char* szAppName = "Robot testing environment (v0.91)";
+inline constexpr const char* kAppName = "Robot testing environment (v0.91)";
 
 } // namespace robotenv

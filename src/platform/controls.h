@@ -57,14 +57,14 @@ class CheckBox : public virtual Control {
 };
 
 // The handles of the main window's controls, in the window's order.
-struct WindowHandles {
-    EditLine* Edit = nullptr;
-    ListBox* UserList = nullptr;
-    ComboBox* CommandList = nullptr;
-    ListBox* EventLog = nullptr;
-    CheckBox* bWhisperAlwaysWork = nullptr;
+struct Controls {
+    EditLine* edit = nullptr;
+    ListBox* userList = nullptr;
+    ComboBox* commandList = nullptr;
+    ListBox* eventLog = nullptr;
+    CheckBox* multiChannel = nullptr;
     // Average character width of the window font, in pixels.
-    int tmAveCharWidth = 8;
+    int averageCharWidth = 8;
 };
 
 } // namespace robotenv

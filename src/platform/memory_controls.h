@@ -75,13 +75,13 @@ struct MemoryWindow {
     MemoryCheckBox multiChannel;
 
     MemoryWindow() { eventLog.setEnabled(true); }
-    WindowHandles handles() {
-        WindowHandles h;
-        h.Edit = &edit;
-        h.UserList = &userList;
-        h.CommandList = &commandList;
-        h.EventLog = &eventLog;
-        h.bWhisperAlwaysWork = &multiChannel;
+    Controls handles() {
+        Controls h;
+        h.edit = &edit;
+        h.userList = &userList;
+        h.commandList = &commandList;
+        h.eventLog = &eventLog;
+        h.multiChannel = &multiChannel;
         return h;
     }
 };

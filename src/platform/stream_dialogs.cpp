@@ -7,7 +7,7 @@
 namespace robotenv {
 
 void StreamDialogs::inform(std::string_view text, BoxIcon) {
-    std::string line = std::string(szAppName) + ": " + std::string(text);
+    std::string line = std::string(kAppName) + ": " + std::string(text);
     // One box, one line.
     for (char& c : line)
         if (c == '\n' || c == '\r')

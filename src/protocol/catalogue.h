@@ -43,6 +43,6 @@ inline constexpr int CMD_RAW = 255;
 
 extern const char* const szMessages[EID_COUNT];
 
-inline constexpr const char* szAntiidle = "2000 NULL";
+inline constexpr const char* kAntiIdleLine = "2000 NULL";
 
 } // namespace robotenv

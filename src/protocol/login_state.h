@@ -1,12 +1,14 @@
+// Where a connection stands in the login dialogue.
 #pragma once
 
 namespace robotenv {
 
-enum LoginState : int {
-    BL_NOTIN = 0,
-    BL_NEEDNAME = 1,
-    BL_NEEDPASS = 2,
-    BL_LOGGEDIN = 3,
+enum class LoginState {
+    // No bot, or its selector byte has not come yet.
+    AwaitingSelector,
+    NeedName,
+    NeedPassword,
+    LoggedIn,
 };
 
 } // namespace robotenv

@@ -5,12 +5,12 @@
 namespace robotenv {
 
 // The receive buffer of the bot connection: the unconsumed bytes are
-// szBuf[nBufPos] .. szBuf[nBufPos + nBufLen - 1].
-struct SocketBuf {
+// bytes[start] .. bytes[start + length - 1].
+struct ReceiveBuffer {
     static constexpr int kSize = 512;
-    std::array<char, kSize> szBuf{};
-    int nBufLen = 0;
-    int nBufPos = 0;
+    std::array<char, kSize> bytes{};
+    int length = 0;
+    int start = 0;
 };
 
 } // namespace robotenv

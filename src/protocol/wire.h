@@ -14,6 +14,6 @@ inline constexpr char kErase = 8;
 inline constexpr char kLineKill = 21;
 
 // The login banner, sent in answer to the selector byte.
-extern const char* const szLoginBanner;
+extern const char* const kLoginBanner;
 
 } // namespace robotenv

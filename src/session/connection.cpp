@@ -16,30 +16,30 @@ constexpr uint32_t kLoopbackNetOrder = 0x0100007f; // 127.0.0.1 as it lies in me
 
 // A bot on this host is shown with the host's own address.
 void ReplaceLoopback(Context& ctx) {
-    if (ctx.structSockAddr.addr == kLoopbackNetOrder)
-        ctx.structSockAddr.addr = ctx.sin_addr;
+    if (ctx.botAddress.addr == kLoopbackNetOrder)
+        ctx.botAddress.addr = ctx.hostAddress;
 }
 
 void Accept(Context& ctx) {
-    if (ctx.bDebug)
+    if (ctx.debug)
         Log(ctx, "DEBUG: Accepting socket...");
     SockAddrIn peer;
-    Socket s = ctx.net->accept(ctx.sRemote, peer);
+    Socket s = ctx.net->accept(ctx.listenSocket, peer);
     if (s == INVALID_SOCKET) {
-        MessageError(ctx, "accept socket");
+        ReportSocketError(ctx, "accept socket");
         return;
     }
-    if (ctx.sBot != INVALID_SOCKET) {
+    if (ctx.botSocket != INVALID_SOCKET) {
         // One bot at a time: a newcomer is turned away at once.
         ctx.net->close(s);
         return;
     }
-    ctx.sBot = s;
-    ctx.structSockAddr = peer;
-    ctx.bEcho = 1;
-    InitConsole(ctx);
+    ctx.botSocket = s;
+    ctx.botAddress = peer;
+    ctx.echo = 1;
+    OnBotConnected(ctx);
     GreetBot(ctx);
-    if (ctx.bDebug)
+    if (ctx.debug)
         LogF(ctx, "DEBUG: Socket %d (sBot) added to fds_perm", s);
 }
 
@@ -68,115 +68,115 @@ void SocketSet::remove(Socket s) {
     }
 }
 
-int OpenPort(Context& ctx, int port) {
+int OpenListener(Context& ctx, int port) {
     Net& net = *ctx.net;
-    ctx.sRemote = net.socketTcp();
-    if (ctx.sRemote == INVALID_SOCKET) {
-        MessageError(ctx, "create socket");
+    ctx.listenSocket = net.socketTcp();
+    if (ctx.listenSocket == INVALID_SOCKET) {
+        ReportSocketError(ctx, "create socket");
         return 0;
     }
     std::string host;
     if (net.getHostName(host) == SOCKET_ERROR) {
-        MessageError(ctx, "gethostname()");
+        ReportSocketError(ctx, "gethostname()");
         return 0;
     }
     uint32_t address = 0;
     if (host.find_first_not_of("0123456789.") == std::string::npos) {
         address = ParseDottedQuad(host);
     } else if (!net.resolve(host, address)) {
-        MessageError(ctx, "get local host IP address");
+        ReportSocketError(ctx, "get local host IP address");
         return 0;
     }
     LogF(ctx, "Local address is %d.%d.%d.%d", Octet(address, 0), Octet(address, 1),
          Octet(address, 2), Octet(address, 3));
-    ctx.sin_addr = address;
+    ctx.hostAddress = address;
     SockAddrIn any;
     any.port = static_cast<uint16_t>(port);
     any.addr = ctx.bindAddress;
-    if (net.bind(ctx.sRemote, any) == SOCKET_ERROR) {
-        MessageError(ctx, "bind");
+    if (net.bind(ctx.listenSocket, any) == SOCKET_ERROR) {
+        ReportSocketError(ctx, "bind");
         return 0;
     }
-    if (net.listen(ctx.sRemote, 2) == SOCKET_ERROR) {
-        MessageError(ctx, "listen for connections");
+    if (net.listen(ctx.listenSocket, 2) == SOCKET_ERROR) {
+        ReportSocketError(ctx, "listen for connections");
         return 0;
     }
-    return net.asyncSelect(ctx.sRemote, FD_ACCEPT | FD_CLOSE) ? 1 : 0;
+    return net.asyncSelect(ctx.listenSocket, FD_ACCEPT | FD_CLOSE) ? 1 : 0;
 }
 
 void OnSocketReady(Context& ctx, Socket s, int event) {
-    if (s == ctx.sBot && s != INVALID_SOCKET && event == FD_CLOSE) {
-        EndConsole(ctx);
+    if (s == ctx.botSocket && s != INVALID_SOCKET && event == FD_CLOSE) {
+        DisconnectBot(ctx);
         return;
     }
-    SocketSet working = ctx.fds_perm;
-    if (ctx.bDebug && working.contains(ctx.sBot))
+    SocketSet working = ctx.watchedSockets;
+    if (ctx.debug && working.contains(ctx.botSocket))
         Log(ctx, "DEBUG: Incoming connection is on list of sockets-to-check");
     bool readable[SocketSet::kCapacity] = {};
     int ready = ctx.net->pollReadable(working.sockets.data(), working.count, readable);
     if (ready <= 0)
         return;
-    if (ctx.bDebug)
+    if (ctx.debug)
         Log(ctx, "DEBUG: select() indicated data");
     bool botReadable = false;
     bool listenerReadable = false;
     for (int i = 0; i < working.count; ++i) {
         if (!readable[i])
             continue;
-        if (working.sockets[static_cast<std::size_t>(i)] == ctx.sBot)
+        if (working.sockets[static_cast<std::size_t>(i)] == ctx.botSocket)
             botReadable = true;
-        if (working.sockets[static_cast<std::size_t>(i)] == ctx.sRemote)
+        if (working.sockets[static_cast<std::size_t>(i)] == ctx.listenSocket)
             listenerReadable = true;
     }
     if (botReadable) {
-        if (ctx.bDebug)
+        if (ctx.debug)
             Log(ctx, "DEBUG: Receiving data...");
         int received = 0;
-        ReceiveData(ctx, ctx.sBot, ctx.structSocketBuf, received);
+        ReceiveFromBot(ctx, ctx.botSocket, ctx.receiveBuffer, received);
     }
     if (listenerReadable)
         Accept(ctx);
 }
 
-void InitConsole(Context& ctx) {
+void OnBotConnected(Context& ctx) {
     EnableControls(ctx, true);
     if (ctx.commands.consoleOpened != nullptr)
         ctx.commands.consoleOpened(ctx);
-    ctx.hwnd.bWhisperAlwaysWork->setChecked(true);
-    ctx.net->asyncSelect(ctx.sBot, FD_READ | FD_CLOSE);
-    ctx.net->asyncSelect(ctx.sRemote, FD_CLOSE);
-    ctx.fds_perm.add(ctx.sBot);
-    ctx.nLoggedIn = BL_NOTIN;
-    ctx.structSocketBuf.nBufPos = 0;
-    ctx.structSocketBuf.nBufLen = 0;
-    ctx.nUsers = 1;
+    ctx.controls.multiChannel->setChecked(true);
+    ctx.net->asyncSelect(ctx.botSocket, FD_READ | FD_CLOSE);
+    ctx.net->asyncSelect(ctx.listenSocket, FD_CLOSE);
+    ctx.watchedSockets.add(ctx.botSocket);
+    ctx.loginState = LoginState::AwaitingSelector;
+    ctx.receiveBuffer.start = 0;
+    ctx.receiveBuffer.length = 0;
+    ctx.reportedUserCount = 1;
 }
 
 void GreetBot(Context& ctx) {
     ReplaceLoopback(ctx);
-    const uint32_t a = ctx.structSockAddr.addr;
-    FormatLineTo(ctx.szBuffer, "Connection from [%d.%d.%d.%d]", Octet(a, 0), Octet(a, 1),
+    const uint32_t a = ctx.botAddress.addr;
+    FormatLineTo(ctx.lineBuffer, "Connection from [%d.%d.%d.%d]", Octet(a, 0), Octet(a, 1),
                  Octet(a, 2), Octet(a, 3));
-    Log(ctx, ctx.szBuffer);
-    Transmit(ctx, ctx.szBuffer);
+    Log(ctx, ctx.lineBuffer);
+    Transmit(ctx, ctx.lineBuffer);
 }
 
-void EndConsole(Context& ctx) {
-    if (ctx.nLoggedIn == BL_LOGGEDIN && ctx.antiIdleTimer != nullptr)
+void DisconnectBot(Context& ctx) {
+    if (ctx.loginState == LoginState::LoggedIn && ctx.antiIdleTimer != nullptr)
         ctx.antiIdleTimer->stop();
-    ctx.net->close(ctx.sBot);
-    ctx.fds_perm.remove(ctx.sBot);
-    ctx.sBot = INVALID_SOCKET;
+    ctx.net->close(ctx.botSocket);
+    ctx.watchedSockets.remove(ctx.botSocket);
+    ctx.botSocket = INVALID_SOCKET;
     EnableControls(ctx, false);
-    ctx.net->asyncSelect(ctx.sRemote, FD_ACCEPT | FD_CLOSE);
-    ctx.hwnd.CommandList->clear();
-    ctx.hwnd.Edit->setText("");
+    ctx.net->asyncSelect(ctx.listenSocket, FD_ACCEPT | FD_CLOSE);
+    ctx.controls.commandList->clear();
+    ctx.controls.edit->setText("");
     ReplaceLoopback(ctx);
-    const uint32_t a = ctx.structSockAddr.addr;
+    const uint32_t a = ctx.botAddress.addr;
     LogF(ctx, "Connection from %d.%d.%d.%d closed", Octet(a, 0), Octet(a, 1), Octet(a, 2),
          Octet(a, 3));
-    ctx.nLoggedIn = BL_NOTIN;
-    ctx.nUsers = 0;
+    ctx.loginState = LoginState::AwaitingSelector;
+    ctx.reportedUserCount = 0;
 }
 
 } // namespace robotenv

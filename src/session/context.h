@@ -61,10 +61,10 @@ struct SocketSet {
 };
 
 struct Context {
-    Context() { szBuffer.reserve(kMaxLine); }
+    Context() { lineBuffer.reserve(kMaxLine); }
 
     // Platform services.
-    WindowHandles hwnd;
+    Controls controls;
     Dialogs* dialogs = nullptr;
     Timer* antiIdleTimer = nullptr;
     Net* net = nullptr;
@@ -74,37 +74,37 @@ struct Context {
     CommandHooks commands;
 
     // Options.
-    int bDebug = 0;
-    std::string szLoginScript;
-    int nAntiIdleFreq = 120000;
+    int debug = 0;
+    std::string loginScript;
+    int antiIdlePeriodMs = 120000;
     // The address the listener binds to, in network order; 0 for any.
     uint32_t bindAddress = 0;
 
     // Sockets and the connection.
-    Socket sRemote = INVALID_SOCKET;
-    Socket sBot = INVALID_SOCKET;
-    SocketSet fds_perm;
-    SockAddrIn structSockAddr;
-    uint32_t sin_addr = 0;
-    int bEcho = 1;
-    int nLoggedIn = BL_NOTIN;
-    SocketBuf structSocketBuf;
+    Socket listenSocket = INVALID_SOCKET;
+    Socket botSocket = INVALID_SOCKET;
+    SocketSet watchedSockets;
+    SockAddrIn botAddress;
+    uint32_t hostAddress = 0;
+    int echo = 1;
+    LoginState loginState = LoginState::AwaitingSelector;
+    ReceiveBuffer receiveBuffer;
 
     // The chat.
-    std::string szBotName;
-    std::string szChannel;
-    Roster Users;
-    int nUsers = 0;
+    std::string botName;
+    std::string channel;
+    Roster roster;
+    int reportedUserCount = 0;
 
     // The scenario's verdict: how many awaits of all scripts have ended since
     // start, and how many of those timed out.
-    int nAwaited = 0;
-    int nTimedOut = 0;
+    int awaitsEnded = 0;
+    int awaitsTimedOut = 0;
 
     // The shared line buffer in which lines are built before they are logged
     // and sent; never longer than kMaxLine, and reserved whole from the start,
     // so that building a line in it never allocates.
-    std::string szBuffer;
+    std::string lineBuffer;
 };
 
 } // namespace robotenv

@@ -9,7 +9,7 @@
 namespace robotenv {
 
 void Log(Context& ctx, std::string_view text) {
-    ListBox* log = ctx.hwnd.EventLog;
+    ListBox* log = ctx.controls.eventLog;
     if (log == nullptr)
         return;
     // A log line is at most 1023 characters; a longer text is cut there.

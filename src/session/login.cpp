@@ -18,55 +18,52 @@ inline constexpr std::size_t kMaxBotName = 15;
 
 void TakeName(Context& ctx, char* line) {
     // A name longer than a bot name holds is cut to its first 15 characters.
-    ctx.szBotName = Cut(line, kMaxBotName);
+    ctx.botName = Cut(line, kMaxBotName);
     Transmit(ctx, "Password:");
-    ctx.nLoggedIn = BL_NEEDPASS;
+    ctx.loginState = LoginState::NeedPassword;
     std::memset(line, 0, std::strlen(line));
 }
 
 void StartLoginScript(Context& ctx) {
-    if (ctx.szLoginScript.empty())
+    if (ctx.loginScript.empty())
         return;
-    if (ctx.scripts == nullptr || !ctx.scripts->start(ctx.szLoginScript, 0)) {
+    if (ctx.scripts == nullptr || !ctx.scripts->start(ctx.loginScript, 0)) {
         if (ctx.dialogs != nullptr)
             ctx.dialogs->inform("Unable to start login thread!", BoxIcon::Stop);
     }
 }
 
 void TakePassword(Context& ctx, char* line) {
-    ctx.nLoggedIn = BL_LOGGEDIN;
-    if (ctx.antiIdleTimer == nullptr || !ctx.antiIdleTimer->start(ctx.nAntiIdleFreq))
-        LogF(ctx, "Unable to set timer -- disabling %s", szAntiidle);
+    ctx.loginState = LoginState::LoggedIn;
+    if (ctx.antiIdleTimer == nullptr || !ctx.antiIdleTimer->start(ctx.antiIdlePeriodMs))
+        LogF(ctx, "Unable to set timer -- disabling %s", kAntiIdleLine);
     // The password is never compared, kept or logged.
     std::memset(line, 0, std::strlen(line));
-    FormatLineTo(ctx.szBuffer, szMessages[EID_UNIQUENAME], ctx.szBotName.c_str());
-    Transmit(ctx, ctx.szBuffer);
-    const uint32_t a = ctx.structSockAddr.addr;
+    FormatLineTo(ctx.lineBuffer, szMessages[EID_UNIQUENAME], ctx.botName.c_str());
+    Transmit(ctx, ctx.lineBuffer);
+    const uint32_t a = ctx.botAddress.addr;
     LogF(ctx, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3),
-         ctx.szBotName.c_str());
+         ctx.botName.c_str());
     Channel(ctx, "Public Chat 1");
     StartLoginScript(ctx);
 }
 
 } // namespace
 
-int ParseIncomingData(Context& ctx, char* line) {
-    switch (ctx.nLoggedIn) {
-    case BL_NEEDNAME:
+int HandleBotLine(Context& ctx, char* line) {
+    switch (ctx.loginState) {
+    case LoginState::NeedName:
         TakeName(ctx, line);
         break;
-    case BL_NEEDPASS:
+    case LoginState::NeedPassword:
         TakePassword(ctx, line);
         break;
-    case BL_LOGGEDIN:
+    case LoginState::LoggedIn:
         if (ctx.commands.botLine != nullptr)
             ctx.commands.botLine(ctx, line);
         break;
-    default:
-        if (ctx.dialogs != nullptr &&
-            ctx.dialogs->askYesNo("Logged in variable corrupt!  Terminate connection?",
-                                  BoxIcon::Stop))
-            EndConsole(ctx);
+    case LoginState::AwaitingSelector:
+        // The selector's chunk is never read as lines.
         break;
     }
     return 1;

@@ -28,7 +28,7 @@ int EditChunk(Context& ctx, char* chunk, int length) {
                 --kept;
             break;
         case kEchoToggle:
-            ctx.bEcho = ctx.bEcho == 1 ? 0 : 1;
+            ctx.echo = ctx.echo == 1 ? 0 : 1;
             break;
         case kLineKill:
             kept = 0;
@@ -54,77 +54,77 @@ void ReportClosed(Context& ctx, int received, int error) {
 
 // The first chunk of a connection must begin with the selector byte; it is
 // answered with the banner and discarded whole.
-int AcceptSelector(Context& ctx, SocketBuf& buf, int kept, int received) {
-    if (kept == 0 || buf.szBuf[buf.nBufPos] != kSelectorByte) {
-        EndConsole(ctx);
+int AcceptSelector(Context& ctx, ReceiveBuffer& buf, int kept, int received) {
+    if (kept == 0 || buf.bytes[buf.start] != kSelectorByte) {
+        DisconnectBot(ctx);
         return 0;
     }
-    if (ctx.bDebug) {
+    if (ctx.debug) {
         // The first four bytes of the buffer, each taken as a signed value.
         const auto b = [&](int i) {
-            return static_cast<unsigned>(static_cast<int>(static_cast<signed char>(buf.szBuf[i])));
+            return static_cast<unsigned>(static_cast<int>(static_cast<signed char>(buf.bytes[i])));
         };
         unsigned value = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
         LogF(ctx, "DEBUG: szString = %.8x;nLen = %d", value, received);
         Log(ctx, "DEBUG: Sending login banner...");
     }
-    Transmit(ctx, szLoginBanner);
-    ctx.nLoggedIn = BL_NEEDNAME;
-    buf.nBufPos = 0;
-    buf.nBufLen = 0;
+    Transmit(ctx, kLoginBanner);
+    ctx.loginState = LoginState::NeedName;
+    buf.start = 0;
+    buf.length = 0;
     return 1;
 }
 
 } // namespace
 
-int ReceiveData(Context& ctx, Socket s, SocketBuf& buf, int& received) {
-    int space = SocketBuf::kSize - buf.nBufPos - buf.nBufLen;
+int ReceiveFromBot(Context& ctx, Socket s, ReceiveBuffer& buf, int& received) {
+    int space = ReceiveBuffer::kSize - buf.start - buf.length;
     if (space == 0) {
-        std::memmove(buf.szBuf.data(), buf.szBuf.data() + buf.nBufPos,
-                     static_cast<std::size_t>(buf.nBufLen));
-        buf.nBufPos = 0;
-        space = SocketBuf::kSize - buf.nBufLen;
+        std::memmove(buf.bytes.data(), buf.bytes.data() + buf.start,
+                     static_cast<std::size_t>(buf.length));
+        buf.start = 0;
+        space = ReceiveBuffer::kSize - buf.length;
     }
-    char* chunk = buf.szBuf.data() + buf.nBufPos + buf.nBufLen;
+    char* chunk = buf.bytes.data() + buf.start + buf.length;
     // A full buffer receives nothing, which ends the connection as a close does.
     received = space > 0 ? ctx.net->recv(s, chunk, space) : 0;
     int error = received == SOCKET_ERROR ? ctx.net->lastError() : 0;
     if (received <= 0) {
-        EndConsole(ctx);
+        DisconnectBot(ctx);
         ReportClosed(ctx, received, error);
         return 0;
     }
 
     int kept = EditChunk(ctx, chunk, received);
-    buf.nBufLen += kept;
-    if (ctx.bEcho != 0 && kept > 0)
+    buf.length += kept;
+    if (ctx.echo != 0 && kept > 0)
         ctx.net->send(s, chunk, kept); // a failed echo is ignored
 
-    if (ctx.nLoggedIn == BL_NOTIN)
+    if (ctx.loginState == LoginState::AwaitingSelector)
         return AcceptSelector(ctx, buf, kept, received);
 
-    while (buf.nBufLen > 0) {
-        char* start = buf.szBuf.data() + buf.nBufPos;
+    while (buf.length > 0) {
+        char* start = buf.bytes.data() + buf.start;
         auto* lf =
-            static_cast<char*>(std::memchr(start, '\n', static_cast<std::size_t>(buf.nBufLen)));
+            static_cast<char*>(std::memchr(start, '\n', static_cast<std::size_t>(buf.length)));
         if (lf == nullptr)
             break;
         int length = static_cast<int>(lf - start);
         *lf = '\0';
         if (length > 0 && lf[-1] == '\r')
             lf[-1] = '\0';
-        buf.nBufPos += length + 1;
-        buf.nBufLen -= length + 1;
-        if (ctx.bDebug && ctx.nLoggedIn != BL_NEEDPASS)
+        buf.start += length + 1;
+        buf.length -= length + 1;
+        if (ctx.debug && ctx.loginState != LoginState::NeedPassword)
             LogF(ctx, "DEBUG: ParseIncomingData (%s, %d)", start, received);
-        if (ParseIncomingData(ctx, start) == 0)
+        if (HandleBotLine(ctx, start) == 0)
             return 0;
         // The line may have ended the connection; what follows it is not read.
-        if (ctx.sBot != s)
+        if (ctx.botSocket != s)
             return 0;
     }
-    if (buf.nBufLen == 0)
-        buf.nBufPos = 0;
+    if (buf.length == 0)
+        buf.start = 0;
     return 1;
 }
 

@@ -6,11 +6,11 @@
 namespace robotenv {
 
 struct Context;
-struct SocketBuf;
+struct ReceiveBuffer;
 
 // Takes what the bot's socket holds, edits and echoes it, checks the selector
-// byte and hands every complete line to ParseIncomingData. 1 while the
+// byte and hands every complete line to HandleBotLine. 1 while the
 // connection goes on, 0 when this call ended it or a line handler returned 0.
-int ReceiveData(Context& ctx, Socket s, SocketBuf& buf, int& received);
+int ReceiveFromBot(Context& ctx, Socket s, ReceiveBuffer& buf, int& received);
 
 } // namespace robotenv

@@ -16,7 +16,7 @@ namespace robotenv {
 Roster::~Roster() {
     // Iteratively: a long roster must not recurse.
     while (head != nullptr) {
-        Usertype* next = head->next;
+        User* next = head->next;
         delete head;
         head = next;
     }
@@ -24,42 +24,42 @@ Roster::~Roster() {
 
 int Roster::size() const {
     int n = 0;
-    for (const Usertype* u = head; u != nullptr; u = u->next)
+    for (const User* u = head; u != nullptr; u = u->next)
         ++n;
     return n;
 }
 
-std::string UserListLine(const Usertype& user) {
-    return FormatN(127, "%s [%s]", user.szName.c_str(), user.szIcon.c_str());
+std::string UserListLine(const User& user) {
+    return FormatN(127, "%s [%s]", user.name.c_str(), user.icon.c_str());
 }
 
 void Channel(Context& ctx, std::string_view name) {
     // Longer names are cut to the 31 characters a channel name holds.
-    ctx.szChannel = Cut(name, kMaxChannel);
+    ctx.channel = Cut(name, kMaxChannel);
     FreeUsers(ctx);
-    Usertype* bot = AllocUser(ctx);
-    bot->szName = Cut(ctx.szBotName, kMaxUserName);
-    bot->szIcon = "CHAT";
-    FormatLineTo(ctx.szBuffer, "%s [%s]", bot->szName.c_str(), bot->szIcon.c_str());
-    if (ctx.hwnd.UserList != nullptr) {
-        ctx.hwnd.UserList->clear();
-        ctx.hwnd.UserList->append(ctx.szBuffer);
+    User* bot = AllocUser(ctx);
+    bot->name = Cut(ctx.botName, kMaxUserName);
+    bot->icon = "CHAT";
+    FormatLineTo(ctx.lineBuffer, "%s [%s]", bot->name.c_str(), bot->icon.c_str());
+    if (ctx.controls.userList != nullptr) {
+        ctx.controls.userList->clear();
+        ctx.controls.userList->append(ctx.lineBuffer);
     }
-    LogF(ctx, "%s joined channel: %s", ctx.szBotName.c_str(), ctx.szChannel.c_str());
-    FormatLineTo(ctx.szBuffer, szMessages[EID_CHANNELJOIN], ctx.szChannel.c_str());
-    Transmit(ctx, ctx.szBuffer);
+    LogF(ctx, "%s joined channel: %s", ctx.botName.c_str(), ctx.channel.c_str());
+    FormatLineTo(ctx.lineBuffer, szMessages[EID_CHANNELJOIN], ctx.channel.c_str());
+    Transmit(ctx, ctx.lineBuffer);
 }
 
-Usertype* AllocUser(Context& ctx) {
-    Roster& roster = ctx.Users;
-    Usertype* user = new (std::nothrow) Usertype;
+User* AllocUser(Context& ctx) {
+    Roster& roster = ctx.roster;
+    User* user = new (std::nothrow) User;
     if (user == nullptr) {
-        FormatLineTo(ctx.szBuffer,
+        FormatLineTo(ctx.lineBuffer,
                      roster.head == nullptr ? "Unable to allocate first user: %s"
                                             : "Unable to allocate additional user: %s",
                      std::strerror(ENOMEM));
         if (ctx.dialogs != nullptr)
-            ctx.dialogs->inform(ctx.szBuffer, BoxIcon::Stop);
+            ctx.dialogs->inform(ctx.lineBuffer, BoxIcon::Stop);
         FreeUsers(ctx);
         std::exit(1);
     }
@@ -72,30 +72,30 @@ Usertype* AllocUser(Context& ctx) {
 }
 
 void FreeUsers(Context& ctx) {
-    Roster& roster = ctx.Users;
+    Roster& roster = ctx.roster;
     while (roster.head != nullptr) {
-        Usertype* next = roster.head->next;
+        User* next = roster.head->next;
         delete roster.head;
         roster.head = next;
     }
     roster.tail = nullptr;
 }
 
-Usertype& AddUser(Context& ctx, std::string_view name, uint32_t defaultFlags,
-                  const std::string_view* flagsText, std::string_view icon) {
+User& AddUser(Context& ctx, std::string_view name, uint32_t defaultFlags,
+              const std::string_view* flagsText, std::string_view icon) {
     uint32_t flags = defaultFlags;
     if (flagsText != nullptr)
         ScanHex(*flagsText, flags);
-    Usertype* user = AllocUser(ctx);
+    User* user = AllocUser(ctx);
     // Names and icon tags longer than their fields are cut, not refused.
-    user->szIcon = Cut(icon, kMaxIcon);
-    user->szName = Cut(name, kMaxUserName);
-    user->nFlags = flags;
-    if (ctx.hwnd.UserList != nullptr)
-        ctx.hwnd.UserList->append(UserListLine(*user));
-    LogF(ctx, "%s created on %s with flags %.4x", user->szName.c_str(), user->szIcon.c_str(),
-         user->nFlags);
-    ++ctx.nUsers;
+    user->icon = Cut(icon, kMaxIcon);
+    user->name = Cut(name, kMaxUserName);
+    user->flags = flags;
+    if (ctx.controls.userList != nullptr)
+        ctx.controls.userList->append(UserListLine(*user));
+    LogF(ctx, "%s created on %s with flags %.4x", user->name.c_str(), user->icon.c_str(),
+         user->flags);
+    ++ctx.reportedUserCount;
     return *user;
 }
 
@@ -105,10 +105,10 @@ uint32_t SpeakerFlags(std::string_view text) {
     return flags;
 }
 
-Usertype* FindUser(Context& ctx, std::string_view name, Usertype*& entry) {
-    Usertype* previous = nullptr;
-    for (Usertype* u = ctx.Users.head; u != nullptr; previous = u, u = u->next) {
-        if (EqualsNoCase(u->szName, name)) {
+User* FindUser(Context& ctx, std::string_view name, User*& entry) {
+    User* previous = nullptr;
+    for (User* u = ctx.roster.head; u != nullptr; previous = u, u = u->next) {
+        if (EqualsNoCase(u->name, name)) {
             entry = u;
             return previous;
         }
@@ -134,31 +134,31 @@ static int FindUserLine(const ListBox& list, std::string_view name) {
     return -1;
 }
 
-int FreeUser(Context& ctx, std::string_view name, Usertype* entry, Usertype* previous) {
+int FreeUser(Context& ctx, std::string_view name, User* entry, User* previous) {
     if (entry == nullptr)
         previous = FindUser(ctx, name, entry);
     int result = 1;
     std::string printable(name);
     if (entry != nullptr) {
-        Roster& roster = ctx.Users;
+        Roster& roster = ctx.roster;
         if (previous == nullptr)
             roster.head = entry->next;
         else
             previous->next = entry->next;
         if (roster.tail == entry)
             roster.tail = previous;
-        --ctx.nUsers;
+        --ctx.reportedUserCount;
         delete entry;
     } else {
         LogF(ctx, "Unable to relinquish memory for username %s -- not found", printable.c_str());
         result = 0;
     }
-    int line = ctx.hwnd.UserList != nullptr ? FindUserLine(*ctx.hwnd.UserList, name) : -1;
+    int line = ctx.controls.userList != nullptr ? FindUserLine(*ctx.controls.userList, name) : -1;
     if (line < 0) {
         LogF(ctx, "Unable to delete %s from user list -- not found", printable.c_str());
         result = 0;
     } else {
-        ctx.hwnd.UserList->deleteAt(line);
+        ctx.controls.userList->deleteAt(line);
     }
     return result;
 }

@@ -7,7 +7,7 @@
 
 namespace robotenv {
 
-const WSAErrorText structWSAError[10] = {
+const SocketErrorText kSocketErrorTexts[10] = {
     {10093, "A successful WSAStartup must occur before using this function."},
     {10050, "The network subsystem or the associated service provider has failed."},
     {10047, "The specified address family is not supported."},
@@ -21,7 +21,7 @@ const WSAErrorText structWSAError[10] = {
     {0, "Error not found."},
 };
 
-int WSAErrorNumber(int platformError) {
+int SocketErrorNumber(int platformError) {
     // Only errors that mean the same thing get a row's text; the others show
     // their own number.
     switch (platformError) {
@@ -45,18 +45,18 @@ int WSAErrorNumber(int platformError) {
     }
 }
 
-int MessageError(Context& ctx, const char* action) {
+int ReportSocketError(Context& ctx, const char* action) {
     int code = ctx.net != nullptr ? ctx.net->lastError() : 0;
-    int number = WSAErrorNumber(code);
-    const WSAErrorText* row = structWSAError;
-    while (row->nNum != 0 && row->nNum != number)
+    int number = SocketErrorNumber(code);
+    const SocketErrorText* row = kSocketErrorTexts;
+    while (row->number != 0 && row->number != number)
         ++row;
-    if (row->nNum == 0)
-        FormatLineTo(ctx.szBuffer, "Unable to %s: error code %d", action, code);
+    if (row->number == 0)
+        FormatLineTo(ctx.lineBuffer, "Unable to %s: error code %d", action, code);
     else
-        FormatLineTo(ctx.szBuffer, "Unable to %s: %s", action, row->szString);
+        FormatLineTo(ctx.lineBuffer, "Unable to %s: %s", action, row->text);
     if (ctx.dialogs != nullptr)
-        ctx.dialogs->inform(ctx.szBuffer, BoxIcon::None);
+        ctx.dialogs->inform(ctx.lineBuffer, BoxIcon::None);
     return 1;
 }
 

@@ -20,7 +20,7 @@ void Transmit(Context& ctx, std::string_view text) {
     // The line and its CR LF go out in one write: two small writes would wait
     // on the peer's delayed acknowledgement, and lines sent from different
     // places can never mix inside a line.
-    const std::string_view end = ctx.nLoggedIn == BL_LOGGEDIN ? "\r\n" : "";
+    const std::string_view end = ctx.loginState == LoginState::LoggedIn ? "\r\n" : "";
     const std::size_t size = text.size() + end.size();
     if (size == 0)
         return;
@@ -32,8 +32,9 @@ void Transmit(Context& ctx, std::string_view text) {
         wire = longer.data();
     }
     std::copy(end.begin(), end.end(), std::copy(text.begin(), text.end(), wire));
-    if (ctx.net == nullptr || ctx.net->send(ctx.sBot, wire, static_cast<int>(size)) == SOCKET_ERROR)
-        MessageError(ctx, "send");
+    if (ctx.net == nullptr ||
+        ctx.net->send(ctx.botSocket, wire, static_cast<int>(size)) == SOCKET_ERROR)
+        ReportSocketError(ctx, "send");
 }
 
 } // namespace robotenv

@@ -7,25 +7,25 @@
 namespace robotenv {
 
 void EnableControls(Context& ctx, bool enable) {
-    WindowHandles& h = ctx.hwnd;
-    h.Edit->setEnabled(enable);
-    h.CommandList->setEnabled(enable);
-    h.bWhisperAlwaysWork->setEnabled(enable);
-    h.UserList->setEnabled(enable);
+    Controls& h = ctx.controls;
+    h.edit->setEnabled(enable);
+    h.commandList->setEnabled(enable);
+    h.multiChannel->setEnabled(enable);
+    h.userList->setEnabled(enable);
     if (enable) {
-        h.EventLog->setScrollWidth(160 * h.tmAveCharWidth);
+        h.eventLog->setScrollWidth(160 * h.averageCharWidth);
     } else {
-        h.UserList->clear();
-        h.EventLog->setScrollWidth(0);
+        h.userList->clear();
+        h.eventLog->setScrollWidth(0);
     }
 }
 
 void OnAntiIdleTimer(Context& ctx) {
-    Transmit(ctx, szAntiidle);
+    Transmit(ctx, kAntiIdleLine);
 }
 
 bool ConfirmClose(Context& ctx) {
-    if (ctx.sBot == INVALID_SOCKET || ctx.dialogs == nullptr)
+    if (ctx.botSocket == INVALID_SOCKET || ctx.dialogs == nullptr)
         return true;
     return ctx.dialogs->askYesNo("There is an active bot connection.  Closing this server\n"
                                  "will disconnect the bot.  Do you wish to continue?",

@@ -23,8 +23,8 @@ TEST_P(CommandLine, FindsDebugAndScript) {
     const CommandLineCase& c = GetParam();
     Options o;
     ReadCommandLine(c.line, o);
-    EXPECT_EQ(o.bDebug, c.debug);
-    EXPECT_EQ(o.szLoginScript, c.script);
+    EXPECT_EQ(o.debug, c.debug);
+    EXPECT_EQ(o.loginScript, c.script);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,8 +54,8 @@ TEST(ParseOptions, DefaultsWithoutArguments) {
     EXPECT_FALSE(p.options.headless);
     EXPECT_EQ(p.options.port, 6112);
     EXPECT_EQ(p.options.antiIdleSeconds, 120);
-    EXPECT_EQ(p.options.bDebug, 0);
-    EXPECT_EQ(p.options.szLoginScript, "");
+    EXPECT_EQ(p.options.debug, 0);
+    EXPECT_EQ(p.options.loginScript, "");
 }
 
 TEST(ParseOptions, OwnOptionsAreTakenOutBeforeTheCommandLineIsRead) {
@@ -65,8 +65,8 @@ TEST(ParseOptions, OwnOptionsAreTakenOutBeforeTheCommandLineIsRead) {
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.port, 7000);
     EXPECT_EQ(p.options.antiIdleSeconds, 5);
-    EXPECT_EQ(p.options.bDebug, 1);
-    EXPECT_EQ(p.options.szLoginScript, "my login.txt");
+    EXPECT_EQ(p.options.debug, 1);
+    EXPECT_EQ(p.options.loginScript, "my login.txt");
 }
 
 TEST(ParseOptions, HelpAndVersion) {

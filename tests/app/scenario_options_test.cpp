@@ -17,7 +17,7 @@ TEST(ScenarioOptions, TranscriptAndBindAddress) {
     ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
     EXPECT_EQ(p.options.transcript, "wire log.txt");
     EXPECT_EQ(p.options.bindAddress, htonl(INADDR_LOOPBACK));
-    EXPECT_EQ(p.options.szLoginScript, "ci.txt");
+    EXPECT_EQ(p.options.loginScript, "ci.txt");
 
     p = ParseOptions({"--transcript=t.txt", "--bind=0.0.0.0"});
     ASSERT_EQ(p.action, OptionsAction::Run) << p.error;

@@ -140,7 +140,7 @@ TEST_F(Recorded, ThePasswordIsNeverWrittenDown) {
             if (line.find(" < ") != std::string::npos && line.find("\\x03") == std::string::npos)
                 fromBot.push_back(line.substr(line.find("< ")));
         EXPECT_EQ(fromBot, c.fromBot);
-        EXPECT_EQ(world.ctx.nLoggedIn, BL_LOGGEDIN);
+        EXPECT_EQ(world.ctx.loginState, LoginState::LoggedIn);
     }
 }
 

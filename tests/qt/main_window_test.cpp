@@ -58,7 +58,7 @@ void MainWindowTest::controlsArePlacedByTheFontMetrics() {
     // Closed box and drop-down together stay within eight lines' height.
     QVERIFY(list.height() + window.commandList()->maxVisibleItems() * h <= 8 * h);
     QCOMPARE(window.multiChannel()->text(), QString("&Multi-channel"));
-    QCOMPARE(ctx.hwnd.tmAveCharWidth, w);
+    QCOMPARE(ctx.controls.averageCharWidth, w);
 
     // Resizing leaves them where they are.
     window.resize(900, 500);
@@ -102,7 +102,7 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     QVERIFY(StartListening(ctx, 0));
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    ::getsockname(ctx.sRemote, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::getsockname(ctx.listenSocket, reinterpret_cast<sockaddr*>(&sa), &len);
 
     int bot = ::socket(AF_INET, SOCK_STREAM, 0);
     QCOMPARE(::connect(bot, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
@@ -113,7 +113,7 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     QCOMPARE(window.commandList()->count(), 15);
     QCOMPARE(window.commandList()->currentText(), QString("Information"));
     QVERIFY(window.multiChannel()->isChecked());
-    QCOMPARE(window.eventLog()->horizontalExtent(), 160 * ctx.hwnd.tmAveCharWidth);
+    QCOMPARE(window.eventLog()->horizontalExtent(), 160 * ctx.controls.averageCharWidth);
 
     ::close(bot);
     QTRY_VERIFY(!window.edit()->isEnabled());
@@ -123,7 +123,7 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     QCOMPARE(window.commandList()->count(), 0);
     QCOMPARE(window.eventLog()->horizontalExtent(), 0);
     QVERIFY(window.eventLog()->isEnabled());
-    QVERIFY(ctx.hwnd.EventLog->lineAt(ctx.hwnd.EventLog->count() - 1).find("closed") !=
+    QVERIFY(ctx.controls.eventLog->lineAt(ctx.controls.eventLog->count() - 1).find("closed") !=
             std::string::npos);
     QVERIFY(dialogs.boxes.empty());
 }
@@ -139,7 +139,7 @@ void MainWindowTest::closingAsksOnlyWhileABotIsConnected() {
     QVERIFY(window.close());
     QVERIFY(dialogs.boxes.empty());
 
-    ctx.sBot = 42; // connected, not yet logged in
+    ctx.botSocket = 42; // connected, not yet logged in
     for (bool yes : {false, true}) {
         window.show();
         dialogs.answer = yes;
@@ -184,7 +184,7 @@ void MainWindowTest::eventLogKeepsItsLastNinetyLines() {
     // Bytes that are no UTF-8 are shown as Latin-1 and read back unchanged.
     Log(ctx, "caf\xe9 100%");
     QCOMPARE(window.eventLog()->item(89)->text(), QString::fromLatin1("caf\xe9 100%"));
-    QCOMPARE(ctx.hwnd.EventLog->lineAt(89), std::string("caf\xe9 100%"));
+    QCOMPARE(ctx.controls.eventLog->lineAt(89), std::string("caf\xe9 100%"));
 }
 
 void MainWindowTest::eventLogScrollsSidewaysAsFarAsItsExtent() {
@@ -196,7 +196,7 @@ void MainWindowTest::eventLogScrollsSidewaysAsFarAsItsExtent() {
     ExtentListWidget* log = window.eventLog();
     QVERIFY(!log->horizontalScrollBar()->isVisible());
 
-    ctx.hwnd.EventLog->setScrollWidth(1000);
+    ctx.controls.eventLog->setScrollWidth(1000);
     for (int i = 0; i < 100; ++i)
         Log(ctx, std::string(static_cast<std::size_t>(i % 7) * 40, 'x'));
     int layouts = 0;
@@ -206,7 +206,7 @@ void MainWindowTest::eventLogScrollsSidewaysAsFarAsItsExtent() {
     QVERIFY(log->horizontalScrollBar()->isVisible());
     QCOMPARE(log->horizontalScrollBar()->maximum(), 1000 - log->viewport()->width());
 
-    ctx.hwnd.EventLog->setScrollWidth(0);
+    ctx.controls.eventLog->setScrollWidth(0);
     QTest::qWait(10);
     QVERIFY(!log->horizontalScrollBar()->isVisible());
 }

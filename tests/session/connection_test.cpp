@@ -54,8 +54,8 @@ TEST(Connection, SecondBotIsTurnedAwayAtTheFirstBotsNextData) {
     bot.send("\x03");
     EXPECT_TRUE(w.net.peers[newcomer].closedByUs);
     EXPECT_EQ(w.net.peers[newcomer].sent, "");
-    EXPECT_EQ(w.ctx.sBot, bot.socket);
-    EXPECT_EQ(w.ctx.nLoggedIn, BL_NEEDNAME) << "the bot's data was handled first";
+    EXPECT_EQ(w.ctx.botSocket, bot.socket);
+    EXPECT_EQ(w.ctx.loginState, LoginState::NeedName) << "the bot's data was handled first";
 
     w.net.peers[bot.socket].closedByPeer = true;
     OnSocketReady(w.ctx, bot.socket, FD_CLOSE);
@@ -74,14 +74,14 @@ TEST(Connection, WaitingConnectionBecomesTheNextBotAfterTheFirstLeaves) {
     w.net.peers[first.socket].closedByPeer = true;
     OnSocketReady(w.ctx, first.socket, FD_CLOSE);
     EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_ACCEPT | FD_CLOSE);
-    OnSocketReady(w.ctx, w.ctx.sRemote, FD_ACCEPT);
+    OnSocketReady(w.ctx, w.ctx.listenSocket, FD_ACCEPT);
 
-    EXPECT_EQ(w.ctx.sBot, second);
+    EXPECT_EQ(w.ctx.botSocket, second);
     EXPECT_EQ(w.net.peers[second].sent, "Connection from [192.168.2.9]");
-    EXPECT_EQ(w.ctx.bEcho, 1);
-    EXPECT_EQ(w.ctx.nLoggedIn, BL_NOTIN);
-    EXPECT_EQ(w.ctx.structSocketBuf.nBufLen, 0);
-    EXPECT_EQ(w.ctx.nUsers, 1);
+    EXPECT_EQ(w.ctx.echo, 1);
+    EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
+    EXPECT_EQ(w.ctx.receiveBuffer.length, 0);
+    EXPECT_EQ(w.ctx.reportedUserCount, 1);
     EXPECT_EQ(w.window.commandList.count(), 15);
     EXPECT_EQ(w.window.commandList.textAt(w.window.commandList.curSel()), "Information");
     EXPECT_TRUE(w.window.multiChannel.checked);
@@ -99,11 +99,11 @@ TEST(Connection, BotsCloseTearsTheConsoleDownWithoutAMessage) {
 
     EXPECT_TRUE(w.dialogs.boxes.empty());
     EXPECT_TRUE(w.net.peers[bot.socket].closedByUs);
-    EXPECT_EQ(w.ctx.sBot, INVALID_SOCKET);
-    EXPECT_FALSE(w.ctx.fds_perm.contains(bot.socket));
-    EXPECT_TRUE(w.ctx.fds_perm.contains(w.ctx.sRemote));
-    EXPECT_EQ(w.ctx.nLoggedIn, BL_NOTIN);
-    EXPECT_EQ(w.ctx.nUsers, 0);
+    EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
+    EXPECT_FALSE(w.ctx.watchedSockets.contains(bot.socket));
+    EXPECT_TRUE(w.ctx.watchedSockets.contains(w.ctx.listenSocket));
+    EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
+    EXPECT_EQ(w.ctx.reportedUserCount, 0);
     EXPECT_FALSE(w.window.edit.isEnabled());
     EXPECT_FALSE(w.window.commandList.isEnabled());
     EXPECT_EQ(w.window.commandList.count(), 0);
@@ -125,26 +125,26 @@ TEST(Connection, AntiIdleTimerIsStoppedOnlyForALoggedInBot) {
     }
 }
 
-TEST(OpenPort, DottedHostNameIsTakenWithoutALookup) {
+TEST(OpenListener, DottedHostNameIsTakenWithoutALookup) {
     World w;
     w.net.hostName = "192.168.7.9";
-    ASSERT_EQ(OpenPort(w.ctx), 1);
+    ASSERT_EQ(OpenListener(w.ctx), 1);
     EXPECT_EQ(w.log().back(), "Local address is 192.168.7.9");
-    EXPECT_EQ(w.ctx.sin_addr, 0x0907a8c0u);
+    EXPECT_EQ(w.ctx.hostAddress, 0x0907a8c0u);
     EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_ACCEPT | FD_CLOSE);
 }
 
-TEST(OpenPort, OtherHostNameIsResolved) {
+TEST(OpenListener, OtherHostNameIsResolved) {
     World w;
-    ASSERT_EQ(OpenPort(w.ctx), 1);
+    ASSERT_EQ(OpenListener(w.ctx), 1);
     EXPECT_EQ(w.log().back(), "Local address is 10.0.0.10");
 }
 
-TEST(OpenPort, BindFailureIsShownAndFails) {
+TEST(OpenListener, BindFailureIsShownAndFails) {
     World w;
     w.net.bindFails = true;
     w.net.error = EADDRINUSE;
-    EXPECT_EQ(OpenPort(w.ctx), 0);
+    EXPECT_EQ(OpenListener(w.ctx), 0);
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text, "Unable to bind: error code " + std::to_string(EADDRINUSE));
     EXPECT_EQ(w.dialogs.boxes[0].icon, BoxIcon::None);
@@ -164,14 +164,14 @@ class SocketErrorText : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(SocketErrorText, NamesTheActionAndTheError) {
     World w;
     w.net.error = GetParam().error;
-    EXPECT_EQ(MessageError(w.ctx, "send"), 1);
+    EXPECT_EQ(ReportSocketError(w.ctx, "send"), 1);
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text, std::string("Unable to send: ") + GetParam().text);
-    EXPECT_EQ(w.ctx.szBuffer, w.dialogs.boxes[0].text);
+    EXPECT_EQ(w.ctx.lineBuffer, w.dialogs.boxes[0].text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    MessageError, SocketErrorText,
+    ReportSocketError, SocketErrorText,
     ::testing::Values(
         ErrorCase{ENETDOWN, "The network subsystem or the associated service provider has failed."},
         ErrorCase{EAFNOSUPPORT, "The specified address family is not supported."},

@@ -18,8 +18,8 @@ TEST(EventLog, KeepsTheLastNinetyLines) {
 
 TEST(EventLog, FinishedTextsAreNotFormats) {
     World w;
-    w.ctx.szBuffer = "100% %s %d";
-    Log(w.ctx, w.ctx.szBuffer);
+    w.ctx.lineBuffer = "100% %s %d";
+    Log(w.ctx, w.ctx.lineBuffer);
     LogF(w.ctx, "%s has %d%%", "Bob", 5);
     EXPECT_EQ(w.log(), (std::vector<std::string>{"100% %s %d", "Bob has 5%"}));
 }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kBanner = szLoginBanner;
+const std::string kBanner = kLoginBanner;
 const std::string kTalkPrefix = "Public Chat 1: <Tester> ";
 
 // The lines the server handed on after login, taken from their talk log lines.
@@ -44,7 +44,7 @@ TEST_P(Editing, LinesHandedOn) {
     for (const std::string& chunk : GetParam().chunks)
         bot.send(chunk);
     EXPECT_EQ(TalkLines(w), GetParam().lines);
-    EXPECT_EQ(w.ctx.sBot, bot.socket);
+    EXPECT_EQ(w.ctx.botSocket, bot.socket);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,9 +86,10 @@ TEST(Selector, FirstChunkDecidesTheConnection) {
         bot.take();
         bot.send(c.chunk);
         EXPECT_EQ(bot.take(), c.sent);
-        EXPECT_EQ(w.ctx.bEcho, c.echo);
-        EXPECT_EQ(w.ctx.nLoggedIn, c.accepted ? BL_NEEDNAME : BL_NOTIN);
-        EXPECT_EQ(w.ctx.sBot, c.accepted ? bot.socket : INVALID_SOCKET);
+        EXPECT_EQ(w.ctx.echo, c.echo);
+        EXPECT_EQ(w.ctx.loginState,
+                  c.accepted ? LoginState::NeedName : LoginState::AwaitingSelector);
+        EXPECT_EQ(w.ctx.botSocket, c.accepted ? bot.socket : INVALID_SOCKET);
         EXPECT_TRUE(w.dialogs.boxes.empty());
     }
 }
@@ -97,9 +98,9 @@ TEST(Selector, NameInTheSelectorChunkIsLost) {
     World w;
     FakeBot bot(w);
     bot.send("\x03\x04name\r\n");
-    EXPECT_EQ(w.ctx.nLoggedIn, BL_NEEDNAME);
+    EXPECT_EQ(w.ctx.loginState, LoginState::NeedName);
     bot.send("Real\r\n");
-    EXPECT_EQ(w.ctx.szBotName, "Real");
+    EXPECT_EQ(w.ctx.botName, "Real");
 }
 
 TEST(Login, WholeDialogueInOneChunkAfterBanner) {
@@ -127,16 +128,16 @@ TEST(Login, NameIsCutAndPasswordNeverKept) {
     bot.send("\x03\x04");
     bot.send("AVeryLongBotNameIndeed\r\n");
     bot.send("hunter2\r\n");
-    EXPECT_EQ(w.ctx.szBotName, "AVeryLongBotNam");
+    EXPECT_EQ(w.ctx.botName, "AVeryLongBotNam");
     for (const std::string& l : w.log())
         EXPECT_EQ(l.find("hunter2"), std::string::npos) << l;
-    const auto& buf = w.ctx.structSocketBuf.szBuf;
+    const auto& buf = w.ctx.receiveBuffer.bytes;
     EXPECT_EQ(std::string(buf.begin(), buf.end()).find("hunter2"), std::string::npos);
 }
 
 TEST(Login, LogsTheAddressAndStartsTheLoginScriptAfterTheChannelLine) {
     World w;
-    w.ctx.szLoginScript = "demo.txt";
+    w.ctx.loginScript = "demo.txt";
     FakeBot bot(w, 0x0302010a); // 10.1.2.3
     bot.logIn();
     EXPECT_NE(std::find(w.log().begin(), w.log().end(), "10.1.2.3 logging in as Tester..."),
@@ -147,12 +148,12 @@ TEST(Login, LogsTheAddressAndStartsTheLoginScriptAfterTheChannelLine) {
 
 TEST(Login, FailuresAtTheEndOfTheDialogue) {
     World w;
-    w.ctx.szLoginScript = "demo.txt";
+    w.ctx.loginScript = "demo.txt";
     w.scripts.fail = true;
     w.timer.refuse = true;
     FakeBot bot(w);
     bot.logIn();
-    EXPECT_EQ(w.ctx.nLoggedIn, BL_LOGGEDIN);
+    EXPECT_EQ(w.ctx.loginState, LoginState::LoggedIn);
     EXPECT_NE(
         std::find(w.log().begin(), w.log().end(), "Unable to set timer -- disabling 2000 NULL"),
         w.log().end());
@@ -162,7 +163,7 @@ TEST(Login, FailuresAtTheEndOfTheDialogue) {
 
 TEST(Login, DebugLinesSkipThePassword) {
     World w;
-    w.ctx.bDebug = 1;
+    w.ctx.debug = 1;
     FakeBot bot(w);
     bot.send("\x03\x04");
     bot.send("Tester\r\n");
@@ -176,26 +177,16 @@ TEST(Login, DebugLinesSkipThePassword) {
                                                 "DEBUG: ParseIncomingData (hi, 4)"}));
 }
 
-TEST(Login, CorruptStateAsksAndYesEndsTheConnection) {
-    World w;
-    FakeBot bot(w);
-    bot.logIn();
-    w.ctx.nLoggedIn = 7;
-    w.dialogs.answer = true;
-    bot.send("one\r\ntwo\r\n");
-    ASSERT_EQ(w.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(w.dialogs.boxes[0].text, "Logged in variable corrupt!  Terminate connection?");
-    EXPECT_EQ(w.ctx.sBot, INVALID_SOCKET);
-}
-
 TEST(CrLfRule, LineEndOnlyOnceLoggedIn) {
-    for (int state : {BL_NOTIN, BL_NEEDNAME, BL_NEEDPASS, BL_LOGGEDIN}) {
+    for (LoginState state : {LoginState::AwaitingSelector, LoginState::NeedName,
+                             LoginState::NeedPassword, LoginState::LoggedIn}) {
         World w;
         FakeBot bot(w);
         bot.take();
-        w.ctx.nLoggedIn = state;
+        w.ctx.loginState = state;
         Transmit(w.ctx, "1018 INFO \"x\"");
-        EXPECT_EQ(bot.take(), state == BL_LOGGEDIN ? "1018 INFO \"x\"\r\n" : "1018 INFO \"x\"");
+        EXPECT_EQ(bot.take(),
+                  state == LoginState::LoggedIn ? "1018 INFO \"x\"\r\n" : "1018 INFO \"x\"");
     }
 }
 
@@ -209,16 +200,16 @@ TEST(CrLfRule, FailedSendIsReported) {
 TEST(BufferLimit, LongestLinesAreAssembled) {
     for (int length : {510, 511}) {
         World w;
-        w.ctx.bDebug = 1;
+        w.ctx.debug = 1;
         FakeBot bot(w);
         bot.logIn();
         std::string line(static_cast<std::size_t>(length), 'a');
         bot.send(line + (length == 510 ? "\r\n" : "\n"));
-        EXPECT_EQ(w.ctx.sBot, bot.socket);
+        EXPECT_EQ(w.ctx.botSocket, bot.socket);
         std::string expected = "DEBUG: ParseIncomingData (" + line + ", " +
                                std::to_string(length + (length == 510 ? 2 : 1)) + ")";
         EXPECT_NE(std::find(w.log().begin(), w.log().end(), expected), w.log().end());
-        EXPECT_EQ(w.ctx.structSocketBuf.nBufLen, 0);
+        EXPECT_EQ(w.ctx.receiveBuffer.length, 0);
     }
 }
 
@@ -228,10 +219,10 @@ TEST(BufferLimit, FullBufferWithoutLineFeedEndsTheConnection) {
     bot.logIn();
     bot.send("xy\n");
     bot.send(std::string(512, 'a'));
-    EXPECT_EQ(w.ctx.sBot, bot.socket);
-    EXPECT_EQ(w.ctx.structSocketBuf.nBufLen, 512);
+    EXPECT_EQ(w.ctx.botSocket, bot.socket);
+    EXPECT_EQ(w.ctx.receiveBuffer.length, 512);
     bot.send("b\n");
-    EXPECT_EQ(w.ctx.sBot, INVALID_SOCKET);
+    EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text, "Connection closed by foreign host.");
 }
@@ -241,10 +232,10 @@ TEST(BufferLimit, UnconsumedBytesMoveToTheFrontOnlyWhenFull) {
     FakeBot bot(w);
     bot.logIn();
     bot.send(std::string(300, 'a') + "\n" + std::string(100, 'b'));
-    EXPECT_EQ(w.ctx.structSocketBuf.nBufPos, 301);
-    EXPECT_EQ(w.ctx.structSocketBuf.nBufLen, 100);
+    EXPECT_EQ(w.ctx.receiveBuffer.start, 301);
+    EXPECT_EQ(w.ctx.receiveBuffer.length, 100);
     bot.send(std::string(200, 'c') + "\n"); // only 111 fit behind; the rest comes next
-    EXPECT_EQ(w.ctx.structSocketBuf.nBufPos + w.ctx.structSocketBuf.nBufLen, 512);
+    EXPECT_EQ(w.ctx.receiveBuffer.start + w.ctx.receiveBuffer.length, 512);
     bot.poke();
     EXPECT_EQ(TalkLines(w).size(), 2u);
     EXPECT_EQ(TalkLines(w)[1].substr(0, 5), "bbbbb");
@@ -267,8 +258,8 @@ TEST(Close, EndsTheConnectionWithTheRightReport) {
         w.net.peers[bot.socket].failRecv = c.failRecv ? 104 : 0;
         w.net.peers[bot.socket].closedByPeer = true;
         bot.poke();
-        EXPECT_EQ(w.ctx.sBot, INVALID_SOCKET);
-        EXPECT_EQ(w.ctx.nLoggedIn, BL_NOTIN);
+        EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
+        EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
         EXPECT_EQ(w.timer.stops, c.loggedIn ? 1 : 0);
         EXPECT_EQ(w.log().back(), "Connection from 10.0.0.10 closed");
         ASSERT_EQ(w.dialogs.boxes.size(), 1u);

@@ -15,14 +15,13 @@ struct RosterTest : testing::Test {
 
     RosterTest() { bot.logIn(); }
 
-    Usertype& add(std::string_view name, std::string_view flags = "0",
-                  std::string_view icon = "CHAT") {
+    User& add(std::string_view name, std::string_view flags = "0", std::string_view icon = "CHAT") {
         return AddUser(w.ctx, name, 0, &flags, icon);
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const Usertype* u = w.ctx.Users.head; u != nullptr; u = u->next)
-            out.push_back(u->szName);
+        for (const User* u = w.ctx.roster.head; u != nullptr; u = u->next)
+            out.push_back(u->name);
         return out;
     }
     std::vector<std::string>& listed() { return w.window.userList.lines; }
@@ -32,34 +31,34 @@ struct RosterTest : testing::Test {
 };
 
 TEST_F(RosterTest, LoginLeavesTheBotAlone) {
-    ASSERT_NE(w.ctx.Users.head, nullptr);
-    EXPECT_EQ(w.ctx.Users.head->szName, "Tester");
-    EXPECT_EQ(w.ctx.Users.head->szIcon, "CHAT");
-    EXPECT_EQ(w.ctx.Users.head->nFlags, 0u);
-    EXPECT_EQ(w.ctx.Users.head->next, nullptr);
+    ASSERT_NE(w.ctx.roster.head, nullptr);
+    EXPECT_EQ(w.ctx.roster.head->name, "Tester");
+    EXPECT_EQ(w.ctx.roster.head->icon, "CHAT");
+    EXPECT_EQ(w.ctx.roster.head->flags, 0u);
+    EXPECT_EQ(w.ctx.roster.head->next, nullptr);
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.nUsers, 1);
+    EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
 TEST_F(RosterTest, ChannelChangeResetsRosterButNotTheCount) {
     add("Alice");
     add("Bob");
     add("Carol");
-    EXPECT_EQ(w.ctx.nUsers, 4);
+    EXPECT_EQ(w.ctx.reportedUserCount, 4);
     Channel(w.ctx, "Lobby");
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.nUsers, 4);
+    EXPECT_EQ(w.ctx.reportedUserCount, 4);
     EXPECT_EQ(bot.take(), "1007 CHANNEL \"Lobby\"\r\n");
-    Channel(w.ctx, w.ctx.szChannel);
-    EXPECT_EQ(w.ctx.szChannel, "Lobby");
+    Channel(w.ctx, w.ctx.channel);
+    EXPECT_EQ(w.ctx.channel, "Lobby");
     EXPECT_EQ(bot.take(), "1007 CHANNEL \"Lobby\"\r\n");
 }
 
 TEST_F(RosterTest, LongChannelNameIsCut) {
     Channel(w.ctx, std::string(40, 'c'));
     std::string cut(31, 'c');
-    EXPECT_EQ(w.ctx.szChannel, cut);
+    EXPECT_EQ(w.ctx.channel, cut);
     EXPECT_EQ(w.log().back(), "Tester joined channel: " + cut);
     EXPECT_EQ(bot.take(), "1007 CHANNEL \"" + cut + "\"\r\n");
 }
@@ -79,25 +78,25 @@ TEST_F(RosterTest, AddUserReadsFlagsAndCutsFields) {
          "SixteenCharsLon created on LONGICO with flags 0001"},
     };
     for (const Case& c : cases) {
-        Usertype& u = add(c.name, c.flags, c.icon);
-        EXPECT_EQ(u.nFlags, c.stored);
+        User& u = add(c.name, c.flags, c.icon);
+        EXPECT_EQ(u.flags, c.stored);
         EXPECT_EQ(w.log().back(), c.logged);
         EXPECT_EQ(listed().back(), UserListLine(u));
     }
-    EXPECT_EQ(w.ctx.nUsers, 5);
+    EXPECT_EQ(w.ctx.reportedUserCount, 5);
 }
 
 TEST_F(RosterTest, FindUserIgnoresCaseAndGivesThePrevious) {
     add("bob");
     add("Alice");
-    Usertype* entry = nullptr;
-    Usertype* previous = FindUser(w.ctx, "ALICE", entry);
+    User* entry = nullptr;
+    User* previous = FindUser(w.ctx, "ALICE", entry);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->szName, "Alice");
-    EXPECT_EQ(previous->szName, "bob");
-    EXPECT_EQ(FindUser(w.ctx, "BOB", entry)->szName, "Tester");
+    EXPECT_EQ(entry->name, "Alice");
+    EXPECT_EQ(previous->name, "bob");
+    EXPECT_EQ(FindUser(w.ctx, "BOB", entry)->name, "Tester");
     EXPECT_EQ(FindUser(w.ctx, "Tester", entry), nullptr);
-    EXPECT_EQ(entry, w.ctx.Users.head);
+    EXPECT_EQ(entry, w.ctx.roster.head);
     FindUser(w.ctx, "Bo", entry);
     EXPECT_EQ(entry, nullptr);
 }
@@ -105,12 +104,12 @@ TEST_F(RosterTest, FindUserIgnoresCaseAndGivesThePrevious) {
 TEST_F(RosterTest, SameNameTwiceRemovesTheFirst) {
     add("Bob", "1");
     add("Bob", "2");
-    EXPECT_EQ(w.ctx.nUsers, 3);
+    EXPECT_EQ(w.ctx.reportedUserCount, 3);
     EXPECT_EQ(FreeUser(w.ctx, "bob", nullptr, nullptr), 1);
     ASSERT_EQ(names(), (std::vector<std::string>{"Tester", "Bob"}));
-    EXPECT_EQ(w.ctx.Users.head->next->nFlags, 2u);
+    EXPECT_EQ(w.ctx.roster.head->next->flags, 2u);
     EXPECT_EQ(listed(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
-    EXPECT_EQ(w.ctx.nUsers, 2);
+    EXPECT_EQ(w.ctx.reportedUserCount, 2);
 }
 
 TEST_F(RosterTest, RemovingTheHeadKeepsTheListUsable) {
@@ -131,7 +130,7 @@ TEST_F(RosterTest, RemovalDeletesTheLineOfThatUserOnly) {
     EXPECT_EQ(FreeUser(w.ctx, "Test", nullptr, nullptr), 1);
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.nUsers, 1);
+    EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
 TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
@@ -142,7 +141,7 @@ TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
               (std::vector<std::string>{"Unable to relinquish memory for username Bo -- not found",
                                         "Unable to delete Bo from user list -- not found"}));
     EXPECT_EQ(listed(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
-    EXPECT_EQ(w.ctx.nUsers, 2);
+    EXPECT_EQ(w.ctx.reportedUserCount, 2);
 }
 
 TEST_F(RosterTest, EntryWithoutListLineReportsFailureButIsRemoved) {
@@ -151,7 +150,7 @@ TEST_F(RosterTest, EntryWithoutListLineReportsFailureButIsRemoved) {
     EXPECT_EQ(FreeUser(w.ctx, "Bob", nullptr, nullptr), 0);
     EXPECT_EQ(w.log().back(), "Unable to delete Bob from user list -- not found");
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
-    EXPECT_EQ(w.ctx.nUsers, 1);
+    EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
 } // namespace

@@ -5,12 +5,12 @@
 namespace robotenv::test {
 
 FakeBot::FakeBot(World& w, uint32_t netOrderAddr) : world(w) {
-    if (world.ctx.sRemote == INVALID_SOCKET) {
-        OpenPort(world.ctx);
-        world.ctx.fds_perm.add(world.ctx.sRemote);
+    if (world.ctx.listenSocket == INVALID_SOCKET) {
+        OpenListener(world.ctx);
+        world.ctx.watchedSockets.add(world.ctx.listenSocket);
     }
     socket = world.net.connect(netOrderAddr);
-    OnSocketReady(world.ctx, world.ctx.sRemote, FD_ACCEPT);
+    OnSocketReady(world.ctx, world.ctx.listenSocket, FD_ACCEPT);
 }
 
 void FakeBot::send(std::string chunk) {

@@ -172,7 +172,7 @@ struct World {
     Context ctx;
 
     World() {
-        ctx.hwnd = window.handles();
+        ctx.controls = window.handles();
         ctx.dialogs = &dialogs;
         ctx.antiIdleTimer = &timer;
         ctx.net = &net;

@@ -38,7 +38,7 @@ int RunApp(int argc, char** argv) {
         std::fputs(Usage(program).c_str(), stdout);
         return 0;
     case OptionsAction::Version:
-        std::printf("%s\n", szAppName);
+        std::printf("%s\n", kAppName);
         return 0;
     case OptionsAction::Invalid:
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),

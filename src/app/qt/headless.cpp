@@ -140,9 +140,9 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     ApplyOptions(ctx, options);
     MemoryWindow window;
     StreamLogBox eventLog(stdout);
-    ctx.hwnd = window.handles();
-    ctx.hwnd.EventLog = &eventLog;
-    ctx.fds_perm.clear();
+    ctx.controls = window.handles();
+    ctx.controls.eventLog = &eventLog;
+    ctx.watchedSockets.clear();
     HeadlessDialogs dialogs;
     ctx.dialogs = &dialogs;
     Server server(ctx, instance, {}, transcript);

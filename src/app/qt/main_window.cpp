@@ -35,11 +35,11 @@ MainWindow::MainWindow(Context& ctx)
       userList_(Child<ExtentListWidget>(this, "UserList")),
       eventLog_(Child<ExtentListWidget>(this, "EventLog")),
       commandList_(Child<QComboBox>(this, "CommandList")),
-      multiChannel_(Child<QCheckBox>(this, "bWhisperAlwaysWork", "&Multi-channel")),
-      editControl_(edit_), userListControl_(userList_), commandListControl_(commandList_),
-      eventLogControl_(eventLog_), multiChannelControl_(multiChannel_) {
+      multiChannel_(Child<QCheckBox>(this, "MultiChannel", "&Multi-channel")), editControl_(edit_),
+      userListControl_(userList_), commandListControl_(commandList_), eventLogControl_(eventLog_),
+      multiChannelControl_(multiChannel_) {
     InitResources();
-    setWindowTitle(szAppName);
+    setWindowTitle(kAppName);
     setWindowIcon(QIcon(":/robot.png"));
 
     const QFontMetrics metrics = fontMetrics();
@@ -47,7 +47,7 @@ MainWindow::MainWindow(Context& ctx)
     const int w = metrics.averageCharWidth();
     const int h15 = static_cast<int>(h * 1.5);
 
-    ctx.fds_perm.clear();
+    ctx.watchedSockets.clear();
 
     edit_->setGeometry(w, 270 - 2 * h, 700 - 3 * w, h15);
     edit_->setValidator(new FitWidthValidator(edit_));
@@ -69,12 +69,12 @@ MainWindow::MainWindow(Context& ctx)
 
     new EnterKeyFilter(edit_, [this] { OnEditEnter(ctx_); });
 
-    ctx.hwnd.Edit = &editControl_;
-    ctx.hwnd.UserList = &userListControl_;
-    ctx.hwnd.CommandList = &commandListControl_;
-    ctx.hwnd.EventLog = &eventLogControl_;
-    ctx.hwnd.bWhisperAlwaysWork = &multiChannelControl_;
-    ctx.hwnd.tmAveCharWidth = w;
+    ctx.controls.edit = &editControl_;
+    ctx.controls.userList = &userListControl_;
+    ctx.controls.commandList = &commandListControl_;
+    ctx.controls.eventLog = &eventLogControl_;
+    ctx.controls.multiChannel = &multiChannelControl_;
+    ctx.controls.averageCharWidth = w;
 
     move(kLeft, kTop);
     resize(X_SIZE, Y_SIZE);

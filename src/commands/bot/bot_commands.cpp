@@ -76,22 +76,22 @@ HeadAndRest SplitAtBlank(std::string_view text) {
 
 // The line goes through the shared line buffer, whose storage is reused.
 void Send(Context& ctx, std::string_view line) {
-    ctx.szBuffer.assign(line);
-    Transmit(ctx, ctx.szBuffer);
+    ctx.lineBuffer.assign(line);
+    Transmit(ctx, ctx.lineBuffer);
 }
 
 template <class... Args> void SendF(Context& ctx, const char* format, Args... args) {
-    FormatLineTo(ctx.szBuffer, format, args...);
-    Transmit(ctx, ctx.szBuffer);
+    FormatLineTo(ctx.lineBuffer, format, args...);
+    Transmit(ctx, ctx.lineBuffer);
 }
 
 void ReplyEmote(Context& ctx, int, Argument arg) {
-    SendF(ctx, szMessages[EID_EMOTE], ctx.szBotName.c_str(), nBotFlags,
+    SendF(ctx, szMessages[EID_EMOTE], ctx.botName.c_str(), nBotFlags,
           std::string(arg.value_or("")).c_str());
 }
 
 void ReplyWhisper(Context& ctx, int, Argument arg) {
-    if (!ctx.hwnd.bWhisperAlwaysWork->isChecked())
+    if (!ctx.controls.multiChannel->isChecked())
         return;
     HeadAndRest target = SplitAtBlank(arg.value_or(""));
     if (!target.rest) {
@@ -102,19 +102,19 @@ void ReplyWhisper(Context& ctx, int, Argument arg) {
 }
 
 void ReplyWhois(Context& ctx, int, Argument arg) {
-    SendF(ctx, szMessages[EID_WHOIS], std::string(arg.value_or("")).c_str(), ctx.szChannel.c_str());
+    SendF(ctx, szMessages[EID_WHOIS], std::string(arg.value_or("")).c_str(), ctx.channel.c_str());
 }
 
 void ReplyWhoami(Context& ctx, int, Argument) {
-    SendF(ctx, szMessages[EID_WHOAMI], ctx.szBotName.c_str(), ctx.szChannel.c_str());
+    SendF(ctx, szMessages[EID_WHOAMI], ctx.botName.c_str(), ctx.channel.c_str());
 }
 
 void ReplyWho(Context& ctx, int, Argument) {
-    SendF(ctx, szMessages[EID_WHO], ctx.szChannel.c_str());
+    SendF(ctx, szMessages[EID_WHO], ctx.channel.c_str());
 }
 
 void ReplyUsers(Context& ctx, int, Argument) {
-    SendF(ctx, szMessages[EID_USERS], ctx.nUsers);
+    SendF(ctx, szMessages[EID_USERS], ctx.reportedUserCount);
 }
 
 void ReplyAsStored(Context& ctx, int code, Argument) {
@@ -131,20 +131,20 @@ void ReplyChannel(Context& ctx, int, Argument arg) {
 }
 
 void ReplyResign(Context& ctx, int, Argument) {
-    const std::string current = ctx.szChannel;
+    const std::string current = ctx.channel;
     Channel(ctx, current);
 }
 
 void ReplyKickOrBan(Context& ctx, int code, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    SendF(ctx, szMessages[code], victim.head.c_str(), ctx.szBotName.c_str(),
+    SendF(ctx, szMessages[code], victim.head.c_str(), ctx.botName.c_str(),
           victim.rest.value_or("").c_str());
 }
 
 // The unban line has no place for a reason; any words after the name are dropped.
 void ReplyUnban(Context& ctx, int, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    SendF(ctx, szMessages[EID_UNBAN], victim.head.c_str(), ctx.szBotName.c_str());
+    SendF(ctx, szMessages[EID_UNBAN], victim.head.c_str(), ctx.botName.c_str());
 }
 
 struct BotReply {
@@ -260,14 +260,14 @@ const BotReply* FindReply(int code) {
 
 } // namespace
 
-int HandleBotLoggedIn(Context& ctx, char* line) {
+int AnswerBotLine(Context& ctx, char* line) {
     const std::string_view text(line);
     if (ctx.botLines != nullptr)
         ctx.botLines->append(text);
-    if (ctx.bDebug)
+    if (ctx.debug)
         Log(ctx, "DEBUG: Line completed -- parsing");
-    JoinLineTo(ctx.szBuffer, {ctx.szChannel, ": <", ctx.szBotName, "> ", text});
-    Log(ctx, ctx.szBuffer);
+    JoinLineTo(ctx.lineBuffer, {ctx.channel, ": <", ctx.botName, "> ", text});
+    Log(ctx, ctx.lineBuffer);
     if (text.empty() || text.front() != '/')
         return 1;
     const BotCommand* command = MatchCommand(text.substr(1));

@@ -6,6 +6,6 @@ struct Context;
 
 // Handles one line of a logged-in bot: logs it as the bot's talk and answers
 // its slash command.
-int HandleBotLoggedIn(Context& ctx, char* line);
+int AnswerBotLine(Context& ctx, char* line);
 
 } // namespace robotenv

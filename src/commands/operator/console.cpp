@@ -70,24 +70,24 @@ void Finish(Context& ctx, Ending ending) {
     if (ending == Ending::Keep)
         return;
     if (ending == Ending::Common) {
-        Log(ctx, ctx.szBuffer);
+        Log(ctx, ctx.lineBuffer);
         // Only protocol lines go to the bot; other raw text is a note in the log.
-        if (!ctx.szBuffer.empty() && std::isdigit(static_cast<unsigned char>(ctx.szBuffer[0])))
-            Transmit(ctx, ctx.szBuffer);
+        if (!ctx.lineBuffer.empty() && std::isdigit(static_cast<unsigned char>(ctx.lineBuffer[0])))
+            Transmit(ctx, ctx.lineBuffer);
     }
-    ctx.hwnd.Edit->setText("");
+    ctx.controls.edit->setText("");
 }
 
 } // namespace
 
 void OnEditEnter(Context& ctx) {
-    const int code = SelectedCode(*ctx.hwnd.CommandList);
+    const int code = SelectedCode(*ctx.controls.commandList);
     const ConsoleEvent* event = FindEvent(code);
     if (event == nullptr)
         return;
     // The lines that need no typed text leave it unread.
-    const std::string szInput = code >= CMD_TEXT ? TypedText(*ctx.hwnd.Edit) : "";
-    Finish(ctx, event->build(ctx, code, szInput));
+    const std::string typed = code >= CMD_TEXT ? TypedText(*ctx.controls.edit) : "";
+    Finish(ctx, event->build(ctx, code, typed));
 }
 
 } // namespace robotenv

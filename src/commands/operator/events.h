@@ -1,5 +1,5 @@
 // The operator's events, one builder per event code. Each builds its line in
-// szBuffer from the typed text and says how the key press ends.
+// the line buffer from the typed text and says how the key press ends.
 #pragma once
 
 #include <string_view>
@@ -14,7 +14,7 @@ enum class Ending {
     Keep,
     // Only the edit line is cleared.
     Clear,
-    // szBuffer is logged, sent when it is a protocol line, and the edit line
+    // The line buffer is logged, sent when it is a protocol line, and the edit line
     // is cleared.
     Common,
 };

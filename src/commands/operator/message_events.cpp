@@ -17,25 +17,25 @@ const char* Template(int code) {
 } // namespace
 
 Ending UserCountEvent(Context& ctx, int, std::string_view) {
-    FormatLineTo(ctx.szBuffer, szMessages[EID_USERS], ctx.nUsers);
-    Transmit(ctx, ctx.szBuffer);
+    FormatLineTo(ctx.lineBuffer, szMessages[EID_USERS], ctx.reportedUserCount);
+    Transmit(ctx, ctx.lineBuffer);
     return Ending::Clear;
 }
 
 Ending TimeEvent(Context& ctx, int, std::string_view) {
-    ctx.szBuffer = szMessages[EID_TIME];
-    Transmit(ctx, ctx.szBuffer);
+    ctx.lineBuffer = szMessages[EID_TIME];
+    Transmit(ctx, ctx.lineBuffer);
     return Ending::Clear;
 }
 
 // Information and Error: the whole text, empty or not.
 Ending TextEvent(Context& ctx, int code, std::string_view text) {
-    FormatLineTo(ctx.szBuffer, Template(code), Field(text, 0).c_str());
+    FormatLineTo(ctx.lineBuffer, Template(code), Field(text, 0).c_str());
     return Ending::Common;
 }
 
 Ending RawEvent(Context& ctx, int, std::string_view text) {
-    ctx.szBuffer = Cut(text, kMaxLine);
+    ctx.lineBuffer = Cut(text, kMaxLine);
     return Ending::Common;
 }
 
@@ -44,7 +44,7 @@ Ending UnbanEvent(Context& ctx, int, std::string_view text) {
     std::size_t first = text.find(' ');
     if (first == kNoSpace)
         return Ending::Keep;
-    FormatLineTo(ctx.szBuffer, szMessages[EID_UNBAN], Field(text, 0, first).c_str(),
+    FormatLineTo(ctx.lineBuffer, szMessages[EID_UNBAN], Field(text, 0, first).c_str(),
                  Field(text, first + 1).c_str());
     return Ending::Common;
 }
@@ -57,7 +57,7 @@ Ending ChangeStateEvent(Context& ctx, int, std::string_view text) {
     std::size_t first = text.find(' ');
     if (first == kNoSpace)
         return Ending::Keep;
-    FormatLineTo(ctx.szBuffer, szMessages[EID_USERFLAGS], Field(text, 0, first).c_str(),
+    FormatLineTo(ctx.lineBuffer, szMessages[EID_USERFLAGS], Field(text, 0, first).c_str(),
                  SpeakerFlags(text.substr(first + 1)));
     return Ending::Common;
 }
@@ -69,7 +69,7 @@ Ending SayEvent(Context& ctx, int code, std::string_view text) {
     std::size_t second = first == kNoSpace ? kNoSpace : text.find(' ', first + 1);
     if (second == kNoSpace)
         return Ending::Keep;
-    FormatLineTo(ctx.szBuffer, Template(code), Field(text, 0, first).c_str(),
+    FormatLineTo(ctx.lineBuffer, Template(code), Field(text, 0, first).c_str(),
                  SpeakerFlags(text.substr(first + 1, second - first - 1)),
                  Field(text, second + 1).c_str());
     return Ending::Common;

@@ -25,7 +25,7 @@ const std::array<OperatorCommand, 15> Commands = {{
 }};
 
 void FillCommandList(Context& ctx) {
-    ComboBox* list = ctx.hwnd.CommandList;
+    ComboBox* list = ctx.controls.commandList;
     for (const OperatorCommand& row : Commands) {
         int pos = list->addString(row.szString);
         if (pos < 0 && ctx.dialogs != nullptr)
@@ -33,7 +33,7 @@ void FillCommandList(Context& ctx) {
         bool attached = list->setItemData(pos, row.nCode);
         if (!attached && ctx.dialogs != nullptr)
             ctx.dialogs->inform("Unable to set associated values for commands", BoxIcon::None);
-        if (ctx.bDebug)
+        if (ctx.debug)
             LogF(ctx, "DEBUG: Adding \"%s\" (code %d); returned %d and %d", row.szString, row.nCode,
                  pos, attached ? 1 : 0);
     }

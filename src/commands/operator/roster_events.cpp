@@ -27,11 +27,10 @@ Ending JoinEvent(Context& ctx, int, std::string_view text) {
         return Ending::Keep;
     const std::string_view flags = text.substr(first + 1, beforeIcon - first - 1);
     // A flags field without a number leaves the user's flags at 0.
-    const Usertype& user =
-        AddUser(ctx, Field(text, 0, first), 0, &flags, Field(text, beforeIcon + 1));
+    const User& user = AddUser(ctx, Field(text, 0, first), 0, &flags, Field(text, beforeIcon + 1));
     // The stored entry, so that the line shows the roster's limits on names and icons.
-    ctx.szBuffer =
-        FormatLine(szMessages[EID_JOIN], user.szName.c_str(), user.nFlags, user.szIcon.c_str());
+    ctx.lineBuffer =
+        FormatLine(szMessages[EID_JOIN], user.name.c_str(), user.flags, user.icon.c_str());
     return Ending::Common;
 }
 
@@ -39,15 +38,15 @@ Ending JoinEvent(Context& ctx, int, std::string_view text) {
 // flags stored for the user.
 Ending LeaveEvent(Context& ctx, int, std::string_view text) {
     const std::string name(text);
-    Usertype* entry = nullptr;
-    Usertype* previous = FindUser(ctx, name, entry);
+    User* entry = nullptr;
+    User* previous = FindUser(ctx, name, entry);
     if (entry == nullptr) {
         if (!FreeUser(ctx, name, nullptr, nullptr))
             Log(ctx, kNotInDataList);
         return Ending::Clear;
     }
-    LogF(ctx, "%s left channel %s", name.c_str(), ctx.szChannel.c_str());
-    FormatLineTo(ctx.szBuffer, szMessages[EID_LEAVE], name.c_str(), entry->nFlags);
+    LogF(ctx, "%s left channel %s", name.c_str(), ctx.channel.c_str());
+    FormatLineTo(ctx.lineBuffer, szMessages[EID_LEAVE], name.c_str(), entry->flags);
     if (!FreeUser(ctx, name, entry, previous))
         Log(ctx, kNotInDataList);
     return Ending::Common;
@@ -64,7 +63,7 @@ Ending KickOrBanEvent(Context& ctx, int code, std::string_view text) {
     const std::string actor = Field(text, first + 1, second);
     const char* format = szMessages[code - CMD_TEXT];
     if (second != kNoSpace && second + 1 < text.size()) {
-        ctx.szBuffer =
+        ctx.lineBuffer =
             FormatLine(format, name.c_str(), actor.c_str(), Field(text, second + 1).c_str());
     } else {
         // Without a reason the line ends with the actor: the " ()." and the
@@ -72,11 +71,11 @@ Ending KickOrBanEvent(Context& ctx, int code, std::string_view text) {
         // whole first, so that only the finished line is cut to the buffer.
         std::string line = FormatN(kMaxLogLine, format, name.c_str(), actor.c_str(), "");
         line.resize(line.size() - 5);
-        ctx.szBuffer = Cut(line + ".\"", kMaxLine);
+        ctx.lineBuffer = Cut(line + ".\"", kMaxLine);
     }
-    Log(ctx, ctx.szBuffer);
-    Transmit(ctx, ctx.szBuffer);
-    FormatLineTo(ctx.szBuffer, szMessages[EID_LEAVE], name.c_str(), 0u);
+    Log(ctx, ctx.lineBuffer);
+    Transmit(ctx, ctx.lineBuffer);
+    FormatLineTo(ctx.lineBuffer, szMessages[EID_LEAVE], name.c_str(), 0u);
     FreeUser(ctx, name, nullptr, nullptr);
     return Ending::Common;
 }

@@ -17,8 +17,8 @@ const char* Compose(ScriptCommandLine& cmd, const char* format, ...) {
     return cmd.scratch;
 }
 
-void LogMalformed(Context& ctx, const char* szScript, const char* line) {
-    LogF(ctx, "%s: malformed command \"%s\" -- skipping", szScript, line);
+void LogMalformed(Context& ctx, const char* scriptName, const char* line) {
+    LogF(ctx, "%s: malformed command \"%s\" -- skipping", scriptName, line);
 }
 
 } // namespace robotenv

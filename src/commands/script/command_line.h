@@ -12,7 +12,7 @@ inline constexpr std::size_t kScratchSize = 256;
 
 struct ScriptCommandLine {
     Context& ctx;
-    const char* szScript;
+    const char* scriptName;
     // The whole line, as assembled; `args` points behind its first space.
     char* line;
     char* args;
@@ -21,7 +21,7 @@ struct ScriptCommandLine {
 };
 
 // Logs that the line lacks what its command needs and is skipped.
-void LogMalformed(Context& ctx, const char* szScript, const char* line);
+void LogMalformed(Context& ctx, const char* scriptName, const char* line);
 
 // Formats into the scratch buffer, cut at 255 characters; returns the buffer.
 const char* Compose(ScriptCommandLine& cmd, const char* format, ...)

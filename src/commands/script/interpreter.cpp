@@ -35,7 +35,7 @@ int LoadScript(ScriptCommandLine& cmd, int code) {
     const long delay = ScanDecimal(cmd.args);
     const char* space = std::strchr(cmd.args, ' ');
     if (space == nullptr) {
-        LogF(ctx, "%s: incomplete script load line \"%s\"", cmd.szScript, cmd.line);
+        LogF(ctx, "%s: incomplete script load line \"%s\"", cmd.scriptName, cmd.line);
         return 1;
     }
     std::string fileName;
@@ -43,15 +43,15 @@ int LoadScript(ScriptCommandLine& cmd, int code) {
         fileName = space + 1;
     } catch (const std::bad_alloc&) {
         LogF(ctx, "%s: unable to store script filename for next script -- cancelling new script",
-             cmd.szScript);
+             cmd.scriptName);
         return 1;
     }
     LogF(ctx, code == SCR_RUN ? "%s: loading script %s" : "%s: loading script %s and terminating",
-         cmd.szScript, fileName.c_str());
+         cmd.scriptName, fileName.c_str());
     const int seconds = static_cast<int>(std::clamp<long>(delay, INT_MIN, INT_MAX));
     if (ctx.scripts == nullptr || !ctx.scripts->start(fileName, seconds)) {
         // The current script goes on, after an "ex" line too.
-        LogF(ctx, "%s: unable to start new script thread for \"%.256s\"", cmd.szScript,
+        LogF(ctx, "%s: unable to start new script thread for \"%.256s\"", cmd.scriptName,
              fileName.c_str());
         return 1;
     }
@@ -61,15 +61,15 @@ int LoadScript(ScriptCommandLine& cmd, int code) {
 // SCR_INFO and SCR_ERROR; both log the same information line.
 void SendInformation(ScriptCommandLine& cmd, int code) {
     Transmit(cmd.ctx, Compose(cmd, szMessages[code == SCR_INFO ? EID_INFO : EID_ERROR], cmd.args));
-    Log(cmd.ctx, Compose(cmd, "%s: information: %s", cmd.szScript, cmd.args));
+    Log(cmd.ctx, Compose(cmd, "%s: information: %s", cmd.scriptName, cmd.args));
 }
 
-int RunCommand(ScriptCommandLine& cmd, int code, long& nSleepMs,
+int RunCommand(ScriptCommandLine& cmd, int code, long& sleepMs,
                std::optional<BotLineAwait>& await) {
     switch (code) {
     case SCR_SLEEP:
         // A negative sleep means no wait at all.
-        nSleepMs = std::max(0L, ScanDecimal(cmd.args));
+        sleepMs = std::max(0L, ScanDecimal(cmd.args));
         return 1;
     case SCR_CHANNEL:
         Channel(cmd.ctx, cmd.args);
@@ -116,9 +116,9 @@ int RunCommand(ScriptCommandLine& cmd, int code, long& nSleepMs,
 
 } // namespace
 
-int ExecuteScriptLine(Context& ctx, const char* szScript, char* line, long& nSleepMs,
+int ExecuteScriptLine(Context& ctx, const char* scriptName, char* line, long& sleepMs,
                       std::optional<BotLineAwait>& await) {
-    nSleepMs = 0;
+    sleepMs = 0;
     await.reset();
     if (line[0] >= '0' && line[0] <= '9') {
         // A raw protocol line goes out as written, a "%" included.
@@ -131,24 +131,24 @@ int ExecuteScriptLine(Context& ctx, const char* szScript, char* line, long& nSle
         return 1;
     const ScriptCommand* command = LookUpScriptCommand(line + 1);
     if (command == nullptr) {
-        LogF(ctx, "%s: unrecognized command \"%.15s\"", szScript, line);
+        LogF(ctx, "%s: unrecognized command \"%.15s\"", scriptName, line);
         return 1;
     }
     char* space = std::strchr(line, ' ');
     // A quit line has nothing to say after its command word.
     if (space == nullptr && command->nCode != SCR_QUIT) {
-        LogMalformed(ctx, szScript, line);
+        LogMalformed(ctx, scriptName, line);
         return 1;
     }
     std::unique_ptr<char[]> scratch(new (std::nothrow) char[kScratchSize]);
     if (scratch == nullptr) {
-        LogF(ctx, "%s: unable to create scratch buffer -- aborting line", szScript);
+        LogF(ctx, "%s: unable to create scratch buffer -- aborting line", scriptName);
         return 1;
     }
     scratch[0] = '\0';
     char* args = space != nullptr ? space + 1 : line + std::strlen(line);
-    ScriptCommandLine cmd{ctx, szScript, line, args, scratch.get()};
-    return RunCommand(cmd, command->nCode, nSleepMs, await);
+    ScriptCommandLine cmd{ctx, scriptName, line, args, scratch.get()};
+    return RunCommand(cmd, command->nCode, sleepMs, await);
 }
 
 } // namespace robotenv

@@ -21,18 +21,18 @@ constexpr std::size_t kMaxOpenErrorText = 2047;
 std::string VariableValue(const Context& ctx, ScriptVariable variable) {
     switch (variable) {
     case ScriptVariable::Users:
-        return std::to_string(ctx.nUsers);
+        return std::to_string(ctx.reportedUserCount);
     case ScriptVariable::Channel:
-        return ctx.szChannel;
+        return ctx.channel;
     case ScriptVariable::BotName:
-        return ctx.szBotName;
+        return ctx.botName;
     }
     return {};
 }
 
 namespace {
 
-void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& szScript,
+void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& scriptName,
                  std::string_view text) {
     LineAssembler assembler(text);
     // Lines are assembled and executed on the owning thread, one after the
@@ -50,7 +50,7 @@ void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& szScript
         std::optional<BotLineAwait> await;
         const bool ran = thread.onOwner([&] {
             while ((more = assembler.next(line, lookup))) {
-                if (ExecuteScriptLine(ctx, szScript.c_str(), line.data(), sleepMs, await) == 0) {
+                if (ExecuteScriptLine(ctx, scriptName.c_str(), line.data(), sleepMs, await) == 0) {
                     more = false;
                     return;
                 }
@@ -64,9 +64,9 @@ void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& szScript
             return;
         if (await) {
             std::optional<std::string> got;
-            if (!thread.awaitBotLine(await->szText, std::chrono::milliseconds(await->nMs), got))
+            if (!thread.awaitBotLine(await->text, std::chrono::milliseconds(await->ms), got))
                 return;
-            if (!thread.onOwner([&] { ReportAwait(ctx, szScript.c_str(), *await, got); }))
+            if (!thread.onOwner([&] { ReportAwait(ctx, scriptName.c_str(), *await, got); }))
                 return;
         }
     }
@@ -74,24 +74,25 @@ void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& szScript
 
 } // namespace
 
-void RunScript(ScriptThread& thread, Context& ctx, const std::string& szScript, int nDelay) {
-    if (szScript.empty())
+void RunScript(ScriptThread& thread, Context& ctx, const std::string& scriptName,
+               int delaySeconds) {
+    if (scriptName.empty())
         return;
     // A negative delay means no wait at all.
-    if (nDelay > 0 && !thread.wait(std::chrono::seconds(nDelay)))
+    if (delaySeconds > 0 && !thread.wait(std::chrono::seconds(delaySeconds)))
         return;
     std::string text;
     std::string error;
-    if (!ReadFileStart(szScript, kScriptTextSize, text, error)) {
+    if (!ReadFileStart(scriptName, kScriptTextSize, text, error)) {
         const std::string message = FormatN(kMaxOpenErrorText, "Unable to open script %.256s: %s",
-                                            szScript.c_str(), error.c_str());
+                                            scriptName.c_str(), error.c_str());
         thread.onOwner([&] {
             if (ctx.dialogs != nullptr)
                 ctx.dialogs->inform(message, BoxIcon::Warning);
         });
         return;
     }
-    ExecuteText(thread, ctx, szScript, text);
+    ExecuteText(thread, ctx, scriptName, text);
 }
 
 } // namespace robotenv

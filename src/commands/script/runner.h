@@ -43,6 +43,6 @@ std::string VariableValue(const Context& ctx, ScriptVariable variable);
 
 // Waits out the delay, reads the script and executes its lines one after the
 // other, each on the owning thread.
-void RunScript(ScriptThread& thread, Context& ctx, const std::string& szScript, int nDelay);
+void RunScript(ScriptThread& thread, Context& ctx, const std::string& scriptName, int delaySeconds);
 
 } // namespace robotenv

@@ -15,7 +15,7 @@ void ScriptAwait(ScriptCommandLine& cmd, std::optional<BotLineAwait>& await) {
     // the first space of the argument text, as a script load line's file name.
     const char* space = std::strchr(cmd.args, ' ');
     if (space == nullptr || space[1] == '\0') {
-        LogMalformed(cmd.ctx, cmd.szScript, cmd.line);
+        LogMalformed(cmd.ctx, cmd.scriptName, cmd.line);
         return;
     }
     // A negative wait looks only at the lines already there.
@@ -23,24 +23,24 @@ void ScriptAwait(ScriptCommandLine& cmd, std::optional<BotLineAwait>& await) {
     await = BotLineAwait{static_cast<int>(ms), space + 1};
 }
 
-void ReportAwait(Context& ctx, const char* szScript, const BotLineAwait& await,
+void ReportAwait(Context& ctx, const char* scriptName, const BotLineAwait& await,
                  const std::optional<std::string>& line) {
-    ++ctx.nAwaited;
+    ++ctx.awaitsEnded;
     if (line) {
-        LogF(ctx, "%s: awaited \"%s\" -- got \"%s\"", szScript, await.szText.c_str(),
+        LogF(ctx, "%s: awaited \"%s\" -- got \"%s\"", scriptName, await.text.c_str(),
              line->c_str());
         return;
     }
-    ++ctx.nTimedOut;
-    LogF(ctx, "%s: awaited \"%s\" -- timed out after %d ms", szScript, await.szText.c_str(),
-         await.nMs);
+    ++ctx.awaitsTimedOut;
+    LogF(ctx, "%s: awaited \"%s\" -- timed out after %d ms", scriptName, await.text.c_str(),
+         await.ms);
 }
 
 void ScriptQuit(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
-    LogF(ctx, "Scenario finished: %d awaited, %d timed out", ctx.nAwaited, ctx.nTimedOut);
+    LogF(ctx, "Scenario finished: %d awaited, %d timed out", ctx.awaitsEnded, ctx.awaitsTimedOut);
     if (ctx.eventLoop != nullptr)
-        ctx.eventLoop->exit(ctx.nTimedOut > 0 ? 1 : 0);
+        ctx.eventLoop->exit(ctx.awaitsTimedOut > 0 ? 1 : 0);
 }
 
 } // namespace robotenv

@@ -16,7 +16,7 @@ void ScriptAwait(ScriptCommandLine& cmd, std::optional<BotLineAwait>& await);
 
 // Logs how an await ended (the bot's line, or none when the time ran out) and
 // counts it for the verdict.
-void ReportAwait(Context& ctx, const char* szScript, const BotLineAwait& await,
+void ReportAwait(Context& ctx, const char* scriptName, const BotLineAwait& await,
                  const std::optional<std::string>& line);
 
 // SCR_QUIT: logs the tally and ends the server; its exit code is 1 when any

@@ -47,27 +47,27 @@ void ScriptAddUser(ScriptCommandLine& cmd, int code) {
     // The icon is a single word: a further space makes the line malformed.
     if (SplitFields(cmd.args, f, 5) != 3) {
         const auto s = Slots(f);
-        LogF(cmd.ctx, "%s: malformed user \"%s %s %s %s %s\"", cmd.szScript, s[0], s[1], s[2], s[3],
-             s[4]);
+        LogF(cmd.ctx, "%s: malformed user \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
+             s[3], s[4]);
         return;
     }
     const std::string_view flagsText = f[1];
-    const Usertype& user = AddUser(cmd.ctx, f[0], 0, &flagsText, f[2]);
+    const User& user = AddUser(cmd.ctx, f[0], 0, &flagsText, f[2]);
     Transmit(cmd.ctx, Compose(cmd, szMessages[code == SCR_USER ? EID_USER : EID_JOIN], f[0],
-                              user.nFlags, f[2]));
+                              user.flags, f[2]));
 }
 
 void ScriptLeave(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     const char* name = cmd.args;
-    Usertype* entry = nullptr;
-    Usertype* previous = FindUser(ctx, name, entry);
+    User* entry = nullptr;
+    User* previous = FindUser(ctx, name, entry);
     if (entry != nullptr) {
-        LogF(ctx, "%s left channel %s", name, ctx.szChannel.c_str());
-        Transmit(ctx, Compose(cmd, szMessages[EID_LEAVE], name, entry->nFlags));
+        LogF(ctx, "%s left channel %s", name, ctx.channel.c_str());
+        Transmit(ctx, Compose(cmd, szMessages[EID_LEAVE], name, entry->flags));
     }
     if (FreeUser(ctx, name, entry, previous) == 0)
-        LogF(ctx, "%s: user deleted by \"%s\" not in list!", cmd.szScript, cmd.line);
+        LogF(ctx, "%s: user deleted by \"%s\" not in list!", cmd.scriptName, cmd.line);
 }
 
 void ScriptSpeak(ScriptCommandLine& cmd, int code) {
@@ -75,11 +75,11 @@ void ScriptSpeak(ScriptCommandLine& cmd, int code) {
     char* f[5] = {};
     if (SplitFields(cmd.args, f, 3) < 3) {
         const auto s = Slots(f);
-        LogF(ctx, "%s: malformed user message \"%s %s %s %s %s\"", cmd.szScript, s[0], s[1], s[2],
+        LogF(ctx, "%s: malformed user message \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
              s[3], s[4]);
         return;
     }
-    const char* channel = ctx.szChannel.c_str();
+    const char* channel = ctx.channel.c_str();
     int eid = EID_TALK;
     if (code == SCR_TALK) {
         Compose(cmd, "%s: <%s> %s", channel, f[0], f[2]);
@@ -99,8 +99,8 @@ void ScriptBoot(ScriptCommandLine& cmd, int code) {
     const int found = SplitFields(cmd.args, f, 3);
     if (found < 2) {
         const auto s = Slots(f);
-        LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.szScript, s[0], s[1], s[2], s[3],
-             s[4]);
+        LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
+             s[3], s[4]);
         return;
     }
     const char* deed = code == SCR_BAN ? "banned" : "kicked out of the channel";
@@ -118,20 +118,20 @@ void ScriptChangeState(ScriptCommandLine& cmd) {
     char* f[5] = {};
     if (SplitFields(cmd.args, f, 2) < 2) {
         const auto s = Slots(f);
-        LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.szScript, s[0], s[1], s[2], s[3],
-             s[4]);
+        LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
+             s[3], s[4]);
         return;
     }
     const uint32_t flags = SpeakerFlags(f[1]);
-    Usertype* entry = nullptr;
+    User* entry = nullptr;
     FindUser(ctx, f[0], entry);
     if (entry == nullptr) {
-        LogF(ctx, "%s: unable to edit user %s: user does not exist!", cmd.szScript, f[0]);
+        LogF(ctx, "%s: unable to edit user %s: user does not exist!", cmd.scriptName, f[0]);
         return;
     }
-    entry->nFlags = flags;
-    Transmit(ctx, Compose(cmd, szMessages[EID_USERFLAGS], f[0], entry->nFlags));
-    Log(ctx, Compose(cmd, "%s: user %s changed state to %x", cmd.szScript, f[0], flags));
+    entry->flags = flags;
+    Transmit(ctx, Compose(cmd, szMessages[EID_USERFLAGS], f[0], entry->flags));
+    Log(ctx, Compose(cmd, "%s: user %s changed state to %x", cmd.scriptName, f[0], flags));
 }
 
 } // namespace robotenv

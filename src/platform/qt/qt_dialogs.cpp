@@ -24,7 +24,7 @@ QMessageBox::Icon ToQt(BoxIcon icon) {
 } // namespace
 
 void QtDialogs::inform(std::string_view text, BoxIcon icon) {
-    auto* box = new QMessageBox(ToQt(icon), szAppName, ToDisplay(text), QMessageBox::Ok, owner_);
+    auto* box = new QMessageBox(ToQt(icon), kAppName, ToDisplay(text), QMessageBox::Ok, owner_);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     ++open_;
@@ -36,7 +36,7 @@ void QtDialogs::inform(std::string_view text, BoxIcon icon) {
 }
 
 bool QtDialogs::askYesNo(std::string_view text, BoxIcon icon) {
-    QMessageBox box(ToQt(icon), szAppName, ToDisplay(text), QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(ToQt(icon), kAppName, ToDisplay(text), QMessageBox::Yes | QMessageBox::No,
                     owner_);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -97,7 +97,7 @@ TEST_F(BotCommands, KicksAndBansLeaveTheRosterAlone) {
     AddUser(w.ctx, "Bob", 0, nullptr, "CHAT");
     Say("/kick Bob");
     Say("/ban Bob");
-    EXPECT_EQ(w.ctx.Users.size(), 2);
+    EXPECT_EQ(w.ctx.roster.size(), 2);
     EXPECT_EQ(w.window.userList.lines, (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(BotCommands, EveryLineIsLoggedAsTalkVerbatim) {
 }
 
 TEST_F(BotCommands, DebugNotesEachLineBeforeTheTalk) {
-    w.ctx.bDebug = 1;
+    w.ctx.debug = 1;
     Say("hi");
     ASSERT_GE(w.log().size(), 2u);
     EXPECT_EQ(w.log()[w.log().size() - 2], "DEBUG: Line completed -- parsing");
@@ -179,12 +179,12 @@ TEST_P(ChannelChanges, ResetTheRosterToTheBotAlone) {
     std::string wire = Say(GetParam().line);
     const std::string& channel = GetParam().channel;
     EXPECT_EQ(wire, Wire({"1007 CHANNEL \"" + channel + "\""}));
-    EXPECT_EQ(w.ctx.szChannel, channel);
-    EXPECT_EQ(w.ctx.Users.size(), 1);
+    EXPECT_EQ(w.ctx.channel, channel);
+    EXPECT_EQ(w.ctx.roster.size(), 1);
     EXPECT_EQ(w.window.userList.lines, std::vector<std::string>{"Tester [CHAT]"});
     EXPECT_EQ(w.log().back(), "Tester joined channel: " + channel);
     // Users of the old channel are not announced as leaving and still counted.
-    EXPECT_EQ(w.ctx.nUsers, 2);
+    EXPECT_EQ(w.ctx.reportedUserCount, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ChannelChanges,

@@ -166,8 +166,8 @@ TEST_F(Console, JoiningTheSameNameTwiceAddsTwoEntries) {
     Enter("Join", "Bob 20 W2BN");
     EXPECT_EQ(bot.take(), Wire({"1002 JOIN Bob 0010 [CHAT]", "1002 JOIN Bob 0020 [W2BN]"}));
     EXPECT_EQ(w.window.userList.lines, (Lines{"Tester [CHAT]", "Bob [CHAT]", "Bob [W2BN]"}));
-    EXPECT_EQ(w.ctx.Users.size(), 3);
-    EXPECT_EQ(w.ctx.nUsers, 3);
+    EXPECT_EQ(w.ctx.roster.size(), 3);
+    EXPECT_EQ(w.ctx.reportedUserCount, 3);
 }
 
 TEST_F(Console, JoinLineShowsTheStoredNameAndIcon) {
@@ -183,8 +183,8 @@ TEST_F(Console, LeaveInOtherLetterCaseRemovesTheUserWithItsStoredFlags) {
     EXPECT_EQ(bot.take(), Wire({"1003 LEAVE BOB 0020"}));
     EXPECT_EQ(w.window.edit.value, "");
     EXPECT_EQ(w.window.userList.lines, Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.Users.size(), 1);
-    EXPECT_EQ(w.ctx.nUsers, 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1);
+    EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
 TEST_F(Console, LeaveOfAUserWithoutListLineWarnsAndStillSends) {
@@ -195,7 +195,7 @@ TEST_F(Console, LeaveOfAUserWithoutListLineWarnsAndStillSends) {
               (Lines{"Bob left channel Public Chat 1", kNotListed2,
                      "WARNING: User not in data list!", "1003 LEAVE Bob 0020"}));
     EXPECT_EQ(bot.take(), Wire({"1003 LEAVE Bob 0020"}));
-    EXPECT_EQ(w.ctx.Users.size(), 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1);
 }
 
 TEST_F(Console, LeaveOfANameWithBlanksTakesTheWholeText) {
@@ -203,7 +203,7 @@ TEST_F(Console, LeaveOfANameWithBlanksTakesTheWholeText) {
     bot.take();
     Enter("Leave", "Bob 0");
     EXPECT_EQ(bot.take(), "");
-    EXPECT_EQ(w.ctx.Users.size(), 2);
+    EXPECT_EQ(w.ctx.roster.size(), 2);
 }
 
 TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {
@@ -215,7 +215,7 @@ TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {
     EXPECT_EQ(bot.take(), Wire({"1018 INFO \"bob was kicked out of the channel by Op.\"",
                                 "1003 LEAVE bob 0000"}));
     EXPECT_EQ(w.window.userList.lines, Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.nUsers, 1);
+    EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
 TEST_F(Console, ChangeStateLeavesTheStoredFlags) {
@@ -235,7 +235,7 @@ TEST_F(Console, ChannelMovesTheBotAndKeepsTheTypedName) {
     EXPECT_EQ(bot.take(), Wire({"1007 CHANNEL \"A channel name of forty charact\""}));
     EXPECT_EQ(w.window.edit.value, typed);
     EXPECT_EQ(w.window.userList.lines, Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.nUsers, 2);
+    EXPECT_EQ(w.ctx.reportedUserCount, 2);
 }
 
 TEST_F(Console, ReadsAtMost254TypedCharacters) {

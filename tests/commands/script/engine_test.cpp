@@ -86,8 +86,8 @@ TEST_F(Engine, ManyScriptsRunTogetherWhileTheBotTalks) {
     for (int k = 0; k < kScripts; ++k)
         EXPECT_EQ(nextLine[k], kLines) << "chain" << k;
     EXPECT_EQ(count("never"), 0);
-    EXPECT_EQ(w.ctx.nUsers, 1);
-    EXPECT_EQ(w.ctx.Users.size(), 1);
+    EXPECT_EQ(w.ctx.reportedUserCount, 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1);
     EXPECT_EQ(w.window.userList.lines, std::vector<std::string>{"TestBot [CHAT]"});
     EXPECT_GT(said, 0);
 }

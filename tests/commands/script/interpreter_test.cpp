@@ -149,8 +149,8 @@ TEST_F(Interpreter, FailuresAreLoggedAndTheScriptGoesOn) {
         EXPECT_EQ(takeLog(), c.log) << c.line;
     }
     EXPECT_TRUE(w.scripts.started.empty());
-    EXPECT_EQ(w.ctx.Users.size(), 1);
-    EXPECT_EQ(w.ctx.nUsers, 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1);
+    EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
 TEST_F(Interpreter, AScriptThatCannotStartIsLoggedAndTheCurrentOneGoesOn) {
@@ -227,10 +227,10 @@ TEST_F(Interpreter, UsersJoinSpeakAndLeave) {
                  {"/l aLiCe", {"1003 LEAVE aLiCe 0020"}, {"aLiCe left channel Public Chat 1"}},
              });
     // Kicks and bans leave the roster as it was.
-    ASSERT_NE(w.ctx.Users.head->next, nullptr);
-    EXPECT_EQ(w.ctx.Users.head->next->szName, "Bob");
-    EXPECT_EQ(w.ctx.Users.size(), 2);
-    EXPECT_EQ(w.ctx.nUsers, 2);
+    ASSERT_NE(w.ctx.roster.head->next, nullptr);
+    EXPECT_EQ(w.ctx.roster.head->next->name, "Bob");
+    EXPECT_EQ(w.ctx.roster.size(), 2);
+    EXPECT_EQ(w.ctx.reportedUserCount, 2);
     EXPECT_EQ(w.window.userList.lines, (Lines{"TestBot [CHAT]", "Bob [W2BN]"}));
 }
 
@@ -266,7 +266,7 @@ TEST_F(Interpreter, WorkedExample) {
              {"demo.txt: information: 2 users left"}},
             {"2000 NULL", {"2000 NULL"}, {"2000 NULL"}},
         });
-    EXPECT_EQ(w.ctx.nUsers, 2);
+    EXPECT_EQ(w.ctx.reportedUserCount, 2);
     EXPECT_EQ(run("/ex 0 next.txt"), 0);
     EXPECT_EQ(received(), Lines{});
     EXPECT_EQ(takeLog(), Lines{"demo.txt: loading script next.txt and terminating"});

@@ -64,8 +64,8 @@ TEST_F(ScenarioLines, AwaitLinesAskTheScriptToWait) {
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.line), 1) << c.line;
         ASSERT_TRUE(await.has_value()) << c.line;
-        EXPECT_EQ(await->nMs, c.ms) << c.line;
-        EXPECT_EQ(await->szText, c.text) << c.line;
+        EXPECT_EQ(await->ms, c.ms) << c.line;
+        EXPECT_EQ(await->text, c.text) << c.line;
         EXPECT_EQ(sleepMs, 0) << c.line;
     }
     EXPECT_EQ(takeLog(), Lines{});
@@ -101,8 +101,8 @@ TEST_F(ScenarioLines, QuitLogsTheTallyAndEndsWithTheVerdict) {
     };
     for (const Case& c : cases) {
         loop.exits.clear();
-        w.ctx.nAwaited = c.awaited;
-        w.ctx.nTimedOut = c.timedOut;
+        w.ctx.awaitsEnded = c.awaited;
+        w.ctx.awaitsTimedOut = c.timedOut;
         EXPECT_EQ(run(c.line), 0) << c.line << ": the script stops";
         EXPECT_EQ(takeLog(), Lines{c.log});
         EXPECT_EQ(loop.exits, std::vector<int>{c.exitCode}) << c.line;
@@ -180,11 +180,11 @@ TEST_F(Scenario, EachScriptHasItsOwnCursor) {
     const std::string b = start("b.txt", "/await 30000 hello\n");
     ASSERT_TRUE(pumpUntil([&] { return logged(a + ": awaited \"hello\" -- got \"hello 1\""); }));
     say("hello 2");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.nAwaited == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return w.ctx.awaitsEnded == 3; }));
     EXPECT_TRUE(logged(a + ": awaited \"hello\" -- got \"hello 2\""));
     EXPECT_TRUE(logged(b + ": awaited \"hello\" -- got \"hello 2\""));
     EXPECT_FALSE(logged(b + ": awaited \"hello\" -- got \"hello 1\""));
-    EXPECT_EQ(w.ctx.nTimedOut, 0);
+    EXPECT_EQ(w.ctx.awaitsTimedOut, 0);
 }
 
 TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
@@ -195,7 +195,7 @@ TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
                                          "/await 0 late\n"
                                          "/quit\n");
     say("pong");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.nAwaited == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return w.ctx.awaitsEnded == 1; }));
     say("late");
     ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(logged(s + ": awaited \"Pong\" -- timed out after 100 ms"));
@@ -218,7 +218,7 @@ TEST_F(Scenario, ShutdownEndsAnAwaitAtOnce) {
     queue.pump();
     wire += bot.take();
     EXPECT_FALSE(sent("late"));
-    EXPECT_EQ(w.ctx.nAwaited, 0);
+    EXPECT_EQ(w.ctx.awaitsEnded, 0);
     // Lines after the end are ignored.
     say("never");
 }
