@@ -5,7 +5,7 @@
 #include "fuzz_check.h"
 #include "known_text.h"
 
-#include "protocol/catalogue.h"
+#include "protocol/line_formats.h"
 #include "session/connection.h"
 #include "session/receive.h"
 #include "support/fakes.h"
@@ -24,12 +24,10 @@ using test::World;
 
 // The lines a logged-in bot's slash commands are answered with.
 const std::vector<std::string_view> kReplies = {
-    szMessages[EID_WHOIS],      szMessages[EID_WHOAMI], szMessages[EID_IGNORE],
-    szMessages[EID_UNIGNORE],   szMessages[EID_AWAY],   szMessages[EID_DND],
-    szMessages[EID_WHO],        szMessages[EID_USERS],  szMessages[EID_STATS],
-    szMessages[EID_TIME],       szMessages[EID_DES],    szMessages[EID_KICK],
-    szMessages[EID_BAN],        szMessages[EID_UNBAN],  szMessages[EID_CHANNELJOIN],
-    szMessages[EID_WHISPEROUT], szMessages[EID_EMOTE],  szMessages[EID_ERROR],
+    kWhoisFormat,      kWhoamiFormat, kSquelchedFormat, kUnsquelchedFormat, kAwayLine,
+    kDoNotDisturbLine, kWhoFormat,    kUserCountFormat, kStatsFormat,       kTimeLine,
+    kDesignatedFormat, kKickedFormat, kBannedFormat,    kUnbannedFormat,    kChannelFormat,
+    kWhisperToFormat,  kEmoteFormat,  kErrorFormat,
 };
 
 constexpr int kRecvError = 104;

@@ -7,14 +7,15 @@
 #include "known_text.h"
 
 #include "commands/operator/console.h"
-#include "commands/operator/operator_commands.h"
+#include "commands/operator/events.h"
 #include "commands/operator/operator_input.h"
-#include "protocol/catalogue.h"
+#include "protocol/line_formats.h"
 #include "support/fakes.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <map>
 
 namespace robotenv::fuzz {
 
@@ -26,30 +27,36 @@ using test::World;
 // The typed text is read as into a buffer of 255 bytes.
 constexpr std::size_t kInputLimit = 254;
 
-// Kick and ban lines without a reason end with the actor and a full stop.
-constexpr const char* kKickNoReason = "1018 INFO \"%s was kicked out of the channel by %s.\"";
-constexpr const char* kBanNoReason = "1018 INFO \"%s was banned by %s.\"";
-
 struct Sends {
     std::vector<std::string_view> templates;
     int lines = 1;
 };
 
-// The lines each event code may send; the raw text is checked on its own.
-Sends SendsOf(int code) {
-    switch (code) {
-    case EID_USERS:
-    case EID_TIME:
-        return {{szMessages[code]}};
-    case CMD_TEXT + EID_KICK:
-        return {{szMessages[EID_KICK], kKickNoReason, szMessages[EID_LEAVE]}, 2};
-    case CMD_TEXT + EID_BAN:
-        return {{szMessages[EID_BAN], kBanNoReason, szMessages[EID_LEAVE]}, 2};
-    case CMD_RAW:
-        return {{}, 0};
-    default:
-        return {{szMessages[code - CMD_TEXT]}};
-    }
+// The codes the command list keeps for the events a test needs by name.
+constexpr int kTalkCode = 146;
+constexpr int kChannelCode = 142;
+constexpr int kRawCode = 255;
+
+// The lines each event may send; the raw text is checked on its own.
+Sends SendsOf(std::string_view label) {
+    const std::map<std::string_view, Sends> sends = {
+        {"Ban", {{kBannedFormat, kBannedWithoutReasonFormat, kLeaveFormat}, 2}},
+        {"Change state", {{kUserFlagsFormat}}},
+        {"Channel", {{kChannelFormat}}},
+        {"Emote", {{kEmoteFormat}}},
+        {"Error", {{kErrorFormat}}},
+        {"Information", {{kInfoFormat}}},
+        {"Join", {{kJoinFormat}}},
+        {"Kick", {{kKickedFormat, kKickedWithoutReasonFormat, kLeaveFormat}, 2}},
+        {"Leave", {{kLeaveFormat}}},
+        {"Raw", {{}, 0}},
+        {"Time", {{kTimeLine}}},
+        {"Unban", {{kUnbannedFormat}}},
+        {"User count", {{kUserCountFormat}}},
+        {"Talk", {{kTalkFormat}}},
+        {"Whisper", {{kWhisperFromFormat}}},
+    };
+    return sends.at(label);
 }
 
 class Session {
@@ -80,19 +87,20 @@ class Session {
     void choose() {
         MemoryComboBox& list = world_.window.commandList;
         const int pick = in_.ConsumeIntegralInRange<int>(0, 16);
-        if (pick < static_cast<int>(Commands.size())) {
+        if (pick < static_cast<int>(kOperatorEvents.size())) {
+            const OperatorEvent& event = kOperatorEvents[static_cast<std::size_t>(pick)];
             for (int i = 0; i < list.count(); ++i)
-                if (list.textAt(i) == Commands[static_cast<std::size_t>(pick)].szString)
+                if (list.textAt(i) == event.label)
                     list.setCurSel(i);
-            code_ = Commands[static_cast<std::size_t>(pick)].nCode;
+            code_ = event.code;
         } else if (pick == 15) {
             list.setCurSel(-1);
-            code_ = CMD_TEXT + EID_TALK;
+            code_ = kTalkCode;
         } else {
             const int odd = in_.ConsumeIntegral<int>();
             list.entries.push_back({"Odd", odd});
             list.setCurSel(list.count() - 1);
-            code_ = odd == -1 ? CMD_TEXT + EID_TALK : odd;
+            code_ = odd == -1 ? kTalkCode : odd;
         }
     }
 
@@ -100,8 +108,8 @@ class Session {
     void typeLine(std::string line) {
         std::erase(line, '\0');
         std::erase(line, '\n');
-        const OperatorLine parsed = ParseOperatorLine(world_.window.commandList, line);
-        if (parsed.kind != OperatorLine::Command) {
+        const OperatorLine parsed = ParseOperatorLine(line);
+        if (parsed.kind != OperatorLine::Event) {
             const bool checked = world_.window.multiChannel.isChecked();
             const std::string hint = HandleOperatorLine(ctx(), line);
             FUZZ_CHECK(bot_.take().empty());
@@ -112,9 +120,11 @@ class Session {
                                                (parsed.kind == OperatorLine::MultiChannelOn));
             return;
         }
-        const int data = world_.window.commandList.itemData(parsed.entry);
-        code_ = data == -1 ? CMD_TEXT + EID_TALK : data;
+        code_ = parsed.event->code;
         const std::string typed(parsed.text);
+        // The edit line holds what the window's operator would have typed, so
+        // that the checks below read the same from both front ends.
+        world_.window.edit.setText(typed);
         enter(typed, [&] { FUZZ_CHECK(HandleOperatorLine(ctx(), line).empty()); });
     }
 
@@ -130,21 +140,19 @@ class Session {
         press();
 
         const std::string sent = bot_.take();
-        const bool known =
-            Commands.end() != std::find_if(Commands.begin(), Commands.end(),
-                                           [&](auto& row) { return row.nCode == code_; });
+        const OperatorEvent* event = FindOperatorEvent(code_);
         const bool cleared = world_.window.edit.value.empty();
-        const bool channelMoved = code_ == CMD_TEXT + EID_CHANNELJOIN && !input.empty();
-        if (!known) {
+        const bool channelMoved = code_ == kChannelCode && !input.empty();
+        if (event == nullptr) {
             FUZZ_CHECK(sent.empty() && world_.window.edit.value == typed);
             FUZZ_CHECK(world_.window.eventLog.lines == logBefore);
             return;
         }
-        if (code_ == CMD_RAW) {
+        if (code_ == kRawCode) {
             const bool protocol = !input.empty() && input[0] >= '0' && input[0] <= '9';
             FUZZ_CHECK_SAYING(sent == (protocol ? input + "\r\n" : ""), EscapeBytes(sent));
         } else {
-            const Sends may = SendsOf(code_);
+            const Sends may = SendsOf(event->label);
             FUZZ_CHECK_SAYING(IsLinesOf(sent, may.templates, may.lines),
                               "code " + std::to_string(code_) + " sent " + EscapeBytes(sent));
         }
@@ -155,7 +163,7 @@ class Session {
             FUZZ_CHECK(ctx().roster.size() == rosterBefore &&
                        ctx().reportedUserCount == usersBefore);
         }
-        if (code_ < CMD_TEXT || code_ == CMD_RAW)
+        if (!event->readsText() || code_ == kRawCode)
             FUZZ_CHECK(cleared);
         if (channelMoved) {
             FUZZ_CHECK(world_.window.edit.value == typed);

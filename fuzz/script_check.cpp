@@ -5,7 +5,7 @@
 
 #include "commands/script/interpreter.h"
 #include "core/format.h"
-#include "protocol/catalogue.h"
+#include "protocol/line_formats.h"
 #include "support/fakes.h"
 
 #include <optional>
@@ -16,16 +16,16 @@ namespace {
 
 // The lines script commands send.
 const std::vector<std::string_view> kScriptLines = {
-    szMessages[EID_INFO],
-    szMessages[EID_ERROR],
-    szMessages[EID_CHANNELJOIN],
-    szMessages[EID_USER],
-    szMessages[EID_JOIN],
-    szMessages[EID_LEAVE],
-    szMessages[EID_TALK],
-    szMessages[EID_WHISPER],
-    szMessages[EID_EMOTE],
-    szMessages[EID_USERFLAGS],
+    kInfoFormat,
+    kErrorFormat,
+    kChannelFormat,
+    kUserFormat,
+    kJoinFormat,
+    kLeaveFormat,
+    kTalkFormat,
+    kWhisperFromFormat,
+    kEmoteFormat,
+    kUserFlagsFormat,
     "%s was banned by %s (%s).",
     "%s was banned by %s.",
     "%s was kicked out of the channel by %s (%s).",

@@ -1,7 +1,7 @@
 #include "commands/install.h"
 
 #include "commands/bot/bot_commands.h"
-#include "commands/operator/operator_commands.h"
+#include "commands/operator/console.h"
 #include "session/context.h"
 
 namespace robotenv {

@@ -1,7 +1,7 @@
 #include "session/login.h"
 
 #include "core/format.h"
-#include "protocol/catalogue.h"
+#include "protocol/lines.h"
 #include "session/connection.h"
 #include "session/context.h"
 #include "session/log.h"
@@ -39,7 +39,7 @@ void TakePassword(Context& ctx, char* line) {
         LogF(ctx, "Unable to set timer -- disabling %s", kAntiIdleLine);
     // The password is never compared, kept or logged.
     std::memset(line, 0, std::strlen(line));
-    FormatLineTo(ctx.lineBuffer, szMessages[EID_UNIQUENAME], ctx.botName.c_str());
+    UniqueNameLine(ctx.lineBuffer, ctx.botName.c_str());
     Transmit(ctx, ctx.lineBuffer);
     const uint32_t a = ctx.botAddress.addr;
     LogF(ctx, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3),

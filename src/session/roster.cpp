@@ -1,7 +1,7 @@
 #include "session/roster.h"
 
 #include "core/format.h"
-#include "protocol/catalogue.h"
+#include "protocol/lines.h"
 #include "session/context.h"
 #include "session/log.h"
 #include "session/transmit.h"
@@ -46,7 +46,7 @@ void Channel(Context& ctx, std::string_view name) {
         ctx.controls.userList->append(ctx.lineBuffer);
     }
     LogF(ctx, "%s joined channel: %s", ctx.botName.c_str(), ctx.channel.c_str());
-    FormatLineTo(ctx.lineBuffer, szMessages[EID_CHANNELJOIN], ctx.channel.c_str());
+    ChannelLine(ctx.lineBuffer, ctx.channel.c_str());
     Transmit(ctx, ctx.lineBuffer);
 }
 

@@ -1,6 +1,6 @@
 #include "session/window.h"
 
-#include "protocol/catalogue.h"
+#include "protocol/line_formats.h"
 #include "session/context.h"
 #include "session/transmit.h"
 

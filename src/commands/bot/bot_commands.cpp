@@ -1,7 +1,7 @@
 #include "commands/bot/bot_commands.h"
 
 #include "core/format.h"
-#include "protocol/catalogue.h"
+#include "protocol/lines.h"
 #include "session/context.h"
 #include "session/log.h"
 #include "session/roster.h"
@@ -12,50 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace robotenv {
 
 namespace {
-
-struct BotCommand {
-    std::string_view szString;
-    int nCode;
-};
-
-// Tried in this order, so a longer command must stand before a shorter one it
-// begins with ("whoami" before "who"). A trailing blank is part of the text.
-constexpr std::array<BotCommand, 27> structCommands = {{
-    {"me ", EID_EMOTE},
-    {"w ", EID_WHISPEROUT},
-    {"whisper ", EID_WHISPEROUT},
-    {"m ", EID_WHISPEROUT},
-    {"msg ", EID_WHISPEROUT},
-    {"message ", EID_WHISPEROUT},
-    {"whois ", EID_WHOIS},
-    {"where ", EID_WHOIS},
-    {"whoami", EID_WHOAMI},
-    {"ignore ", EID_IGNORE},
-    {"squelch ", EID_IGNORE},
-    {"unignore ", EID_UNIGNORE},
-    {"unsquelch ", EID_UNIGNORE},
-    {"away ", EID_AWAY},
-    {"dnd ", EID_DND},
-    {"who", EID_WHO},
-    {"users", EID_USERS},
-    {"stats ", EID_STATS},
-    {"time", EID_TIME},
-    {"channel ", EID_CHANNELJOIN},
-    {"join ", EID_CHANNELJOIN},
-    {"rejoin", EID_RESIGN},
-    {"resign", EID_RESIGN},
-    {"designate ", EID_DES},
-    {"kick ", EID_KICK},
-    {"ban ", EID_BAN},
-    {"unban ", EID_UNBAN},
-}};
-
-// The bot's own flags, shown in its emote line; nothing ever changes them.
-constexpr uint32_t nBotFlags = 0;
 
 // The text after the first blank of the line; none when the line has no blank.
 using Argument = std::optional<std::string_view>;
@@ -74,117 +35,170 @@ HeadAndRest SplitAtBlank(std::string_view text) {
     return {std::string(text.substr(0, blank)), std::string(text.substr(blank + 1))};
 }
 
-// The line goes through the shared line buffer, whose storage is reused.
-void Send(Context& ctx, std::string_view line) {
+std::string ArgumentText(Argument arg) {
+    return std::string(arg.value_or(""));
+}
+
+// Builds a line in the shared line buffer, whose storage is reused, and sends it.
+template <class... Args>
+void Send(Context& ctx, void (*build)(std::string&, Args...), std::type_identity_t<Args>... args) {
+    build(ctx.lineBuffer, args...);
+    Transmit(ctx, ctx.lineBuffer);
+}
+
+void SendAsStored(Context& ctx, std::string_view line) {
     ctx.lineBuffer.assign(line);
     Transmit(ctx, ctx.lineBuffer);
 }
 
-template <class... Args> void SendF(Context& ctx, const char* format, Args... args) {
-    FormatLineTo(ctx.lineBuffer, format, args...);
-    Transmit(ctx, ctx.lineBuffer);
+// The bot's own flags, shown in its emote line; nothing ever changes them.
+constexpr uint32_t kBotFlags = 0;
+// The flags the server shows for the bot's whisper partner.
+constexpr uint32_t kWhisperPartnerFlags = 0x10;
+
+void ReplyEmote(Context& ctx, Argument arg) {
+    Send(ctx, EmoteLine, ctx.botName.c_str(), kBotFlags, ArgumentText(arg).c_str());
 }
 
-void ReplyEmote(Context& ctx, int, Argument arg) {
-    SendF(ctx, szMessages[EID_EMOTE], ctx.botName.c_str(), nBotFlags,
-          std::string(arg.value_or("")).c_str());
-}
-
-void ReplyWhisper(Context& ctx, int, Argument arg) {
+void ReplyWhisper(Context& ctx, Argument arg) {
     if (!ctx.controls.multiChannel->isChecked())
         return;
     HeadAndRest target = SplitAtBlank(arg.value_or(""));
     if (!target.rest) {
-        SendF(ctx, szMessages[EID_ERROR], "What do you want to say?");
+        Send(ctx, ErrorLine, "What do you want to say?");
         return;
     }
-    SendF(ctx, szMessages[EID_WHISPEROUT], target.head.c_str(), 0x10u, target.rest->c_str());
+    Send(ctx, WhisperToLine, target.head.c_str(), kWhisperPartnerFlags, target.rest->c_str());
 }
 
-void ReplyWhois(Context& ctx, int, Argument arg) {
-    SendF(ctx, szMessages[EID_WHOIS], std::string(arg.value_or("")).c_str(), ctx.channel.c_str());
+void ReplyWhois(Context& ctx, Argument arg) {
+    Send(ctx, WhoisLine, ArgumentText(arg).c_str(), ctx.channel.c_str());
 }
 
-void ReplyWhoami(Context& ctx, int, Argument) {
-    SendF(ctx, szMessages[EID_WHOAMI], ctx.botName.c_str(), ctx.channel.c_str());
+void ReplyWhoami(Context& ctx, Argument) {
+    Send(ctx, WhoamiLine, ctx.botName.c_str(), ctx.channel.c_str());
 }
 
-void ReplyWho(Context& ctx, int, Argument) {
-    SendF(ctx, szMessages[EID_WHO], ctx.channel.c_str());
+void ReplyWho(Context& ctx, Argument) {
+    Send(ctx, WhoLine, ctx.channel.c_str());
 }
 
-void ReplyUsers(Context& ctx, int, Argument) {
-    SendF(ctx, szMessages[EID_USERS], ctx.reportedUserCount);
+void ReplyUsers(Context& ctx, Argument) {
+    Send(ctx, UserCountLine, ctx.reportedUserCount);
 }
 
-void ReplyAsStored(Context& ctx, int code, Argument) {
-    Send(ctx, szMessages[code]);
+void ReplyAway(Context& ctx, Argument) {
+    SendAsStored(ctx, kAwayLine);
 }
 
-void ReplyWithArgument(Context& ctx, int code, Argument arg) {
+void ReplyDoNotDisturb(Context& ctx, Argument) {
+    SendAsStored(ctx, kDoNotDisturbLine);
+}
+
+void ReplyTime(Context& ctx, Argument) {
+    SendAsStored(ctx, kTimeLine);
+}
+
+// These answer only a command that has an argument.
+void ReplySquelch(Context& ctx, Argument arg) {
     if (arg)
-        SendF(ctx, szMessages[code], std::string(*arg).c_str());
+        Send(ctx, SquelchedLine, ArgumentText(arg).c_str());
 }
 
-void ReplyChannel(Context& ctx, int, Argument arg) {
+void ReplyUnsquelch(Context& ctx, Argument arg) {
+    if (arg)
+        Send(ctx, UnsquelchedLine, ArgumentText(arg).c_str());
+}
+
+void ReplyStats(Context& ctx, Argument arg) {
+    if (arg)
+        Send(ctx, StatsLine, ArgumentText(arg).c_str());
+}
+
+void ReplyDesignate(Context& ctx, Argument arg) {
+    if (arg)
+        Send(ctx, DesignatedLine, ArgumentText(arg).c_str());
+}
+
+void ReplyChannel(Context& ctx, Argument arg) {
     Channel(ctx, arg.value_or(""));
 }
 
-void ReplyResign(Context& ctx, int, Argument) {
+void ReplyRejoin(Context& ctx, Argument) {
     const std::string current = ctx.channel;
     Channel(ctx, current);
 }
 
-void ReplyKickOrBan(Context& ctx, int code, Argument arg) {
+// The bot names the victim and, after a blank, the reason; the bot is the actor.
+void ReplyKick(Context& ctx, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    SendF(ctx, szMessages[code], victim.head.c_str(), ctx.botName.c_str(),
-          victim.rest.value_or("").c_str());
+    Send(ctx, KickedLine, victim.head.c_str(), ctx.botName.c_str(),
+         victim.rest.value_or("").c_str());
+}
+
+void ReplyBan(Context& ctx, Argument arg) {
+    HeadAndRest victim = SplitAtBlank(arg.value_or(""));
+    Send(ctx, BannedLine, victim.head.c_str(), ctx.botName.c_str(),
+         victim.rest.value_or("").c_str());
 }
 
 // The unban line has no place for a reason; any words after the name are dropped.
-void ReplyUnban(Context& ctx, int, Argument arg) {
+void ReplyUnban(Context& ctx, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    SendF(ctx, szMessages[EID_UNBAN], victim.head.c_str(), ctx.botName.c_str());
+    Send(ctx, UnbannedLine, victim.head.c_str(), ctx.botName.c_str());
 }
 
-struct BotReply {
-    int nCode;
-    void (*reply)(Context&, int code, Argument arg);
+struct BotCommand {
+    // The beginning of the line after its "/", lower case; a trailing blank
+    // is part of it.
+    std::string_view word;
+    void (*reply)(Context& ctx, Argument arg);
 };
 
-constexpr std::array<BotReply, 18> kReplies = {{
-    {EID_EMOTE, ReplyEmote},
-    {EID_WHISPEROUT, ReplyWhisper},
-    {EID_WHOIS, ReplyWhois},
-    {EID_WHOAMI, ReplyWhoami},
-    {EID_WHO, ReplyWho},
-    {EID_RESIGN, ReplyResign},
-    {EID_IGNORE, ReplyWithArgument},
-    {EID_UNIGNORE, ReplyWithArgument},
-    {EID_STATS, ReplyWithArgument},
-    {EID_DES, ReplyWithArgument},
-    {EID_CHANNELJOIN, ReplyChannel},
-    {EID_AWAY, ReplyAsStored},
-    {EID_DND, ReplyAsStored},
-    {EID_TIME, ReplyAsStored},
-    {EID_USERS, ReplyUsers},
-    {EID_KICK, ReplyKickOrBan},
-    {EID_BAN, ReplyKickOrBan},
-    {EID_UNBAN, ReplyUnban},
+// Tried in this order, so a longer command must stand before a shorter one it
+// begins with ("whoami" before "who").
+constexpr std::array<BotCommand, 27> kBotCommands = {{
+    {"me ", ReplyEmote},
+    {"w ", ReplyWhisper},
+    {"whisper ", ReplyWhisper},
+    {"m ", ReplyWhisper},
+    {"msg ", ReplyWhisper},
+    {"message ", ReplyWhisper},
+    {"whois ", ReplyWhois},
+    {"where ", ReplyWhois},
+    {"whoami", ReplyWhoami},
+    {"ignore ", ReplySquelch},
+    {"squelch ", ReplySquelch},
+    {"unignore ", ReplyUnsquelch},
+    {"unsquelch ", ReplyUnsquelch},
+    {"away ", ReplyAway},
+    {"dnd ", ReplyDoNotDisturb},
+    {"who", ReplyWho},
+    {"users", ReplyUsers},
+    {"stats ", ReplyStats},
+    {"time", ReplyTime},
+    {"channel ", ReplyChannel},
+    {"join ", ReplyChannel},
+    {"rejoin", ReplyRejoin},
+    {"resign", ReplyRejoin},
+    {"designate ", ReplyDesignate},
+    {"kick ", ReplyKick},
+    {"ban ", ReplyBan},
+    {"unban ", ReplyUnban},
 }};
 
 constexpr std::size_t LongestCommand() {
     std::size_t longest = 0;
-    for (const BotCommand& row : structCommands)
-        longest = std::max(longest, row.szString.size());
+    for (const BotCommand& row : kBotCommands)
+        longest = std::max(longest, row.word.size());
     return longest;
 }
 
 constexpr bool NonEmptyLowerCase() {
-    for (const BotCommand& row : structCommands) {
-        if (row.szString.empty())
+    for (const BotCommand& row : kBotCommands) {
+        if (row.word.empty())
             return false;
-        for (char c : row.szString)
+        for (char c : row.word)
             if (c >= 'A' && c <= 'Z')
                 return false;
     }
@@ -197,7 +211,7 @@ static_assert(NonEmptyLowerCase(), "commands are matched by their first letter a
 // with the rows that begin with its own first letter, and the first of those
 // that matches is the row the whole table would have found.
 struct RowsByFirstLetter {
-    std::array<unsigned char, structCommands.size()> rows{};
+    std::array<unsigned char, kBotCommands.size()> rows{};
     // The rows of letter c are rows[start[c]] .. rows[start[c + 1] - 1].
     std::array<unsigned char, 257> start{};
 };
@@ -207,8 +221,8 @@ constexpr RowsByFirstLetter GroupByFirstLetter() {
     unsigned char k = 0;
     for (int c = 0; c < 256; ++c) {
         g.start[static_cast<std::size_t>(c)] = k;
-        for (std::size_t i = 0; i < structCommands.size(); ++i)
-            if (static_cast<unsigned char>(structCommands[i].szString.front()) == c)
+        for (std::size_t i = 0; i < kBotCommands.size(); ++i)
+            if (static_cast<unsigned char>(kBotCommands[i].word.front()) == c)
                 g.rows[k++] = static_cast<unsigned char>(i);
     }
     g.start[256] = k;
@@ -229,33 +243,11 @@ const BotCommand* MatchCommand(std::string_view command) {
     const auto letter = static_cast<unsigned char>(head.front());
     for (std::size_t k = kRowsByFirstLetter.start[letter];
          k < kRowsByFirstLetter.start[letter + 1u]; ++k) {
-        const BotCommand& row = structCommands[kRowsByFirstLetter.rows[k]];
-        if (head.starts_with(row.szString))
+        const BotCommand& row = kBotCommands[kRowsByFirstLetter.rows[k]];
+        if (head.starts_with(row.word))
             return &row;
     }
     return nullptr;
-}
-
-constexpr int LargestReplyCode() {
-    int largest = 0;
-    for (const BotReply& row : kReplies)
-        largest = std::max(largest, row.nCode);
-    return largest;
-}
-
-// The first row of kReplies for each code, looked up by the code itself.
-constexpr auto kReplyOfCode = [] {
-    std::array<const BotReply*, LargestReplyCode() + 1> first{};
-    for (const BotReply& row : kReplies)
-        if (first[static_cast<std::size_t>(row.nCode)] == nullptr)
-            first[static_cast<std::size_t>(row.nCode)] = &row;
-    return first;
-}();
-
-const BotReply* FindReply(int code) {
-    if (code < 0 || static_cast<std::size_t>(code) >= kReplyOfCode.size())
-        return nullptr;
-    return kReplyOfCode[static_cast<std::size_t>(code)];
 }
 
 } // namespace
@@ -276,8 +268,7 @@ int AnswerBotLine(Context& ctx, char* line) {
     Argument arg;
     if (std::size_t blank = text.find(' '); blank != std::string_view::npos)
         arg = text.substr(blank + 1);
-    if (const BotReply* reply = FindReply(command->nCode))
-        reply->reply(ctx, command->nCode, arg);
+    command->reply(ctx, arg);
     return 1;
 }
 

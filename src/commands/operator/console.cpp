@@ -1,13 +1,11 @@
 #include "commands/operator/console.h"
 
 #include "commands/operator/events.h"
-#include "protocol/catalogue.h"
 #include "session/context.h"
 #include "session/log.h"
 #include "session/transmit.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <string>
 
@@ -18,52 +16,24 @@ namespace {
 // The edit line is read as into a buffer of 255 bytes: at most 254 characters.
 constexpr int kInputBound = 255;
 
+// The entry selected when a console opens: Information, the sixth in the
+// sorted list.
+constexpr int kDefaultSelection = 5;
+
 // The event taken when nothing is selected or the selection carries no code.
-constexpr int kTalk = CMD_TEXT + EID_TALK;
+constexpr int kTalkCode = 146;
 
-struct ConsoleEvent {
-    int nCode;
-    EventBuilder build;
-};
-
-constexpr std::array<ConsoleEvent, 15> kEvents = {{
-    {EID_USERS, UserCountEvent},
-    {EID_TIME, TimeEvent},
-    {CMD_TEXT + EID_INFO, TextEvent},
-    {CMD_TEXT + EID_ERROR, TextEvent},
-    {CMD_RAW, RawEvent},
-    {CMD_TEXT + EID_UNBAN, UnbanEvent},
-    {CMD_TEXT + EID_KICK, KickOrBanEvent},
-    {CMD_TEXT + EID_BAN, KickOrBanEvent},
-    {CMD_TEXT + EID_JOIN, JoinEvent},
-    {CMD_TEXT + EID_LEAVE, LeaveEvent},
-    {CMD_TEXT + EID_CHANNELJOIN, ChannelEvent},
-    {CMD_TEXT + EID_USERFLAGS, ChangeStateEvent},
-    {CMD_TEXT + EID_TALK, SayEvent},
-    {CMD_TEXT + EID_WHISPER, SayEvent},
-    {CMD_TEXT + EID_EMOTE, SayEvent},
-}};
-
-int SelectedCode(const ComboBox& list) {
+const OperatorEvent* SelectedEvent(const ComboBox& list) {
     int selection = list.curSel();
     int code = selection == -1 ? -1 : list.itemData(selection);
-    return code == -1 ? kTalk : code;
+    return FindOperatorEvent(code == -1 ? kTalkCode : code);
 }
 
-// The edit line holds one line. Of a pasted text that spans several only the
-// first line is taken, as a one-line edit control keeps it: a line break
-// would otherwise split the protocol line the bot receives in two.
-std::string TypedText(const EditLine& edit) {
-    std::string text = edit.text(kInputBound);
-    text.resize(std::min(text.size(), text.find_first_of("\r\n")));
-    return text;
-}
-
-const ConsoleEvent* FindEvent(int code) {
-    for (const ConsoleEvent& row : kEvents)
-        if (row.nCode == code)
-            return &row;
-    return nullptr;
+// Of a pasted text that spans several lines only the first is taken, as a
+// one-line edit control keeps it: a line break would otherwise split the
+// protocol line the bot receives in two.
+std::string_view FirstLine(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
 }
 
 void Finish(Context& ctx, Ending ending) {
@@ -80,14 +50,35 @@ void Finish(Context& ctx, Ending ending) {
 
 } // namespace
 
+void FillCommandList(Context& ctx) {
+    ComboBox* list = ctx.controls.commandList;
+    for (const OperatorEvent& row : kOperatorEvents) {
+        int pos = list->addString(row.label);
+        if (pos < 0 && ctx.dialogs != nullptr)
+            ctx.dialogs->inform("Unable to load commands into list box", BoxIcon::None);
+        bool attached = list->setItemData(pos, row.code);
+        if (!attached && ctx.dialogs != nullptr)
+            ctx.dialogs->inform("Unable to set associated values for commands", BoxIcon::None);
+        if (ctx.debug)
+            LogF(ctx, "DEBUG: Adding \"%.*s\" (code %d); returned %d and %d",
+                 static_cast<int>(row.label.size()), row.label.data(), row.code, pos,
+                 attached ? 1 : 0);
+    }
+    list->setCurSel(kDefaultSelection);
+}
+
+void PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed) {
+    const std::string text(event.readsText() ? FirstLine(typed) : std::string_view());
+    Finish(ctx, event.perform(ctx, text));
+}
+
 void OnEditEnter(Context& ctx) {
-    const int code = SelectedCode(*ctx.controls.commandList);
-    const ConsoleEvent* event = FindEvent(code);
+    const OperatorEvent* event = SelectedEvent(*ctx.controls.commandList);
     if (event == nullptr)
         return;
-    // The lines that need no typed text leave it unread.
-    const std::string typed = code >= CMD_TEXT ? TypedText(*ctx.controls.edit) : "";
-    Finish(ctx, event->build(ctx, code, typed));
+    // The events that need no typed text leave it unread.
+    PerformOperatorEvent(ctx, *event,
+                         event->readsText() ? ctx.controls.edit->text(kInputBound) : std::string());
 }
 
 } // namespace robotenv

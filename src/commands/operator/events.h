@@ -1,43 +1,64 @@
-// The operator's events, one builder per event code. Each builds its line in
-// the line buffer from the typed text and says how the key press ends.
+// The operator's events: one row each, with the label the command list shows,
+// the fields the edit line must hold and the function that performs it.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace robotenv {
 
 struct Context;
 
+// How an event leaves the console.
 enum class Ending {
     // Nothing more: the event was dropped, or it finished on its own; the
     // edit line keeps its text.
     Keep,
     // Only the edit line is cleared.
     Clear,
-    // The line buffer is logged, sent when it is a protocol line, and the edit line
-    // is cleared.
+    // The line buffer is logged, sent when it is a protocol line, and the
+    // edit line is cleared.
     Common,
 };
 
-// `code` is the event's code; `text` the typed text (empty for the codes
-// below CMD_TEXT, which do not read it).
-using EventBuilder = Ending (*)(Context& ctx, int code, std::string_view text);
+struct OperatorEvent {
+    std::string_view label;
+    // The number the command list keeps with the entry; -debug shows it.
+    int code;
+    // What the edit line must hold, in order and separated by single spaces;
+    // empty for an event that reads no text.
+    std::string_view fields;
+    // Builds and sends the event from the typed text.
+    Ending (*perform)(Context& ctx, std::string_view text);
+
+    bool readsText() const { return !fields.empty(); }
+};
+
+// In the order the command list is filled.
+extern const std::array<OperatorEvent, 15> kOperatorEvents;
+
+// The row whose code is `code`, or none.
+const OperatorEvent* FindOperatorEvent(int code);
 
 // Lines that need no typed text.
-Ending UserCountEvent(Context& ctx, int code, std::string_view text);
-Ending TimeEvent(Context& ctx, int code, std::string_view text);
+Ending UserCountEvent(Context& ctx, std::string_view text);
+Ending TimeEvent(Context& ctx, std::string_view text);
 
 // Lines built from the typed text alone.
-Ending TextEvent(Context& ctx, int code, std::string_view text);
-Ending RawEvent(Context& ctx, int code, std::string_view text);
-Ending UnbanEvent(Context& ctx, int code, std::string_view text);
-Ending ChangeStateEvent(Context& ctx, int code, std::string_view text);
-Ending SayEvent(Context& ctx, int code, std::string_view text);
+Ending InformationEvent(Context& ctx, std::string_view text);
+Ending ErrorEvent(Context& ctx, std::string_view text);
+Ending RawEvent(Context& ctx, std::string_view text);
+Ending UnbanEvent(Context& ctx, std::string_view text);
+Ending ChangeStateEvent(Context& ctx, std::string_view text);
+Ending TalkEvent(Context& ctx, std::string_view text);
+Ending WhisperEvent(Context& ctx, std::string_view text);
+Ending EmoteEvent(Context& ctx, std::string_view text);
 
 // Events that change the roster or the channel.
-Ending JoinEvent(Context& ctx, int code, std::string_view text);
-Ending LeaveEvent(Context& ctx, int code, std::string_view text);
-Ending KickOrBanEvent(Context& ctx, int code, std::string_view text);
-Ending ChannelEvent(Context& ctx, int code, std::string_view text);
+Ending JoinEvent(Context& ctx, std::string_view text);
+Ending LeaveEvent(Context& ctx, std::string_view text);
+Ending KickEvent(Context& ctx, std::string_view text);
+Ending BanEvent(Context& ctx, std::string_view text);
+Ending ChannelEvent(Context& ctx, std::string_view text);
 
 } // namespace robotenv

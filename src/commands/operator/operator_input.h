@@ -1,5 +1,5 @@
 // The operator console without a window: each line of text stands for choosing
-// an entry of the command list and pressing Enter in the edit line.
+// an event in the command list and pressing Enter in the edit line.
 #pragma once
 
 #include <string>
@@ -8,22 +8,22 @@
 namespace robotenv {
 
 struct Context;
-class ComboBox;
+struct OperatorEvent;
 
 inline constexpr std::string_view kMultiChannelOn = "Multi-channel on";
 inline constexpr std::string_view kMultiChannelOff = "Multi-channel off";
 
 struct OperatorLine {
-    enum Kind { Command, MultiChannelOn, MultiChannelOff, Unknown };
+    enum Kind { Event, MultiChannelOn, MultiChannelOff, Unknown };
     Kind kind = Unknown;
-    // For Command: the command list entry and the edit line's text.
-    int entry = -1;
+    // For Event: the event and the edit line's text.
+    const OperatorEvent* event = nullptr;
     std::string_view text;
 };
 
-// A line begins with an entry's label, letter case ignored; one space ends the
+// A line begins with an event's label, letter case ignored; one space ends the
 // label and the rest of the line, exactly as it stands, is the text.
-OperatorLine ParseOperatorLine(const ComboBox& commands, std::string_view line);
+OperatorLine ParseOperatorLine(std::string_view line);
 
 // Carries the line out. Returns an empty text when it was taken, else a
 // one-line hint for the operator.

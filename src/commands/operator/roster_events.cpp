@@ -1,7 +1,7 @@
 #include "commands/operator/events.h"
 #include "commands/operator/fields.h"
 #include "core/format.h"
-#include "protocol/catalogue.h"
+#include "protocol/lines.h"
 #include "session/context.h"
 #include "session/log.h"
 #include "session/roster.h"
@@ -14,11 +14,32 @@ namespace {
 // Logged when a leaving user's roster entry or user-list line was missing.
 constexpr const char* kNotInDataList = "WARNING: User not in data list!";
 
+// Name, actor, optional reason: the information line, then the leave line with
+// flags 0, whether or not the name is in the roster.
+Ending Boot(Context& ctx, std::string_view text, BootLine withReason,
+            void (*withoutReason)(std::string& out, const char* name, const char* actor)) {
+    std::size_t first = text.find(' ');
+    if (first == kNoSpace)
+        return Ending::Keep;
+    const std::string name = Field(text, 0, first);
+    std::size_t second = text.find(' ', first + 1);
+    const std::string actor = Field(text, first + 1, second);
+    if (second != kNoSpace && second + 1 < text.size())
+        withReason(ctx.lineBuffer, name.c_str(), actor.c_str(), Field(text, second + 1).c_str());
+    else
+        withoutReason(ctx.lineBuffer, name.c_str(), actor.c_str());
+    Log(ctx, ctx.lineBuffer);
+    Transmit(ctx, ctx.lineBuffer);
+    LeaveLine(ctx.lineBuffer, name.c_str(), 0u);
+    FreeUser(ctx, name, nullptr, nullptr);
+    return Ending::Common;
+}
+
 } // namespace
 
 // Name, flags field, icon. The icon's separator is looked for from the second
 // character after the first space, so the flags field is never empty.
-Ending JoinEvent(Context& ctx, int, std::string_view text) {
+Ending JoinEvent(Context& ctx, std::string_view text) {
     std::size_t first = text.find(' ');
     if (first == kNoSpace)
         return Ending::Keep;
@@ -29,14 +50,13 @@ Ending JoinEvent(Context& ctx, int, std::string_view text) {
     // A flags field without a number leaves the user's flags at 0.
     const User& user = AddUser(ctx, Field(text, 0, first), 0, &flags, Field(text, beforeIcon + 1));
     // The stored entry, so that the line shows the roster's limits on names and icons.
-    ctx.lineBuffer =
-        FormatLine(szMessages[EID_JOIN], user.name.c_str(), user.flags, user.icon.c_str());
+    JoinLine(ctx.lineBuffer, user.name.c_str(), user.flags, user.icon.c_str());
     return Ending::Common;
 }
 
 // The whole text is the name. The leave line carries the name as typed and the
 // flags stored for the user.
-Ending LeaveEvent(Context& ctx, int, std::string_view text) {
+Ending LeaveEvent(Context& ctx, std::string_view text) {
     const std::string name(text);
     User* entry = nullptr;
     User* previous = FindUser(ctx, name, entry);
@@ -46,46 +66,26 @@ Ending LeaveEvent(Context& ctx, int, std::string_view text) {
         return Ending::Clear;
     }
     LogF(ctx, "%s left channel %s", name.c_str(), ctx.channel.c_str());
-    FormatLineTo(ctx.lineBuffer, szMessages[EID_LEAVE], name.c_str(), entry->flags);
+    LeaveLine(ctx.lineBuffer, name.c_str(), entry->flags);
     if (!FreeUser(ctx, name, entry, previous))
         Log(ctx, kNotInDataList);
     return Ending::Common;
 }
 
-// Name, actor, optional reason: the information line, then the leave line with
-// flags 0, whether or not the name is in the roster.
-Ending KickOrBanEvent(Context& ctx, int code, std::string_view text) {
-    std::size_t first = text.find(' ');
-    if (first == kNoSpace)
-        return Ending::Keep;
-    const std::string name = Field(text, 0, first);
-    std::size_t second = text.find(' ', first + 1);
-    const std::string actor = Field(text, first + 1, second);
-    const char* format = szMessages[code - CMD_TEXT];
-    if (second != kNoSpace && second + 1 < text.size()) {
-        ctx.lineBuffer =
-            FormatLine(format, name.c_str(), actor.c_str(), Field(text, second + 1).c_str());
-    } else {
-        // Without a reason the line ends with the actor: the " ()." and the
-        // closing quote give way to a full stop and the quote. The line is built
-        // whole first, so that only the finished line is cut to the buffer.
-        std::string line = FormatN(kMaxLogLine, format, name.c_str(), actor.c_str(), "");
-        line.resize(line.size() - 5);
-        ctx.lineBuffer = Cut(line + ".\"", kMaxLine);
-    }
-    Log(ctx, ctx.lineBuffer);
-    Transmit(ctx, ctx.lineBuffer);
-    FormatLineTo(ctx.lineBuffer, szMessages[EID_LEAVE], name.c_str(), 0u);
-    FreeUser(ctx, name, nullptr, nullptr);
-    return Ending::Common;
-}
-
 // The whole text, spaces included, is the channel's name. Channel logs and
 // sends on its own, and the name stays in the edit line.
-Ending ChannelEvent(Context& ctx, int, std::string_view text) {
+Ending ChannelEvent(Context& ctx, std::string_view text) {
     if (!text.empty())
         Channel(ctx, text);
     return Ending::Keep;
+}
+
+Ending KickEvent(Context& ctx, std::string_view text) {
+    return Boot(ctx, text, KickedLine, KickedWithoutReasonLine);
+}
+
+Ending BanEvent(Context& ctx, std::string_view text) {
+    return Boot(ctx, text, BannedLine, BannedWithoutReasonLine);
 }
 
 } // namespace robotenv

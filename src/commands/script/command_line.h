@@ -2,7 +2,10 @@
 // which its protocol lines and finished log texts are built.
 #pragma once
 
+#include "commands/script/interpreter.h"
+
 #include <cstddef>
+#include <optional>
 
 namespace robotenv {
 
@@ -18,6 +21,9 @@ struct ScriptCommandLine {
     char* args;
     // kScratchSize bytes of this line's own.
     char* scratch;
+    // What the line asks the script's own thread to wait out.
+    long& sleepMs;
+    std::optional<BotLineAwait>& await;
 };
 
 // Logs that the line lacks what its command needs and is skipped.

@@ -10,17 +10,18 @@
 
 namespace robotenv {
 
-void ScriptAwait(ScriptCommandLine& cmd, std::optional<BotLineAwait>& await) {
+bool ScriptAwait(ScriptCommandLine& cmd) {
     // MS is read as a sleep's milliseconds are, and TEXT is everything after
     // the first space of the argument text, as a script load line's file name.
     const char* space = std::strchr(cmd.args, ' ');
     if (space == nullptr || space[1] == '\0') {
         LogMalformed(cmd.ctx, cmd.scriptName, cmd.line);
-        return;
+        return true;
     }
     // A negative wait looks only at the lines already there.
     const long ms = std::clamp<long>(ScanDecimal(cmd.args), 0, INT_MAX);
-    await = BotLineAwait{static_cast<int>(ms), space + 1};
+    cmd.await = BotLineAwait{static_cast<int>(ms), space + 1};
+    return true;
 }
 
 void ReportAwait(Context& ctx, const char* scriptName, const BotLineAwait& await,
@@ -36,11 +37,12 @@ void ReportAwait(Context& ctx, const char* scriptName, const BotLineAwait& await
          await.ms);
 }
 
-void ScriptQuit(ScriptCommandLine& cmd) {
+bool ScriptQuit(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     LogF(ctx, "Scenario finished: %d awaited, %d timed out", ctx.awaitsEnded, ctx.awaitsTimedOut);
     if (ctx.eventLoop != nullptr)
         ctx.eventLoop->exit(ctx.awaitsTimedOut > 0 ? 1 : 0);
+    return false;
 }
 
 } // namespace robotenv

@@ -10,17 +10,17 @@
 
 namespace robotenv {
 
-// SCR_AWAIT: reads "MS TEXT" and leaves it in `await`; a line without both
-// logs the malformed-command line.
-void ScriptAwait(ScriptCommandLine& cmd, std::optional<BotLineAwait>& await);
+// "/a MS TEXT": leaves the await in the line for the script's thread; a line
+// without both logs the malformed-command line.
+bool ScriptAwait(ScriptCommandLine& cmd);
 
 // Logs how an await ended (the bot's line, or none when the time ran out) and
 // counts it for the verdict.
 void ReportAwait(Context& ctx, const char* scriptName, const BotLineAwait& await,
                  const std::optional<std::string>& line);
 
-// SCR_QUIT: logs the tally and ends the server; its exit code is 1 when any
-// await has timed out, else 0.
-void ScriptQuit(ScriptCommandLine& cmd);
+// "/q": logs the tally and ends the server; its exit code is 1 when any await
+// has timed out, else 0. The script runs nothing more.
+bool ScriptQuit(ScriptCommandLine& cmd);
 
 } // namespace robotenv

@@ -1,8 +1,7 @@
 #include "commands/script/user_events.h"
 
-#include "commands/script/script_commands.h"
 #include "core/format.h"
-#include "protocol/catalogue.h"
+#include "protocol/lines.h"
 #include "session/context.h"
 #include "session/log.h"
 #include "session/roster.h"
@@ -11,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace robotenv {
@@ -23,6 +23,68 @@ std::array<const char*, 5> Slots(char* const fields[5]) {
     for (int k = 0; k < 5; ++k)
         slots[k] = fields[k] != nullptr ? fields[k] : "";
     return slots;
+}
+
+using UserArrival = void (*)(std::string& out, const char* name, uint32_t flags, const char* icon);
+
+// "NAME FLAGS ICON": the user is added and the bot told with the line `build` makes.
+void Arrive(ScriptCommandLine& cmd, UserArrival build) {
+    char* f[5] = {};
+    // The icon is a single word: a further space makes the line malformed.
+    if (SplitFields(cmd.args, f, 5) != 3) {
+        const auto s = Slots(f);
+        LogF(cmd.ctx, "%s: malformed user \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
+             s[3], s[4]);
+        return;
+    }
+    const std::string_view flagsText = f[1];
+    const User& user = AddUser(cmd.ctx, f[0], 0, &flagsText, f[2]);
+    build(cmd.ctx.lineBuffer, f[0], user.flags, f[2]);
+    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
+}
+
+// "NAME FLAGS TEXT" into `f`; false, with the malformed line logged, when a
+// field is missing.
+bool SplitSpeech(ScriptCommandLine& cmd, char* f[5]) {
+    if (SplitFields(cmd.args, f, 3) == 3)
+        return true;
+    const auto s = Slots(f);
+    LogF(cmd.ctx, "%s: malformed user message \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
+         s[3], s[4]);
+    return false;
+}
+
+// Logs what the scratch buffer holds and sends the bot the line `build` makes
+// of the split speech.
+void Speak(ScriptCommandLine& cmd, char* const f[5], SpeechLine build) {
+    Log(cmd.ctx, cmd.scratch);
+    build(cmd.ctx.lineBuffer, f[0], SpeakerFlags(f[1]), f[2]);
+    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
+}
+
+// "NAME ACTOR [REASON]": a bare sentence, not wrapped in an information line.
+void Boot(ScriptCommandLine& cmd, const char* deed) {
+    char* f[5] = {};
+    const int found = SplitFields(cmd.args, f, 3);
+    if (found < 2) {
+        const auto s = Slots(f);
+        LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
+             s[3], s[4]);
+        return;
+    }
+    if (found == 3 && f[2][0] != '\0')
+        Compose(cmd, "%s was %s by %s (%s).", f[0], deed, f[1], f[2]);
+    else
+        Compose(cmd, "%s was %s by %s.", f[0], deed, f[1]);
+    Transmit(cmd.ctx, cmd.scratch);
+    Log(cmd.ctx, cmd.scratch);
+}
+
+// Both log the same information line.
+void Inform(ScriptCommandLine& cmd, void (*build)(std::string& out, const char* text)) {
+    build(cmd.ctx.lineBuffer, cmd.args);
+    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
+    Log(cmd.ctx, Compose(cmd, "%s: information: %s", cmd.scriptName, cmd.args));
 }
 
 } // namespace
@@ -42,96 +104,99 @@ int SplitFields(char* text, char* fields[], int count) {
     return found;
 }
 
-void ScriptAddUser(ScriptCommandLine& cmd, int code) {
-    char* f[5] = {};
-    // The icon is a single word: a further space makes the line malformed.
-    if (SplitFields(cmd.args, f, 5) != 3) {
-        const auto s = Slots(f);
-        LogF(cmd.ctx, "%s: malformed user \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
-             s[3], s[4]);
-        return;
-    }
-    const std::string_view flagsText = f[1];
-    const User& user = AddUser(cmd.ctx, f[0], 0, &flagsText, f[2]);
-    Transmit(cmd.ctx, Compose(cmd, szMessages[code == SCR_USER ? EID_USER : EID_JOIN], f[0],
-                              user.flags, f[2]));
+bool ScriptUser(ScriptCommandLine& cmd) {
+    Arrive(cmd, UserLine);
+    return true;
 }
 
-void ScriptLeave(ScriptCommandLine& cmd) {
+bool ScriptJoin(ScriptCommandLine& cmd) {
+    Arrive(cmd, JoinLine);
+    return true;
+}
+
+bool ScriptLeave(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     const char* name = cmd.args;
     User* entry = nullptr;
     User* previous = FindUser(ctx, name, entry);
     if (entry != nullptr) {
         LogF(ctx, "%s left channel %s", name, ctx.channel.c_str());
-        Transmit(ctx, Compose(cmd, szMessages[EID_LEAVE], name, entry->flags));
+        LeaveLine(ctx.lineBuffer, name, entry->flags);
+        Transmit(ctx, ctx.lineBuffer);
     }
     if (FreeUser(ctx, name, entry, previous) == 0)
         LogF(ctx, "%s: user deleted by \"%s\" not in list!", cmd.scriptName, cmd.line);
+    return true;
 }
 
-void ScriptSpeak(ScriptCommandLine& cmd, int code) {
-    Context& ctx = cmd.ctx;
+bool ScriptTalk(ScriptCommandLine& cmd) {
     char* f[5] = {};
-    if (SplitFields(cmd.args, f, 3) < 3) {
-        const auto s = Slots(f);
-        LogF(ctx, "%s: malformed user message \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
-             s[3], s[4]);
-        return;
+    if (SplitSpeech(cmd, f)) {
+        Compose(cmd, "%s: <%s> %s", cmd.ctx.channel.c_str(), f[0], f[2]);
+        Speak(cmd, f, TalkLine);
     }
-    const char* channel = ctx.channel.c_str();
-    int eid = EID_TALK;
-    if (code == SCR_TALK) {
-        Compose(cmd, "%s: <%s> %s", channel, f[0], f[2]);
-    } else if (code == SCR_WHISPER) {
+    return true;
+}
+
+bool ScriptWhisper(ScriptCommandLine& cmd) {
+    char* f[5] = {};
+    if (SplitSpeech(cmd, f)) {
         Compose(cmd, "<From: %s> %s", f[0], f[2]);
-        eid = EID_WHISPER;
-    } else {
-        Compose(cmd, "%s: <%s %s>", channel, f[0], f[2]);
-        eid = EID_EMOTE;
+        Speak(cmd, f, WhisperFromLine);
     }
-    Log(ctx, cmd.scratch);
-    Transmit(ctx, Compose(cmd, szMessages[eid], f[0], SpeakerFlags(f[1]), f[2]));
+    return true;
 }
 
-void ScriptBoot(ScriptCommandLine& cmd, int code) {
+bool ScriptEmote(ScriptCommandLine& cmd) {
     char* f[5] = {};
-    const int found = SplitFields(cmd.args, f, 3);
-    if (found < 2) {
-        const auto s = Slots(f);
-        LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
-             s[3], s[4]);
-        return;
+    if (SplitSpeech(cmd, f)) {
+        Compose(cmd, "%s: <%s %s>", cmd.ctx.channel.c_str(), f[0], f[2]);
+        Speak(cmd, f, EmoteLine);
     }
-    const char* deed = code == SCR_BAN ? "banned" : "kicked out of the channel";
-    if (found == 3 && f[2][0] != '\0')
-        Compose(cmd, "%s was %s by %s (%s).", f[0], deed, f[1], f[2]);
-    else
-        Compose(cmd, "%s was %s by %s.", f[0], deed, f[1]);
-    // A bare sentence, not wrapped in an information line.
-    Transmit(cmd.ctx, cmd.scratch);
-    Log(cmd.ctx, cmd.scratch);
+    return true;
 }
 
-void ScriptChangeState(ScriptCommandLine& cmd) {
+bool ScriptKick(ScriptCommandLine& cmd) {
+    Boot(cmd, "kicked out of the channel");
+    return true;
+}
+
+bool ScriptBan(ScriptCommandLine& cmd) {
+    Boot(cmd, "banned");
+    return true;
+}
+
+bool ScriptChangeState(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     char* f[5] = {};
     if (SplitFields(cmd.args, f, 2) < 2) {
         const auto s = Slots(f);
         LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
              s[3], s[4]);
-        return;
+        return true;
     }
     const uint32_t flags = SpeakerFlags(f[1]);
     User* entry = nullptr;
     FindUser(ctx, f[0], entry);
     if (entry == nullptr) {
         LogF(ctx, "%s: unable to edit user %s: user does not exist!", cmd.scriptName, f[0]);
-        return;
+        return true;
     }
     entry->flags = flags;
-    Transmit(ctx, Compose(cmd, szMessages[EID_USERFLAGS], f[0], entry->flags));
+    UserFlagsLine(ctx.lineBuffer, f[0], entry->flags);
+    Transmit(ctx, ctx.lineBuffer);
     Log(ctx, Compose(cmd, "%s: user %s changed state to %x", cmd.scriptName, f[0], flags));
+    return true;
+}
+
+bool ScriptInformation(ScriptCommandLine& cmd) {
+    Inform(cmd, InfoLine);
+    return true;
+}
+
+bool ScriptError(ScriptCommandLine& cmd) {
+    Inform(cmd, ErrorLine);
+    return true;
 }
 
 } // namespace robotenv

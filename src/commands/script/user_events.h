@@ -1,4 +1,5 @@
-// The script commands that make simulated users appear, speak, change and go.
+// The script commands that make simulated users appear, speak, change and go,
+// and that send information and error lines.
 #pragma once
 
 #include "commands/script/command_line.h"
@@ -10,13 +11,17 @@ namespace robotenv {
 // further spaces. Returns how many fields were found, 1 to `count`.
 int SplitFields(char* text, char* fields[], int count);
 
-// SCR_USER and SCR_JOIN.
-void ScriptAddUser(ScriptCommandLine& cmd, int code);
-void ScriptLeave(ScriptCommandLine& cmd);
-// SCR_TALK, SCR_WHISPER and SCR_EMOTE.
-void ScriptSpeak(ScriptCommandLine& cmd, int code);
-// SCR_BAN and SCR_KICK.
-void ScriptBoot(ScriptCommandLine& cmd, int code);
-void ScriptChangeState(ScriptCommandLine& cmd);
+// Each carries out its command line and lets the script go on.
+bool ScriptUser(ScriptCommandLine& cmd);
+bool ScriptJoin(ScriptCommandLine& cmd);
+bool ScriptLeave(ScriptCommandLine& cmd);
+bool ScriptTalk(ScriptCommandLine& cmd);
+bool ScriptWhisper(ScriptCommandLine& cmd);
+bool ScriptEmote(ScriptCommandLine& cmd);
+bool ScriptKick(ScriptCommandLine& cmd);
+bool ScriptBan(ScriptCommandLine& cmd);
+bool ScriptChangeState(ScriptCommandLine& cmd);
+bool ScriptInformation(ScriptCommandLine& cmd);
+bool ScriptError(ScriptCommandLine& cmd);
 
 } // namespace robotenv

@@ -1,6 +1,6 @@
 #include "commands/operator/operator_input.h"
 
-#include "commands/operator/operator_commands.h"
+#include "commands/operator/events.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 struct LineCase {
     const char* line;
     OperatorLine::Kind kind;
-    const char* label; // the entry chosen, for Command
+    const char* label; // the event chosen, for Event
     const char* text;
 };
 
@@ -21,21 +21,15 @@ void PrintTo(const LineCase& c, std::ostream* os) {
     *os << '"' << c.line << '"';
 }
 
-class OperatorLines : public ::testing::TestWithParam<LineCase> {
-  protected:
-    OperatorLines() {
-        for (const OperatorCommand& row : Commands)
-            list.addString(row.szString);
-    }
-    MemoryComboBox list;
-};
+class OperatorLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(OperatorLines, LabelThenOneSpaceThenTheText) {
     const LineCase& c = GetParam();
-    OperatorLine parsed = ParseOperatorLine(list, c.line);
+    OperatorLine parsed = ParseOperatorLine(c.line);
     EXPECT_EQ(parsed.kind, c.kind);
-    if (c.kind == OperatorLine::Command) {
-        EXPECT_EQ(list.textAt(parsed.entry), c.label);
+    if (c.kind == OperatorLine::Event) {
+        ASSERT_NE(parsed.event, nullptr);
+        EXPECT_EQ(parsed.event->label, c.label);
         EXPECT_EQ(parsed.text, c.text);
     }
 }
@@ -43,15 +37,15 @@ TEST_P(OperatorLines, LabelThenOneSpaceThenTheText) {
 INSTANTIATE_TEST_SUITE_P(
     Console, OperatorLines,
     ::testing::Values(
-        LineCase{"Talk Bob 0 hello", OperatorLine::Command, "Talk", "Bob 0 hello"},
-        LineCase{"talk Bob", OperatorLine::Command, "Talk", "Bob"},
-        LineCase{"Talk", OperatorLine::Command, "Talk", ""},
-        LineCase{"Talk ", OperatorLine::Command, "Talk", ""},
-        LineCase{"Talk  two  spaces ", OperatorLine::Command, "Talk", " two  spaces "},
-        LineCase{"CHANGE STATE Bob 0010", OperatorLine::Command, "Change state", "Bob 0010"},
-        LineCase{"User count", OperatorLine::Command, "User count", ""},
-        LineCase{"Channel Public Chat 2", OperatorLine::Command, "Channel", "Public Chat 2"},
-        LineCase{"Raw 1018 INFO \"%s\"", OperatorLine::Command, "Raw", "1018 INFO \"%s\""},
+        LineCase{"Talk Bob 0 hello", OperatorLine::Event, "Talk", "Bob 0 hello"},
+        LineCase{"talk Bob", OperatorLine::Event, "Talk", "Bob"},
+        LineCase{"Talk", OperatorLine::Event, "Talk", ""},
+        LineCase{"Talk ", OperatorLine::Event, "Talk", ""},
+        LineCase{"Talk  two  spaces ", OperatorLine::Event, "Talk", " two  spaces "},
+        LineCase{"CHANGE STATE Bob 0010", OperatorLine::Event, "Change state", "Bob 0010"},
+        LineCase{"User count", OperatorLine::Event, "User count", ""},
+        LineCase{"Channel Public Chat 2", OperatorLine::Event, "Channel", "Public Chat 2"},
+        LineCase{"Raw 1018 INFO \"%s\"", OperatorLine::Event, "Raw", "1018 INFO \"%s\""},
         LineCase{"Talker Bob", OperatorLine::Unknown, "", ""},
         LineCase{"Change", OperatorLine::Unknown, "", ""},
         LineCase{" Talk Bob", OperatorLine::Unknown, "", ""},
@@ -68,11 +62,12 @@ TEST(OperatorInput, WithoutABotTheEventIsDroppedWithAHint) {
     EXPECT_EQ(w.window.edit.value, "") << "nothing was typed into the edit line";
 }
 
-TEST(OperatorInput, ChoosesTheEntryAndSetsTheCheckBox) {
+TEST(OperatorInput, PerformsTheEventAndSetsTheCheckBox) {
     World w;
     FakeBot bot(w);
+    bot.take();
     EXPECT_EQ(HandleOperatorLine(w.ctx, "error oops"), "");
-    EXPECT_EQ(w.window.commandList.textAt(w.window.commandList.curSel()), "Error");
+    EXPECT_EQ(bot.take(), "1019 ERROR \"oops\"");
 
     EXPECT_EQ(HandleOperatorLine(w.ctx, "Multi-channel off"), "");
     EXPECT_FALSE(w.window.multiChannel.checked);
