@@ -99,25 +99,12 @@ void ReplyTime(Context& ctx, Argument) {
     SendAsStored(ctx, kTimeLine);
 }
 
-// These answer only a command that has an argument.
-void ReplySquelch(Context& ctx, Argument arg) {
+// An information line about the name the bot gave; a command without an
+// argument gets no answer.
+template <void (*Build)(std::string& out, const char* name)>
+void ReplyAboutArgument(Context& ctx, Argument arg) {
     if (arg)
-        Send(ctx, SquelchedLine, ArgumentText(arg).c_str());
-}
-
-void ReplyUnsquelch(Context& ctx, Argument arg) {
-    if (arg)
-        Send(ctx, UnsquelchedLine, ArgumentText(arg).c_str());
-}
-
-void ReplyStats(Context& ctx, Argument arg) {
-    if (arg)
-        Send(ctx, StatsLine, ArgumentText(arg).c_str());
-}
-
-void ReplyDesignate(Context& ctx, Argument arg) {
-    if (arg)
-        Send(ctx, DesignatedLine, ArgumentText(arg).c_str());
+        Send(ctx, Build, ArgumentText(arg).c_str());
 }
 
 void ReplyChannel(Context& ctx, Argument arg) {
@@ -167,21 +154,21 @@ constexpr std::array<BotCommand, 27> kBotCommands = {{
     {"whois ", ReplyWhois},
     {"where ", ReplyWhois},
     {"whoami", ReplyWhoami},
-    {"ignore ", ReplySquelch},
-    {"squelch ", ReplySquelch},
-    {"unignore ", ReplyUnsquelch},
-    {"unsquelch ", ReplyUnsquelch},
+    {"ignore ", ReplyAboutArgument<SquelchedLine>},
+    {"squelch ", ReplyAboutArgument<SquelchedLine>},
+    {"unignore ", ReplyAboutArgument<UnsquelchedLine>},
+    {"unsquelch ", ReplyAboutArgument<UnsquelchedLine>},
     {"away ", ReplyAway},
     {"dnd ", ReplyDoNotDisturb},
     {"who", ReplyWho},
     {"users", ReplyUsers},
-    {"stats ", ReplyStats},
+    {"stats ", ReplyAboutArgument<StatsLine>},
     {"time", ReplyTime},
     {"channel ", ReplyChannel},
     {"join ", ReplyChannel},
     {"rejoin", ReplyRejoin},
     {"resign", ReplyRejoin},
-    {"designate ", ReplyDesignate},
+    {"designate ", ReplyAboutArgument<DesignatedLine>},
     {"kick ", ReplyKick},
     {"ban ", ReplyBan},
     {"unban ", ReplyUnban},
