@@ -16,6 +16,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace robotenv {
 
@@ -62,6 +63,11 @@ struct SocketSet {
 
 struct Context {
     Context() { lineBuffer.reserve(kMaxLine); }
+
+    // The one thread that may touch the context: the one that built it and
+    // runs the event loop. Logging and sending check it in debug builds; script
+    // threads hand their work to it instead.
+    std::thread::id ownerThread = std::this_thread::get_id();
 
     // Platform services.
     Controls controls;

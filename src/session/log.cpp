@@ -3,12 +3,15 @@
 #include "core/format.h"
 #include "session/context.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 
 namespace robotenv {
 
 void Log(Context& ctx, std::string_view text) {
+    assert(std::this_thread::get_id() == ctx.ownerThread);
     ListBox* log = ctx.controls.eventLog;
     if (log == nullptr)
         return;

@@ -4,7 +4,9 @@
 #include "session/socket_errors.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
+#include <thread>
 
 namespace robotenv {
 
@@ -17,6 +19,7 @@ constexpr std::size_t kWireLine = 512;
 } // namespace
 
 void Transmit(Context& ctx, std::string_view text) {
+    assert(std::this_thread::get_id() == ctx.ownerThread);
     // The line and its CR LF go out in one write: two small writes would wait
     // on the peer's delayed acknowledgement, and lines sent from different
     // places can never mix inside a line.

@@ -15,6 +15,15 @@
 
 namespace robotenv {
 
+namespace {
+
+struct OwnerCall {
+    enum State { Pending, Running, Done };
+    State state = Pending;
+};
+
+} // namespace
+
 struct ScriptThreadSlot {
     std::thread thread;
     bool finished = false;
@@ -25,6 +34,25 @@ struct ScriptThreadSlot {
 // Shared with every script thread and with the work they post, which may stay
 // queued after the engine is gone.
 struct ScriptEngineState {
+    explicit ScriptEngineState(Context& ctx) : ctx_(ctx) {}
+
+    // On the owning thread: runs work a script handed over, with the context,
+    // unless the engine is stopping by then.
+    void runHandedOver(OwnerCall& call, const ScriptThread::OwnerWork& work) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+            call.state = OwnerCall::Running;
+        }
+        work(ctx_);
+        {
+            std::lock_guard lock(mutex);
+            call.state = OwnerCall::Done;
+        }
+        wake.notify_all();
+    }
+
     std::mutex mutex;
     std::condition_variable wake;
     // Told of every line of the bot, and of the stop.
@@ -40,6 +68,11 @@ struct ScriptEngineState {
     std::atomic<int> running = 0;
 
     std::uint64_t endOfBotLines() const { return firstBotLine + botLines.size(); }
+
+  private:
+    // The script threads share this state, but reach the context only through
+    // runHandedOver, which runs on the owning thread.
+    Context& ctx_;
 };
 
 namespace {
@@ -55,11 +88,6 @@ constexpr std::size_t kMaxHeldBotLines = 4096;
 // clock's arithmetic must not overflow.
 constexpr auto kLongestWait = std::chrono::hours(24 * 365 * 50);
 
-struct OwnerCall {
-    enum State { Pending, Running, Done };
-    State state = Pending;
-};
-
 class EngineThread : public ScriptThread {
   public:
     EngineThread(std::shared_ptr<ScriptEngineState> state, OwnerQueue& owner,
@@ -73,7 +101,7 @@ class EngineThread : public ScriptThread {
                                       [this] { return state_->stopping; });
     }
 
-    bool onOwner(const std::function<void()>& work) override {
+    bool onOwner(const OwnerWork& work) override {
         auto call = std::make_shared<OwnerCall>();
         {
             std::lock_guard lock(state_->mutex);
@@ -82,20 +110,7 @@ class EngineThread : public ScriptThread {
         }
         // `work` lives on this thread's stack: the owner runs it only while
         // this thread still waits for it, never once the engine is stopping.
-        owner_.post([state = state_, call, work = &work] {
-            {
-                std::lock_guard lock(state->mutex);
-                if (state->stopping)
-                    return;
-                call->state = OwnerCall::Running;
-            }
-            (*work)();
-            {
-                std::lock_guard lock(state->mutex);
-                call->state = OwnerCall::Done;
-            }
-            state->wake.notify_all();
-        });
+        owner_.post([state = state_, call, work = &work] { state->runHandedOver(*call, *work); });
         std::unique_lock lock(state_->mutex);
         // Work the owner has begun is waited for even when stopping.
         state_->wake.wait(lock, [&] {
@@ -142,7 +157,7 @@ class EngineThread : public ScriptThread {
 } // namespace
 
 ScriptEngine::ScriptEngine(Context& ctx, OwnerQueue& owner)
-    : ctx_(ctx), owner_(owner), state_(std::make_shared<ScriptEngineState>()) {}
+    : owner_(owner), state_(std::make_shared<ScriptEngineState>(ctx)) {}
 
 ScriptEngine::~ScriptEngine() {
     shutdown();
@@ -158,10 +173,10 @@ bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
     ++state_->running;
     try {
         // Every thread works on its own copy of the name.
-        slot.thread = std::thread(
-            [state = state_, &owner = owner_, &ctx = ctx_, name = fileName, delaySeconds, &slot] {
+        slot.thread =
+            std::thread([state = state_, &owner = owner_, name = fileName, delaySeconds, &slot] {
                 EngineThread thread(state, owner, slot);
-                RunScript(thread, ctx, name, delaySeconds);
+                RunScript(thread, name, delaySeconds);
                 std::lock_guard lock(state->mutex);
                 slot.finished = true;
                 --state->running;

@@ -37,7 +37,6 @@ class ScriptEngine final : public ScriptStarter, public BotLineLog {
   private:
     void joinFinished();
 
-    Context& ctx_;
     OwnerQueue& owner_;
     std::shared_ptr<ScriptEngineState> state_;
 };

@@ -32,23 +32,22 @@ std::string VariableValue(const Context& ctx, ScriptVariable variable) {
 
 namespace {
 
-void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& scriptName,
-                 std::string_view text) {
+void ExecuteText(ScriptThread& thread, const std::string& scriptName, std::string_view text) {
     LineAssembler assembler(text);
     // Lines are assembled and executed on the owning thread, one after the
     // other, in one visit until a line asks for a sleep or for a wait on the
     // bot: a variable is read when the assembly reaches it, after the line
     // before it has run, as it would be one line at a time, and the script
     // costs one hand-over per sleep instead of several per line.
-    const LineAssembler::Lookup lookup = [&](ScriptVariable variable) {
-        return VariableValue(ctx, variable);
-    };
     std::string line;
     bool more = true;
     while (more) {
         long sleepMs = 0;
         std::optional<BotLineAwait> await;
-        const bool ran = thread.onOwner([&] {
+        const bool ran = thread.onOwner([&](Context& ctx) {
+            const LineAssembler::Lookup lookup = [&ctx](ScriptVariable variable) {
+                return VariableValue(ctx, variable);
+            };
             while ((more = assembler.next(line, lookup))) {
                 if (ExecuteScriptLine(ctx, scriptName.c_str(), line.data(), sleepMs, await) == 0) {
                     more = false;
@@ -66,7 +65,8 @@ void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& scriptNa
             std::optional<std::string> got;
             if (!thread.awaitBotLine(await->text, std::chrono::milliseconds(await->ms), got))
                 return;
-            if (!thread.onOwner([&] { ReportAwait(ctx, scriptName.c_str(), *await, got); }))
+            if (!thread.onOwner(
+                    [&](Context& ctx) { ReportAwait(ctx, scriptName.c_str(), *await, got); }))
                 return;
         }
     }
@@ -74,8 +74,7 @@ void ExecuteText(ScriptThread& thread, Context& ctx, const std::string& scriptNa
 
 } // namespace
 
-void RunScript(ScriptThread& thread, Context& ctx, const std::string& scriptName,
-               int delaySeconds) {
+void RunScript(ScriptThread& thread, const std::string& scriptName, int delaySeconds) {
     if (scriptName.empty())
         return;
     // A negative delay means no wait at all.
@@ -86,13 +85,13 @@ void RunScript(ScriptThread& thread, Context& ctx, const std::string& scriptName
     if (!ReadFileStart(scriptName, kScriptTextSize, text, error)) {
         const std::string message = FormatN(kMaxOpenErrorText, "Unable to open script %.256s: %s",
                                             scriptName.c_str(), error.c_str());
-        thread.onOwner([&] {
+        thread.onOwner([&](Context& ctx) {
             if (ctx.dialogs != nullptr)
                 ctx.dialogs->inform(message, BoxIcon::Warning);
         });
         return;
     }
-    ExecuteText(thread, ctx, scriptName, text);
+    ExecuteText(thread, scriptName, text);
 }
 
 } // namespace robotenv

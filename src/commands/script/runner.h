@@ -18,15 +18,18 @@ struct Context;
 inline constexpr std::size_t kScriptTextSize = 2047;
 
 // What a script's thread may do besides reading its file: wait, and have work
-// done on the thread that owns the context.
+// done on the thread that owns the context. The script's thread holds no
+// context: it reaches one only as the argument of that work.
 class ScriptThread {
   public:
+    using OwnerWork = std::function<void(Context&)>;
+
     virtual ~ScriptThread() = default;
     // False when the script must end instead of going on.
     virtual bool wait(std::chrono::milliseconds duration) = 0;
-    // Runs `work` on the owning thread and returns once it has run; false when
-    // it was not run and the script must end.
-    virtual bool onOwner(const std::function<void()>& work) = 0;
+    // Runs `work` on the owning thread, handing it the context, and returns
+    // once it has run; false when it was not run and the script must end.
+    virtual bool onOwner(const OwnerWork& work) = 0;
     // Waits up to `duration` for a line of the bot that holds `text`, among the
     // lines after this script's last match (or its start), and leaves it in
     // `line`; none when the time ran out. False when the script must end. A
@@ -43,6 +46,6 @@ std::string VariableValue(const Context& ctx, ScriptVariable variable);
 
 // Waits out the delay, reads the script and executes its lines one after the
 // other, each on the owning thread.
-void RunScript(ScriptThread& thread, Context& ctx, const std::string& scriptName, int delaySeconds);
+void RunScript(ScriptThread& thread, const std::string& scriptName, int delaySeconds);
 
 } // namespace robotenv

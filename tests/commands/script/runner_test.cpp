@@ -14,9 +14,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Runs a script's work on the calling thread and records its waits instead
-// of waiting. Refused waits and owner calls tell the script to end.
+// Runs a script's work on the calling thread, which owns the context, and
+// records its waits instead of waiting. Refused waits and owner calls tell
+// the script to end.
 struct InlineThread : ScriptThread {
+    explicit InlineThread(Context& ctx) : ctx(ctx) {}
+
+    Context& ctx;
     std::vector<long> waits;
     bool refuseWaits = false;
     bool refuseOwner = false;
@@ -25,10 +29,10 @@ struct InlineThread : ScriptThread {
         waits.push_back(static_cast<long>(duration.count()));
         return !refuseWaits;
     }
-    bool onOwner(const std::function<void()>& work) override {
+    bool onOwner(const OwnerWork& work) override {
         if (refuseOwner)
             return false;
-        work();
+        work(ctx);
         return true;
     }
 };
@@ -36,7 +40,7 @@ struct InlineThread : ScriptThread {
 struct Runner : ::testing::Test {
     World w;
     FakeBot bot{w};
-    InlineThread thread;
+    InlineThread thread{w.ctx};
     ScriptDir dir;
 
     Runner() {
@@ -60,7 +64,7 @@ TEST_F(Runner, WorkedExampleHandsOverWithEx) {
                                                    "2000 NULL\r\n"
                                                    "/ex 0 next.txt\r\n"
                                                    "/i never sent\r\n");
-    RunScript(thread, w.ctx, demo, 0);
+    RunScript(thread, demo, 0);
     EXPECT_EQ(received(), "1002 JOIN Alice 0000 [CHAT]\r\n"
                           "1001 USER Bob 0002 [CHAT]\r\n"
                           "1005 TALK Alice 0000 \"Hi TestBot\"\r\n"
@@ -89,7 +93,7 @@ TEST_F(Runner, WorkedExampleHandsOverWithEx) {
 TEST_F(Runner, VariablesSeeWhatEarlierLinesDid) {
     const std::string name =
         dir.write("s.txt", "/chann Lobby\n/j Ann 0 CHAT\n/i $channel $users\n");
-    RunScript(thread, w.ctx, name, 0);
+    RunScript(thread, name, 0);
     EXPECT_EQ(w.log().back(), name + ": information: Lobby 2");
 }
 
@@ -107,7 +111,7 @@ TEST_F(Runner, DelayAndSleeps) {
     };
     for (const Case& c : cases) {
         thread.waits.clear();
-        RunScript(thread, w.ctx, dir.write("s.txt", c.text), c.delay);
+        RunScript(thread, dir.write("s.txt", c.text), c.delay);
         EXPECT_EQ(thread.waits, c.waits) << c.text;
     }
 }
@@ -115,14 +119,14 @@ TEST_F(Runner, DelayAndSleeps) {
 TEST_F(Runner, AStoppedScriptRunsNothingMore) {
     const std::string name = dir.write("s.txt", "2000 A\n/s 10\n2000 B\n");
     thread.refuseWaits = true;
-    RunScript(thread, w.ctx, name, 0);
+    RunScript(thread, name, 0);
     EXPECT_EQ(received(), "2000 A\r\n");
-    RunScript(thread, w.ctx, name, 5);
+    RunScript(thread, name, 5);
     EXPECT_EQ(received(), "");
 
     thread.refuseOwner = true;
-    RunScript(thread, w.ctx, name, 0);
-    RunScript(thread, w.ctx, dir / "missing.txt", 0);
+    RunScript(thread, name, 0);
+    RunScript(thread, dir / "missing.txt", 0);
     EXPECT_EQ(received(), "");
     EXPECT_EQ(w.log(), Lines{"2000 A"});
     EXPECT_TRUE(w.dialogs.boxes.empty());
@@ -136,14 +140,14 @@ TEST_F(Runner, OnlyTheFirst2047BytesAreUsed) {
         text += std::string(lfAt + 1 - last.size() - text.size() - 1, '-') + "\n" + last;
         return text + std::string(1000, '#');
     };
-    RunScript(thread, w.ctx, dir.write("fits.txt", script(kScriptTextSize - 1)), 0);
+    RunScript(thread, dir.write("fits.txt", script(kScriptTextSize - 1)), 0);
     EXPECT_EQ(received(), "2000 FIRST\r\n2000 END\r\n");
-    RunScript(thread, w.ctx, dir.write("cut.txt", script(kScriptTextSize)), 0);
+    RunScript(thread, dir.write("cut.txt", script(kScriptTextSize)), 0);
     EXPECT_EQ(received(), "2000 FIRST\r\n");
 }
 
 TEST_F(Runner, TheTextEndsAtAZeroByte) {
-    RunScript(thread, w.ctx,
+    RunScript(thread,
               dir.write("z.txt", std::string("2000 A\n\0"
                                              "2000 B\n",
                                              15)),
@@ -153,14 +157,14 @@ TEST_F(Runner, TheTextEndsAtAZeroByte) {
 
 TEST_F(Runner, AnUnreadableFileRunsNothing) {
     // A directory opens but cannot be read.
-    RunScript(thread, w.ctx, dir.path.string(), 0);
+    RunScript(thread, dir.path.string(), 0);
     EXPECT_EQ(received(), "");
     EXPECT_TRUE(w.log().empty());
     EXPECT_TRUE(w.dialogs.boxes.empty());
 }
 
 TEST_F(Runner, AnEmptyNameEndsAtOnce) {
-    RunScript(thread, w.ctx, "", 5);
+    RunScript(thread, "", 5);
     EXPECT_TRUE(thread.waits.empty());
     EXPECT_TRUE(w.dialogs.boxes.empty());
     EXPECT_TRUE(w.log().empty());
@@ -179,7 +183,7 @@ TEST_F(Runner, AMissingFileIsShownInABox) {
     };
     for (const Case& c : cases) {
         w.dialogs.boxes.clear();
-        RunScript(thread, w.ctx, c.name, 0);
+        RunScript(thread, c.name, 0);
         ASSERT_EQ(w.dialogs.boxes.size(), 1u) << c.name;
         EXPECT_EQ(w.dialogs.boxes[0].text, c.text);
         EXPECT_EQ(w.dialogs.boxes[0].icon, BoxIcon::Warning);
