@@ -29,11 +29,12 @@ void CheckWindow(const Context& ctx) {
         return;
     const ListBox& users = *ctx.controls.userList;
     int i = 0;
-    for (const User* u = ctx.roster.head; u != nullptr; u = u->next, ++i) {
-        FUZZ_CHECK(u->name.size() <= kMaxUserName && u->icon.size() <= kMaxIcon);
-        FUZZ_CHECK_SAYING(i < users.count() && users.lineAt(i) == UserListLine(*u),
+    for (const User& u : ctx.roster) {
+        FUZZ_CHECK(u.name.size() <= kMaxUserName && u.icon.size() <= kMaxIcon);
+        FUZZ_CHECK_SAYING(i < users.count() && users.lineAt(i) == UserListLine(u),
                           "user list line " + std::to_string(i) + " is not the roster's " +
-                              EscapeBytes(UserListLine(*u)));
+                              EscapeBytes(UserListLine(u)));
+        ++i;
     }
     FUZZ_CHECK_SAYING(users.count() == i, "the user list holds more lines than the roster");
 }

@@ -18,10 +18,11 @@ struct RosterTest : testing::Test {
     User& add(std::string_view name, std::string_view flags = "0", std::string_view icon = "CHAT") {
         return AddUser(w.ctx, name, 0, &flags, icon);
     }
+    bool remove(std::string_view name) { return RemoveUser(w.ctx, name, FindUser(w.ctx, name)); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const User* u = w.ctx.roster.head; u != nullptr; u = u->next)
-            out.push_back(u->name);
+        for (const User& u : w.ctx.roster)
+            out.push_back(u.name);
         return out;
     }
     std::vector<std::string>& listed() { return w.window.userList.lines; }
@@ -31,11 +32,10 @@ struct RosterTest : testing::Test {
 };
 
 TEST_F(RosterTest, LoginLeavesTheBotAlone) {
-    ASSERT_NE(w.ctx.roster.head, nullptr);
-    EXPECT_EQ(w.ctx.roster.head->name, "Tester");
-    EXPECT_EQ(w.ctx.roster.head->icon, "CHAT");
-    EXPECT_EQ(w.ctx.roster.head->flags, 0u);
-    EXPECT_EQ(w.ctx.roster.head->next, nullptr);
+    ASSERT_EQ(w.ctx.roster.size(), 1u);
+    EXPECT_EQ(w.ctx.roster.front().name, "Tester");
+    EXPECT_EQ(w.ctx.roster.front().icon, "CHAT");
+    EXPECT_EQ(w.ctx.roster.front().flags, 0u);
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
@@ -86,40 +86,35 @@ TEST_F(RosterTest, AddUserReadsFlagsAndCutsFields) {
     EXPECT_EQ(w.ctx.reportedUserCount, 5);
 }
 
-TEST_F(RosterTest, FindUserIgnoresCaseAndGivesThePrevious) {
-    add("bob");
+TEST_F(RosterTest, FindUserIgnoresCaseAndTakesTheFirst) {
+    add("bob", "1");
     add("Alice");
-    User* entry = nullptr;
-    User* previous = FindUser(w.ctx, "ALICE", entry);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->name, "Alice");
-    EXPECT_EQ(previous->name, "bob");
-    EXPECT_EQ(FindUser(w.ctx, "BOB", entry)->name, "Tester");
-    EXPECT_EQ(FindUser(w.ctx, "Tester", entry), nullptr);
-    EXPECT_EQ(entry, w.ctx.roster.head);
-    FindUser(w.ctx, "Bo", entry);
-    EXPECT_EQ(entry, nullptr);
+    add("BOB", "2");
+    EXPECT_EQ(FindUser(w.ctx, "ALICE"), &w.ctx.roster[2]);
+    EXPECT_EQ(FindUser(w.ctx, "Bob"), &w.ctx.roster[1]);
+    EXPECT_EQ(FindUser(w.ctx, "Tester"), &w.ctx.roster[0]);
+    EXPECT_EQ(FindUser(w.ctx, "Bo"), nullptr);
 }
 
 TEST_F(RosterTest, SameNameTwiceRemovesTheFirst) {
     add("Bob", "1");
     add("Bob", "2");
     EXPECT_EQ(w.ctx.reportedUserCount, 3);
-    EXPECT_EQ(FreeUser(w.ctx, "bob", nullptr, nullptr), 1);
+    EXPECT_TRUE(remove("bob"));
     ASSERT_EQ(names(), (std::vector<std::string>{"Tester", "Bob"}));
-    EXPECT_EQ(w.ctx.roster.head->next->flags, 2u);
+    EXPECT_EQ(w.ctx.roster[1].flags, 2u);
     EXPECT_EQ(listed(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
     EXPECT_EQ(w.ctx.reportedUserCount, 2);
 }
 
 TEST_F(RosterTest, RemovingTheHeadKeepsTheListUsable) {
     add("Alice");
-    EXPECT_EQ(FreeUser(w.ctx, "Tester", nullptr, nullptr), 1);
+    EXPECT_TRUE(remove("Tester"));
     EXPECT_EQ(names(), std::vector<std::string>{"Alice"});
     add("Bob");
     EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Bob"}));
-    EXPECT_EQ(FreeUser(w.ctx, "Bob", nullptr, nullptr), 1);
-    add("Carol"); // the tail moved back to Alice
+    EXPECT_TRUE(remove("Bob"));
+    add("Carol");
     EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Carol"}));
 }
 
@@ -127,7 +122,7 @@ TEST_F(RosterTest, RemovalDeletesTheLineOfThatUserOnly) {
     // A user whose name begins another listed name (here the bot's) must not
     // take that line with it.
     add("Test");
-    EXPECT_EQ(FreeUser(w.ctx, "Test", nullptr, nullptr), 1);
+    EXPECT_TRUE(remove("Test"));
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
@@ -136,7 +131,7 @@ TEST_F(RosterTest, RemovalDeletesTheLineOfThatUserOnly) {
 TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
     add("Bob");
     std::size_t before = w.log().size();
-    EXPECT_EQ(FreeUser(w.ctx, "Bo", nullptr, nullptr), 0);
+    EXPECT_FALSE(remove("Bo"));
     EXPECT_EQ(logSince(before),
               (std::vector<std::string>{"Unable to relinquish memory for username Bo -- not found",
                                         "Unable to delete Bo from user list -- not found"}));
@@ -147,7 +142,7 @@ TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
 TEST_F(RosterTest, EntryWithoutListLineReportsFailureButIsRemoved) {
     add("Bob");
     listed().pop_back();
-    EXPECT_EQ(FreeUser(w.ctx, "Bob", nullptr, nullptr), 0);
+    EXPECT_FALSE(remove("Bob"));
     EXPECT_EQ(w.log().back(), "Unable to delete Bob from user list -- not found");
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
     EXPECT_EQ(w.ctx.reportedUserCount, 1);

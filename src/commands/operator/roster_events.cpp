@@ -38,16 +38,15 @@ Ending JoinEvent(Context& ctx, int, std::string_view text) {
 // flags stored for the user.
 Ending LeaveEvent(Context& ctx, int, std::string_view text) {
     const std::string name(text);
-    User* entry = nullptr;
-    User* previous = FindUser(ctx, name, entry);
+    User* entry = FindUser(ctx, name);
     if (entry == nullptr) {
-        if (!FreeUser(ctx, name, nullptr, nullptr))
+        if (!RemoveUser(ctx, name, nullptr))
             Log(ctx, kNotInDataList);
         return Ending::Clear;
     }
     LogF(ctx, "%s left channel %s", name.c_str(), ctx.channel.c_str());
     FormatLineTo(ctx.lineBuffer, szMessages[EID_LEAVE], name.c_str(), entry->flags);
-    if (!FreeUser(ctx, name, entry, previous))
+    if (!RemoveUser(ctx, name, entry))
         Log(ctx, kNotInDataList);
     return Ending::Common;
 }
@@ -76,7 +75,7 @@ Ending KickOrBanEvent(Context& ctx, int code, std::string_view text) {
     Log(ctx, ctx.lineBuffer);
     Transmit(ctx, ctx.lineBuffer);
     FormatLineTo(ctx.lineBuffer, szMessages[EID_LEAVE], name.c_str(), 0u);
-    FreeUser(ctx, name, nullptr, nullptr);
+    RemoveUser(ctx, name, FindUser(ctx, name));
     return Ending::Common;
 }
 

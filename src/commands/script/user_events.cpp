@@ -60,13 +60,12 @@ void ScriptAddUser(ScriptCommandLine& cmd, int code) {
 void ScriptLeave(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     const char* name = cmd.args;
-    User* entry = nullptr;
-    User* previous = FindUser(ctx, name, entry);
+    User* entry = FindUser(ctx, name);
     if (entry != nullptr) {
         LogF(ctx, "%s left channel %s", name, ctx.channel.c_str());
         Transmit(ctx, Compose(cmd, szMessages[EID_LEAVE], name, entry->flags));
     }
-    if (FreeUser(ctx, name, entry, previous) == 0)
+    if (!RemoveUser(ctx, name, entry))
         LogF(ctx, "%s: user deleted by \"%s\" not in list!", cmd.scriptName, cmd.line);
 }
 
@@ -123,8 +122,7 @@ void ScriptChangeState(ScriptCommandLine& cmd) {
         return;
     }
     const uint32_t flags = SpeakerFlags(f[1]);
-    User* entry = nullptr;
-    FindUser(ctx, f[0], entry);
+    User* entry = FindUser(ctx, f[0]);
     if (entry == nullptr) {
         LogF(ctx, "%s: unable to edit user %s: user does not exist!", cmd.scriptName, f[0]);
         return;

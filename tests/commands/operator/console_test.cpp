@@ -166,7 +166,7 @@ TEST_F(Console, JoiningTheSameNameTwiceAddsTwoEntries) {
     Enter("Join", "Bob 20 W2BN");
     EXPECT_EQ(bot.take(), Wire({"1002 JOIN Bob 0010 [CHAT]", "1002 JOIN Bob 0020 [W2BN]"}));
     EXPECT_EQ(w.window.userList.lines, (Lines{"Tester [CHAT]", "Bob [CHAT]", "Bob [W2BN]"}));
-    EXPECT_EQ(w.ctx.roster.size(), 3);
+    EXPECT_EQ(w.ctx.roster.size(), 3u);
     EXPECT_EQ(w.ctx.reportedUserCount, 3);
 }
 
@@ -183,7 +183,7 @@ TEST_F(Console, LeaveInOtherLetterCaseRemovesTheUserWithItsStoredFlags) {
     EXPECT_EQ(bot.take(), Wire({"1003 LEAVE BOB 0020"}));
     EXPECT_EQ(w.window.edit.value, "");
     EXPECT_EQ(w.window.userList.lines, Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.roster.size(), 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1u);
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
@@ -195,7 +195,7 @@ TEST_F(Console, LeaveOfAUserWithoutListLineWarnsAndStillSends) {
               (Lines{"Bob left channel Public Chat 1", kNotListed2,
                      "WARNING: User not in data list!", "1003 LEAVE Bob 0020"}));
     EXPECT_EQ(bot.take(), Wire({"1003 LEAVE Bob 0020"}));
-    EXPECT_EQ(w.ctx.roster.size(), 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1u);
 }
 
 TEST_F(Console, LeaveOfANameWithBlanksTakesTheWholeText) {
@@ -203,7 +203,7 @@ TEST_F(Console, LeaveOfANameWithBlanksTakesTheWholeText) {
     bot.take();
     Enter("Leave", "Bob 0");
     EXPECT_EQ(bot.take(), "");
-    EXPECT_EQ(w.ctx.roster.size(), 2);
+    EXPECT_EQ(w.ctx.roster.size(), 2u);
 }
 
 TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {

@@ -149,7 +149,7 @@ TEST_F(Interpreter, FailuresAreLoggedAndTheScriptGoesOn) {
         EXPECT_EQ(takeLog(), c.log) << c.line;
     }
     EXPECT_TRUE(w.scripts.started.empty());
-    EXPECT_EQ(w.ctx.roster.size(), 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1u);
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
@@ -227,9 +227,8 @@ TEST_F(Interpreter, UsersJoinSpeakAndLeave) {
                  {"/l aLiCe", {"1003 LEAVE aLiCe 0020"}, {"aLiCe left channel Public Chat 1"}},
              });
     // Kicks and bans leave the roster as it was.
-    ASSERT_NE(w.ctx.roster.head->next, nullptr);
-    EXPECT_EQ(w.ctx.roster.head->next->name, "Bob");
-    EXPECT_EQ(w.ctx.roster.size(), 2);
+    ASSERT_EQ(w.ctx.roster.size(), 2u);
+    EXPECT_EQ(w.ctx.roster[1].name, "Bob");
     EXPECT_EQ(w.ctx.reportedUserCount, 2);
     EXPECT_EQ(w.window.userList.lines, (Lines{"TestBot [CHAT]", "Bob [W2BN]"}));
 }
