@@ -6,6 +6,7 @@
 #include "session/log.h"
 #include "session/transmit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,26 +32,11 @@ User& AppendUser(Context& ctx) {
     }
 }
 
-void ListUser(Context& ctx, const User& user) {
-    if (ctx.controls.userList != nullptr)
-        ctx.controls.userList->append(UserListLine(user));
-}
-
-// The first user-list line, from the top, of a user whose whole name is `name`
-// (letter case ignored): "name [icon]". Matching a bare prefix would also hit
-// another user whose name merely begins with it, even the bot's own line.
-int FindUserLine(const ListBox& list, std::string_view name) {
-    for (int i = 0; i < list.count(); ++i) {
-        std::string line = list.lineAt(i);
-        std::string_view rest = std::string_view(line);
-        if (!StartsWithNoCase(rest, name))
-            continue;
-        rest.remove_prefix(name.size());
-        if (rest.size() >= 3 && rest.substr(0, 2) == " [" && rest.back() == ']' &&
-            rest.size() - 3 <= kMaxIcon)
-            return i;
-    }
-    return -1;
+void ListUser(Context& ctx, User& user) {
+    if (ctx.controls.userList == nullptr)
+        return;
+    ctx.controls.userList->append(UserListLine(user));
+    user.listed = true;
 }
 
 } // namespace
@@ -59,12 +45,18 @@ std::string UserListLine(const User& user) {
     return FormatN(127, "%s [%s]", user.name.c_str(), user.icon.c_str());
 }
 
+void ClearUserList(Context& ctx) {
+    if (ctx.controls.userList != nullptr)
+        ctx.controls.userList->clear();
+    for (User& user : ctx.roster)
+        user.listed = false;
+}
+
 void Channel(Context& ctx, std::string_view name) {
     // Longer names are cut to the 31 characters a channel name holds.
     ctx.channel = Cut(name, kMaxChannel);
     ctx.roster.clear();
-    if (ctx.controls.userList != nullptr)
-        ctx.controls.userList->clear();
+    ClearUserList(ctx);
     User& bot = AppendUser(ctx);
     bot.name = Cut(ctx.botName, kMaxUserName);
     bot.icon = "CHAT";
@@ -105,23 +97,24 @@ User* FindUser(Context& ctx, std::string_view name) {
 }
 
 bool RemoveUser(Context& ctx, std::string_view name, User* entry) {
-    bool result = true;
     const std::string printable(name);
-    if (entry != nullptr) {
-        ctx.roster.erase(ctx.roster.begin() + (entry - ctx.roster.data()));
-        --ctx.reportedUserCount;
-    } else {
+    if (entry == nullptr) {
         LogF(ctx, "Unable to relinquish memory for username %s -- not found", printable.c_str());
-        result = false;
-    }
-    int line = ctx.controls.userList != nullptr ? FindUserLine(*ctx.controls.userList, name) : -1;
-    if (line < 0) {
         LogF(ctx, "Unable to delete %s from user list -- not found", printable.c_str());
-        result = false;
-    } else {
-        ctx.controls.userList->deleteAt(line);
+        return false;
     }
-    return result;
+    Roster& roster = ctx.roster;
+    const auto at = roster.begin() + (entry - roster.data());
+    const bool listed = entry->listed;
+    const auto line = std::count_if(roster.begin(), at, [](const User& u) { return u.listed; });
+    roster.erase(at);
+    --ctx.reportedUserCount;
+    if (!listed) {
+        LogF(ctx, "Unable to delete %s from user list -- not found", printable.c_str());
+        return false;
+    }
+    ctx.controls.userList->deleteAt(static_cast<int>(line));
+    return true;
 }
 
 } // namespace robotenv

@@ -18,11 +18,17 @@ struct User {
     std::string name;
     std::string icon;
     uint32_t flags = 0;
+    // Whether the window's user list shows this user. The list is emptied when
+    // the bot leaves while the roster lasts until the next channel, so entries
+    // and lines part ways; a listed entry's line is the one after the lines of
+    // the listed entries before it.
+    bool listed = false;
 };
 
 // The users in order of creation. A vector: a channel holds a handful of
-// users. Adding or removing a user moves the others, so a found entry is used
-// before the roster changes again.
+// users, and a line's place in the user list is counted from the front anyway.
+// Adding or removing a user moves the others, so a found entry is used before
+// the roster changes again.
 using Roster = std::vector<User>;
 
 // Puts the bot into the named channel with itself as the only user and sends
@@ -45,6 +51,9 @@ User* FindUser(Context& ctx, std::string_view name);
 // list, logging under `name` whichever of the two was missing; true when both
 // were removed.
 bool RemoveUser(Context& ctx, std::string_view name, User* entry);
+
+// Empties the user list; the roster keeps its entries, none of them listed.
+void ClearUserList(Context& ctx);
 
 // "%s [%s]": a user's line in the user list.
 std::string UserListLine(const User& user);

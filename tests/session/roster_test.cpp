@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace robotenv::test {
 namespace {
 
@@ -141,11 +143,132 @@ TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
 
 TEST_F(RosterTest, EntryWithoutListLineReportsFailureButIsRemoved) {
     add("Bob");
-    listed().pop_back();
+    bot.hangUp();
+    const int count = w.ctx.reportedUserCount;
     EXPECT_FALSE(remove("Bob"));
     EXPECT_EQ(w.log().back(), "Unable to delete Bob from user list -- not found");
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
+    EXPECT_EQ(w.ctx.reportedUserCount, count - 1);
+}
+
+std::string NoEntry(const std::string& name) {
+    return "Unable to relinquish memory for username " + name + " -- not found";
+}
+std::string NoLine(const std::string& name) {
+    return "Unable to delete " + name + " from user list -- not found";
+}
+
+// Users join as "name icon": those in `earlier`, then the bot hangs up when
+// asked, emptying the user list, then those in `later`, each listed again.
+struct Removal {
+    const char* label;
+    std::vector<std::string> earlier;
+    bool hangUp = false;
+    std::vector<std::string> later{};
+    std::string removed;
+    bool removedBoth = true;
+    std::vector<std::string> names;
+    std::vector<std::string> listed{};
+    std::vector<std::string> logged{};
+};
+
+TEST(Removal, TakesTheFirstMatchAndExactlyItsLine) {
+    const Removal cases[] = {
+        {.label = "listed",
+         .earlier = {"Alice CHAT", "Bob CHAT"},
+         .removed = "Bob",
+         .names = {"Tester", "Alice"},
+         .listed = {"Tester [CHAT]", "Alice [CHAT]"}},
+        {.label = "other letter case",
+         .earlier = {"Alice CHAT", "Bob CHAT"},
+         .removed = "aLICE",
+         .names = {"Tester", "Bob"},
+         .listed = {"Tester [CHAT]", "Bob [CHAT]"}},
+        {.label = "the bot",
+         .earlier = {"Alice CHAT"},
+         .removed = "tester",
+         .names = {"Alice"},
+         .listed = {"Alice [CHAT]"}},
+        {.label = "absent",
+         .earlier = {"Alice CHAT"},
+         .removed = "Carol",
+         .removedBoth = false,
+         .names = {"Tester", "Alice"},
+         .listed = {"Tester [CHAT]", "Alice [CHAT]"},
+         .logged = {NoEntry("Carol"), NoLine("Carol")}},
+        {.label = "same name twice",
+         .earlier = {"Bob W2BN", "bob CHAT"},
+         .removed = "BOB",
+         .names = {"Tester", "bob"},
+         .listed = {"Tester [CHAT]", "bob [CHAT]"}},
+        {.label = "unlisted since the bot left",
+         .earlier = {"Alice CHAT", "Bob CHAT"},
+         .hangUp = true,
+         .removed = "Alice",
+         .removedBoth = false,
+         .names = {"Tester", "Bob"},
+         .logged = {NoLine("Alice")}},
+        {.label = "absent while unlisted",
+         .earlier = {"Alice CHAT"},
+         .hangUp = true,
+         .removed = "Carol",
+         .removedBoth = false,
+         .names = {"Tester", "Alice"},
+         .logged = {NoEntry("Carol"), NoLine("Carol")}},
+        // A line's place counts the listed entries before it only.
+        {.label = "listed after unlisted",
+         .earlier = {"Alice CHAT"},
+         .hangUp = true,
+         .later = {"Bob W2BN", "Carol D2DV"},
+         .removed = "Carol",
+         .names = {"Tester", "Alice", "Bob"},
+         .listed = {"Bob [W2BN]"}},
+        {.label = "listed before listed",
+         .earlier = {"Alice CHAT"},
+         .hangUp = true,
+         .later = {"Bob W2BN", "Carol D2DV"},
+         .removed = "Bob",
+         .names = {"Tester", "Alice", "Carol"},
+         .listed = {"Carol [D2DV]"}},
+        // The first match has no line: its namesake joined later keeps its own.
+        {.label = "namesake listed later",
+         .earlier = {"Bob CHAT"},
+         .hangUp = true,
+         .later = {"bob W2BN"},
+         .removed = "Bob",
+         .removedBoth = false,
+         .names = {"Tester", "bob"},
+         .listed = {"bob [W2BN]"},
+         .logged = {NoLine("Bob")}},
+    };
+    for (const Removal& c : cases) {
+        World w;
+        FakeBot bot{w};
+        bot.logIn();
+        const auto join = [&](const std::string& user) {
+            const std::size_t space = user.find(' ');
+            AddUser(w.ctx, user.substr(0, space), 0, nullptr, user.substr(space + 1));
+        };
+        std::for_each(c.earlier.begin(), c.earlier.end(), join);
+        if (c.hangUp)
+            bot.hangUp();
+        std::for_each(c.later.begin(), c.later.end(), join);
+        const std::size_t entries = w.ctx.roster.size();
+        const int count = w.ctx.reportedUserCount;
+        const auto logged = static_cast<long>(w.log().size());
+
+        EXPECT_EQ(RemoveUser(w.ctx, c.removed, FindUser(w.ctx, c.removed)), c.removedBoth)
+            << c.label;
+        std::vector<std::string> names;
+        for (const User& u : w.ctx.roster)
+            names.push_back(u.name);
+        EXPECT_EQ(names, c.names) << c.label;
+        EXPECT_EQ(w.window.userList.lines, c.listed) << c.label;
+        EXPECT_EQ(std::vector<std::string>(w.log().begin() + logged, w.log().end()), c.logged)
+            << c.label;
+        EXPECT_EQ(w.ctx.reportedUserCount, count - static_cast<int>(entries - names.size()))
+            << c.label;
+    }
 }
 
 } // namespace
