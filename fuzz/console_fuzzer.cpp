@@ -133,7 +133,7 @@ class Session {
         std::string input = typed.substr(0, kInputLimit);
         input.resize(std::min(input.size(), input.find_first_of("\r\n")));
         const std::vector<std::string> logBefore = world_.window.eventLog.lines;
-        const int rosterBefore = ctx().roster.size();
+        const auto rosterBefore = std::ssize(ctx().roster);
         const int usersBefore = ctx().reportedUserCount;
         const std::string channelBefore = ctx().channel;
 
@@ -160,17 +160,18 @@ class Session {
         if (!cleared && !channelMoved) {
             FUZZ_CHECK(world_.window.edit.value == typed);
             FUZZ_CHECK(sent.empty() && world_.window.eventLog.lines == logBefore);
-            FUZZ_CHECK(ctx().roster.size() == rosterBefore &&
+            FUZZ_CHECK(std::ssize(ctx().roster) == rosterBefore &&
                        ctx().reportedUserCount == usersBefore);
         }
         if (!event->readsText() || code_ == kRawCode)
             FUZZ_CHECK(cleared);
         if (channelMoved) {
             FUZZ_CHECK(world_.window.edit.value == typed);
-            FUZZ_CHECK(ctx().roster.size() == 1 && ctx().reportedUserCount == usersBefore);
+            FUZZ_CHECK(std::ssize(ctx().roster) == 1 && ctx().reportedUserCount == usersBefore);
         } else {
             // Only a channel change sets the roster apart from the count.
-            FUZZ_CHECK(ctx().reportedUserCount - usersBefore == ctx().roster.size() - rosterBefore);
+            FUZZ_CHECK(ctx().reportedUserCount - usersBefore ==
+                       std::ssize(ctx().roster) - rosterBefore);
             FUZZ_CHECK(ctx().channel == channelBefore);
         }
     }

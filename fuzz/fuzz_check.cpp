@@ -23,19 +23,26 @@ void CheckWindow(const Context& ctx) {
     for (int i = 0; i < log.count(); ++i)
         FUZZ_CHECK(log.lineAt(i).size() <= kMaxLogLine);
     FUZZ_CHECK(ctx.channel.size() <= kMaxChannel);
-    // Between connections the roster outlives the emptied user list until the
-    // next login's channel.
-    if (ctx.loginState != LoginState::LoggedIn)
-        return;
+    // The user list shows the listed entries, in the roster's order, and
+    // nothing else.
     const ListBox& users = *ctx.controls.userList;
-    int i = 0;
-    for (const User* u = ctx.roster.head; u != nullptr; u = u->next, ++i) {
-        FUZZ_CHECK(u->name.size() <= kMaxUserName && u->icon.size() <= kMaxIcon);
-        FUZZ_CHECK_SAYING(i < users.count() && users.lineAt(i) == UserListLine(*u),
-                          "user list line " + std::to_string(i) + " is not the roster's " +
-                              EscapeBytes(UserListLine(*u)));
+    int line = 0;
+    for (const User& u : ctx.roster) {
+        FUZZ_CHECK(u.name.size() <= kMaxUserName && u.icon.size() <= kMaxIcon);
+        if (!u.listed)
+            continue;
+        FUZZ_CHECK_SAYING(line < users.count() && users.lineAt(line) == UserListLine(u),
+                          "user list line " + std::to_string(line) + " is not the roster's " +
+                              EscapeBytes(UserListLine(u)));
+        ++line;
     }
-    FUZZ_CHECK_SAYING(users.count() == i, "the user list holds more lines than the roster");
+    FUZZ_CHECK_SAYING(users.count() == line, "the user list holds more lines than the roster");
+    // Between connections the roster outlives the emptied user list until the
+    // next login's channel; while a bot is logged in every entry has its line.
+    if (ctx.loginState == LoginState::LoggedIn) {
+        for (const User& u : ctx.roster)
+            FUZZ_CHECK_SAYING(u.listed, "no user list line for " + EscapeBytes(u.name));
+    }
 }
 
 } // namespace robotenv::fuzz

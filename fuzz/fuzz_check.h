@@ -22,9 +22,9 @@ namespace robotenv::fuzz {
             ::robotenv::fuzz::Broken(#cond, __FILE__, __LINE__, detail);                           \
     } while (0)
 
-// The event log keeps at most its 90 lines of at most 1023 characters; while
-// a bot is logged in the user list shows exactly the roster, one "name [icon]"
-// line per entry, in order.
+// The event log keeps at most its 90 lines of at most 1023 characters; the
+// user list shows the listed entries of the roster, one "name [icon]" line
+// each, in order, and while a bot is logged in every entry is listed.
 void CheckWindow(const Context& ctx);
 
 } // namespace robotenv::fuzz

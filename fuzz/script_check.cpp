@@ -50,7 +50,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     Context& ctx = world.ctx;
     const std::string original = line;
     const std::vector<std::string> logBefore = world.window.eventLog.lines;
-    const int rosterBefore = ctx.roster.size();
+    const auto rosterBefore = std::ssize(ctx.roster);
     const int usersBefore = ctx.reportedUserCount;
     const std::size_t startedBefore = world.scripts.started.size();
 
@@ -93,10 +93,10 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
 
     CheckWindow(ctx);
     if (IsCommand(original, "chann") && original.find(' ') != std::string::npos) {
-        FUZZ_CHECK(ctx.roster.size() == 1 && ctx.reportedUserCount == usersBefore);
+        FUZZ_CHECK(std::ssize(ctx.roster) == 1 && ctx.reportedUserCount == usersBefore);
     } else {
         // Only a channel change sets the roster apart from the count.
-        FUZZ_CHECK(ctx.reportedUserCount - usersBefore == ctx.roster.size() - rosterBefore);
+        FUZZ_CHECK(ctx.reportedUserCount - usersBefore == std::ssize(ctx.roster) - rosterBefore);
     }
     return result;
 }

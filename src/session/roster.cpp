@@ -6,6 +6,7 @@
 #include "session/log.h"
 #include "session/transmit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,72 +14,56 @@
 
 namespace robotenv {
 
-Roster::~Roster() {
-    // Iteratively: a long roster must not recurse.
-    while (head != nullptr) {
-        User* next = head->next;
-        delete head;
-        head = next;
+namespace {
+
+// A zeroed entry at the end. Every entry is made here, so that running out of
+// memory ends the server the same way wherever a user comes from.
+User& AppendUser(Context& ctx) {
+    try {
+        return ctx.roster.emplace_back();
+    } catch (const std::bad_alloc&) {
+        FormatLineTo(ctx.lineBuffer,
+                     ctx.roster.empty() ? "Unable to allocate first user: %s"
+                                        : "Unable to allocate additional user: %s",
+                     std::strerror(ENOMEM));
+        if (ctx.dialogs != nullptr)
+            ctx.dialogs->inform(ctx.lineBuffer, BoxIcon::Stop);
+        std::exit(1);
     }
 }
 
-int Roster::size() const {
-    int n = 0;
-    for (const User* u = head; u != nullptr; u = u->next)
-        ++n;
-    return n;
+void ListUser(Context& ctx, User& user) {
+    if (ctx.controls.userList == nullptr)
+        return;
+    ctx.controls.userList->append(UserListLine(user));
+    user.listed = true;
 }
+
+} // namespace
 
 std::string UserListLine(const User& user) {
     return FormatN(127, "%s [%s]", user.name.c_str(), user.icon.c_str());
 }
 
+void ClearUserList(Context& ctx) {
+    if (ctx.controls.userList != nullptr)
+        ctx.controls.userList->clear();
+    for (User& user : ctx.roster)
+        user.listed = false;
+}
+
 void Channel(Context& ctx, std::string_view name) {
     // Longer names are cut to the 31 characters a channel name holds.
     ctx.channel = Cut(name, kMaxChannel);
-    FreeUsers(ctx);
-    User* bot = AllocUser(ctx);
-    bot->name = Cut(ctx.botName, kMaxUserName);
-    bot->icon = "CHAT";
-    FormatLineTo(ctx.lineBuffer, "%s [%s]", bot->name.c_str(), bot->icon.c_str());
-    if (ctx.controls.userList != nullptr) {
-        ctx.controls.userList->clear();
-        ctx.controls.userList->append(ctx.lineBuffer);
-    }
+    ctx.roster.clear();
+    ClearUserList(ctx);
+    User& bot = AppendUser(ctx);
+    bot.name = Cut(ctx.botName, kMaxUserName);
+    bot.icon = "CHAT";
+    ListUser(ctx, bot);
     LogF(ctx, "%s joined channel: %s", ctx.botName.c_str(), ctx.channel.c_str());
     ChannelLine(ctx.lineBuffer, ctx.channel.c_str());
     Transmit(ctx, ctx.lineBuffer);
-}
-
-User* AllocUser(Context& ctx) {
-    Roster& roster = ctx.roster;
-    User* user = new (std::nothrow) User;
-    if (user == nullptr) {
-        FormatLineTo(ctx.lineBuffer,
-                     roster.head == nullptr ? "Unable to allocate first user: %s"
-                                            : "Unable to allocate additional user: %s",
-                     std::strerror(ENOMEM));
-        if (ctx.dialogs != nullptr)
-            ctx.dialogs->inform(ctx.lineBuffer, BoxIcon::Stop);
-        FreeUsers(ctx);
-        std::exit(1);
-    }
-    if (roster.head == nullptr)
-        roster.head = user;
-    else
-        roster.tail->next = user;
-    roster.tail = user;
-    return user;
-}
-
-void FreeUsers(Context& ctx) {
-    Roster& roster = ctx.roster;
-    while (roster.head != nullptr) {
-        User* next = roster.head->next;
-        delete roster.head;
-        roster.head = next;
-    }
-    roster.tail = nullptr;
 }
 
 User& AddUser(Context& ctx, std::string_view name, uint32_t defaultFlags,
@@ -86,17 +71,15 @@ User& AddUser(Context& ctx, std::string_view name, uint32_t defaultFlags,
     uint32_t flags = defaultFlags;
     if (flagsText != nullptr)
         ScanHex(*flagsText, flags);
-    User* user = AllocUser(ctx);
+    User& user = AppendUser(ctx);
     // Names and icon tags longer than their fields are cut, not refused.
-    user->icon = Cut(icon, kMaxIcon);
-    user->name = Cut(name, kMaxUserName);
-    user->flags = flags;
-    if (ctx.controls.userList != nullptr)
-        ctx.controls.userList->append(UserListLine(*user));
-    LogF(ctx, "%s created on %s with flags %.4x", user->name.c_str(), user->icon.c_str(),
-         user->flags);
+    user.icon = Cut(icon, kMaxIcon);
+    user.name = Cut(name, kMaxUserName);
+    user.flags = flags;
+    ListUser(ctx, user);
+    LogF(ctx, "%s created on %s with flags %.4x", user.name.c_str(), user.icon.c_str(), user.flags);
     ++ctx.reportedUserCount;
-    return *user;
+    return user;
 }
 
 uint32_t SpeakerFlags(std::string_view text) {
@@ -105,62 +88,33 @@ uint32_t SpeakerFlags(std::string_view text) {
     return flags;
 }
 
-User* FindUser(Context& ctx, std::string_view name, User*& entry) {
-    User* previous = nullptr;
-    for (User* u = ctx.roster.head; u != nullptr; previous = u, u = u->next) {
-        if (EqualsNoCase(u->name, name)) {
-            entry = u;
-            return previous;
-        }
+User* FindUser(Context& ctx, std::string_view name) {
+    for (User& user : ctx.roster) {
+        if (EqualsNoCase(user.name, name))
+            return &user;
     }
-    entry = nullptr;
-    return previous;
+    return nullptr;
 }
 
-// The first user-list line, from the top, of a user whose whole name is `name`
-// (letter case ignored): "name [icon]". Matching a bare prefix would also hit
-// another user whose name merely begins with it, even the bot's own line.
-static int FindUserLine(const ListBox& list, std::string_view name) {
-    for (int i = 0; i < list.count(); ++i) {
-        std::string line = list.lineAt(i);
-        std::string_view rest = std::string_view(line);
-        if (!StartsWithNoCase(rest, name))
-            continue;
-        rest.remove_prefix(name.size());
-        if (rest.size() >= 3 && rest.substr(0, 2) == " [" && rest.back() == ']' &&
-            rest.size() - 3 <= kMaxIcon)
-            return i;
-    }
-    return -1;
-}
-
-int FreeUser(Context& ctx, std::string_view name, User* entry, User* previous) {
-    if (entry == nullptr)
-        previous = FindUser(ctx, name, entry);
-    int result = 1;
-    std::string printable(name);
-    if (entry != nullptr) {
-        Roster& roster = ctx.roster;
-        if (previous == nullptr)
-            roster.head = entry->next;
-        else
-            previous->next = entry->next;
-        if (roster.tail == entry)
-            roster.tail = previous;
-        --ctx.reportedUserCount;
-        delete entry;
-    } else {
+bool RemoveUser(Context& ctx, std::string_view name, User* entry) {
+    const std::string printable(name);
+    if (entry == nullptr) {
         LogF(ctx, "Unable to relinquish memory for username %s -- not found", printable.c_str());
-        result = 0;
-    }
-    int line = ctx.controls.userList != nullptr ? FindUserLine(*ctx.controls.userList, name) : -1;
-    if (line < 0) {
         LogF(ctx, "Unable to delete %s from user list -- not found", printable.c_str());
-        result = 0;
-    } else {
-        ctx.controls.userList->deleteAt(line);
+        return false;
     }
-    return result;
+    Roster& roster = ctx.roster;
+    const auto at = roster.begin() + (entry - roster.data());
+    const bool listed = entry->listed;
+    const auto line = std::count_if(roster.begin(), at, [](const User& u) { return u.listed; });
+    roster.erase(at);
+    --ctx.reportedUserCount;
+    if (!listed) {
+        LogF(ctx, "Unable to delete %s from user list -- not found", printable.c_str());
+        return false;
+    }
+    ctx.controls.userList->deleteAt(static_cast<int>(line));
+    return true;
 }
 
 } // namespace robotenv

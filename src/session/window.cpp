@@ -2,6 +2,7 @@
 
 #include "protocol/line_formats.h"
 #include "session/context.h"
+#include "session/roster.h"
 #include "session/transmit.h"
 
 namespace robotenv {
@@ -15,7 +16,7 @@ void EnableControls(Context& ctx, bool enable) {
     if (enable) {
         h.eventLog->setScrollWidth(160 * h.averageCharWidth);
     } else {
-        h.userList->clear();
+        ClearUserList(ctx);
         h.eventLog->setScrollWidth(0);
     }
 }

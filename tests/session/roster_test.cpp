@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace robotenv::test {
 namespace {
 
@@ -18,10 +20,11 @@ struct RosterTest : testing::Test {
     User& add(std::string_view name, std::string_view flags = "0", std::string_view icon = "CHAT") {
         return AddUser(w.ctx, name, 0, &flags, icon);
     }
+    bool remove(std::string_view name) { return RemoveUser(w.ctx, name, FindUser(w.ctx, name)); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const User* u = w.ctx.roster.head; u != nullptr; u = u->next)
-            out.push_back(u->name);
+        for (const User& u : w.ctx.roster)
+            out.push_back(u.name);
         return out;
     }
     std::vector<std::string>& listed() { return w.window.userList.lines; }
@@ -31,11 +34,10 @@ struct RosterTest : testing::Test {
 };
 
 TEST_F(RosterTest, LoginLeavesTheBotAlone) {
-    ASSERT_NE(w.ctx.roster.head, nullptr);
-    EXPECT_EQ(w.ctx.roster.head->name, "Tester");
-    EXPECT_EQ(w.ctx.roster.head->icon, "CHAT");
-    EXPECT_EQ(w.ctx.roster.head->flags, 0u);
-    EXPECT_EQ(w.ctx.roster.head->next, nullptr);
+    ASSERT_EQ(w.ctx.roster.size(), 1u);
+    EXPECT_EQ(w.ctx.roster.front().name, "Tester");
+    EXPECT_EQ(w.ctx.roster.front().icon, "CHAT");
+    EXPECT_EQ(w.ctx.roster.front().flags, 0u);
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
@@ -86,40 +88,35 @@ TEST_F(RosterTest, AddUserReadsFlagsAndCutsFields) {
     EXPECT_EQ(w.ctx.reportedUserCount, 5);
 }
 
-TEST_F(RosterTest, FindUserIgnoresCaseAndGivesThePrevious) {
-    add("bob");
+TEST_F(RosterTest, FindUserIgnoresCaseAndTakesTheFirst) {
+    add("bob", "1");
     add("Alice");
-    User* entry = nullptr;
-    User* previous = FindUser(w.ctx, "ALICE", entry);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->name, "Alice");
-    EXPECT_EQ(previous->name, "bob");
-    EXPECT_EQ(FindUser(w.ctx, "BOB", entry)->name, "Tester");
-    EXPECT_EQ(FindUser(w.ctx, "Tester", entry), nullptr);
-    EXPECT_EQ(entry, w.ctx.roster.head);
-    FindUser(w.ctx, "Bo", entry);
-    EXPECT_EQ(entry, nullptr);
+    add("BOB", "2");
+    EXPECT_EQ(FindUser(w.ctx, "ALICE"), &w.ctx.roster[2]);
+    EXPECT_EQ(FindUser(w.ctx, "Bob"), &w.ctx.roster[1]);
+    EXPECT_EQ(FindUser(w.ctx, "Tester"), &w.ctx.roster[0]);
+    EXPECT_EQ(FindUser(w.ctx, "Bo"), nullptr);
 }
 
 TEST_F(RosterTest, SameNameTwiceRemovesTheFirst) {
     add("Bob", "1");
     add("Bob", "2");
     EXPECT_EQ(w.ctx.reportedUserCount, 3);
-    EXPECT_EQ(FreeUser(w.ctx, "bob", nullptr, nullptr), 1);
+    EXPECT_TRUE(remove("bob"));
     ASSERT_EQ(names(), (std::vector<std::string>{"Tester", "Bob"}));
-    EXPECT_EQ(w.ctx.roster.head->next->flags, 2u);
+    EXPECT_EQ(w.ctx.roster[1].flags, 2u);
     EXPECT_EQ(listed(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
     EXPECT_EQ(w.ctx.reportedUserCount, 2);
 }
 
 TEST_F(RosterTest, RemovingTheHeadKeepsTheListUsable) {
     add("Alice");
-    EXPECT_EQ(FreeUser(w.ctx, "Tester", nullptr, nullptr), 1);
+    EXPECT_TRUE(remove("Tester"));
     EXPECT_EQ(names(), std::vector<std::string>{"Alice"});
     add("Bob");
     EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Bob"}));
-    EXPECT_EQ(FreeUser(w.ctx, "Bob", nullptr, nullptr), 1);
-    add("Carol"); // the tail moved back to Alice
+    EXPECT_TRUE(remove("Bob"));
+    add("Carol");
     EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Carol"}));
 }
 
@@ -127,7 +124,7 @@ TEST_F(RosterTest, RemovalDeletesTheLineOfThatUserOnly) {
     // A user whose name begins another listed name (here the bot's) must not
     // take that line with it.
     add("Test");
-    EXPECT_EQ(FreeUser(w.ctx, "Test", nullptr, nullptr), 1);
+    EXPECT_TRUE(remove("Test"));
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
@@ -136,7 +133,7 @@ TEST_F(RosterTest, RemovalDeletesTheLineOfThatUserOnly) {
 TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
     add("Bob");
     std::size_t before = w.log().size();
-    EXPECT_EQ(FreeUser(w.ctx, "Bo", nullptr, nullptr), 0);
+    EXPECT_FALSE(remove("Bo"));
     EXPECT_EQ(logSince(before),
               (std::vector<std::string>{"Unable to relinquish memory for username Bo -- not found",
                                         "Unable to delete Bo from user list -- not found"}));
@@ -146,11 +143,132 @@ TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
 
 TEST_F(RosterTest, EntryWithoutListLineReportsFailureButIsRemoved) {
     add("Bob");
-    listed().pop_back();
-    EXPECT_EQ(FreeUser(w.ctx, "Bob", nullptr, nullptr), 0);
+    bot.hangUp();
+    const int count = w.ctx.reportedUserCount;
+    EXPECT_FALSE(remove("Bob"));
     EXPECT_EQ(w.log().back(), "Unable to delete Bob from user list -- not found");
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
+    EXPECT_EQ(w.ctx.reportedUserCount, count - 1);
+}
+
+std::string NoEntry(const std::string& name) {
+    return "Unable to relinquish memory for username " + name + " -- not found";
+}
+std::string NoLine(const std::string& name) {
+    return "Unable to delete " + name + " from user list -- not found";
+}
+
+// Users join as "name icon": those in `earlier`, then the bot hangs up when
+// asked, emptying the user list, then those in `later`, each listed again.
+struct Removal {
+    const char* label;
+    std::vector<std::string> earlier;
+    bool hangUp = false;
+    std::vector<std::string> later{};
+    std::string removed;
+    bool removedBoth = true;
+    std::vector<std::string> names;
+    std::vector<std::string> listed{};
+    std::vector<std::string> logged{};
+};
+
+TEST(Removal, TakesTheFirstMatchAndExactlyItsLine) {
+    const Removal cases[] = {
+        {.label = "listed",
+         .earlier = {"Alice CHAT", "Bob CHAT"},
+         .removed = "Bob",
+         .names = {"Tester", "Alice"},
+         .listed = {"Tester [CHAT]", "Alice [CHAT]"}},
+        {.label = "other letter case",
+         .earlier = {"Alice CHAT", "Bob CHAT"},
+         .removed = "aLICE",
+         .names = {"Tester", "Bob"},
+         .listed = {"Tester [CHAT]", "Bob [CHAT]"}},
+        {.label = "the bot",
+         .earlier = {"Alice CHAT"},
+         .removed = "tester",
+         .names = {"Alice"},
+         .listed = {"Alice [CHAT]"}},
+        {.label = "absent",
+         .earlier = {"Alice CHAT"},
+         .removed = "Carol",
+         .removedBoth = false,
+         .names = {"Tester", "Alice"},
+         .listed = {"Tester [CHAT]", "Alice [CHAT]"},
+         .logged = {NoEntry("Carol"), NoLine("Carol")}},
+        {.label = "same name twice",
+         .earlier = {"Bob W2BN", "bob CHAT"},
+         .removed = "BOB",
+         .names = {"Tester", "bob"},
+         .listed = {"Tester [CHAT]", "bob [CHAT]"}},
+        {.label = "unlisted since the bot left",
+         .earlier = {"Alice CHAT", "Bob CHAT"},
+         .hangUp = true,
+         .removed = "Alice",
+         .removedBoth = false,
+         .names = {"Tester", "Bob"},
+         .logged = {NoLine("Alice")}},
+        {.label = "absent while unlisted",
+         .earlier = {"Alice CHAT"},
+         .hangUp = true,
+         .removed = "Carol",
+         .removedBoth = false,
+         .names = {"Tester", "Alice"},
+         .logged = {NoEntry("Carol"), NoLine("Carol")}},
+        // A line's place counts the listed entries before it only.
+        {.label = "listed after unlisted",
+         .earlier = {"Alice CHAT"},
+         .hangUp = true,
+         .later = {"Bob W2BN", "Carol D2DV"},
+         .removed = "Carol",
+         .names = {"Tester", "Alice", "Bob"},
+         .listed = {"Bob [W2BN]"}},
+        {.label = "listed before listed",
+         .earlier = {"Alice CHAT"},
+         .hangUp = true,
+         .later = {"Bob W2BN", "Carol D2DV"},
+         .removed = "Bob",
+         .names = {"Tester", "Alice", "Carol"},
+         .listed = {"Carol [D2DV]"}},
+        // The first match has no line: its namesake joined later keeps its own.
+        {.label = "namesake listed later",
+         .earlier = {"Bob CHAT"},
+         .hangUp = true,
+         .later = {"bob W2BN"},
+         .removed = "Bob",
+         .removedBoth = false,
+         .names = {"Tester", "bob"},
+         .listed = {"bob [W2BN]"},
+         .logged = {NoLine("Bob")}},
+    };
+    for (const Removal& c : cases) {
+        World w;
+        FakeBot bot{w};
+        bot.logIn();
+        const auto join = [&](const std::string& user) {
+            const std::size_t space = user.find(' ');
+            AddUser(w.ctx, user.substr(0, space), 0, nullptr, user.substr(space + 1));
+        };
+        std::for_each(c.earlier.begin(), c.earlier.end(), join);
+        if (c.hangUp)
+            bot.hangUp();
+        std::for_each(c.later.begin(), c.later.end(), join);
+        const std::size_t entries = w.ctx.roster.size();
+        const int count = w.ctx.reportedUserCount;
+        const auto logged = static_cast<long>(w.log().size());
+
+        EXPECT_EQ(RemoveUser(w.ctx, c.removed, FindUser(w.ctx, c.removed)), c.removedBoth)
+            << c.label;
+        std::vector<std::string> names;
+        for (const User& u : w.ctx.roster)
+            names.push_back(u.name);
+        EXPECT_EQ(names, c.names) << c.label;
+        EXPECT_EQ(w.window.userList.lines, c.listed) << c.label;
+        EXPECT_EQ(std::vector<std::string>(w.log().begin() + logged, w.log().end()), c.logged)
+            << c.label;
+        EXPECT_EQ(w.ctx.reportedUserCount, count - static_cast<int>(entries - names.size()))
+            << c.label;
+    }
 }
 
 } // namespace

@@ -35,4 +35,9 @@ void FakeBot::logIn(const std::string& name) {
     take();
 }
 
+void FakeBot::hangUp() {
+    world.net.peers[socket].closedByPeer = true;
+    OnSocketReady(world.ctx, socket, FD_CLOSE);
+}
+
 } // namespace robotenv::test

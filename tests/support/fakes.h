@@ -203,6 +203,8 @@ struct FakeBot {
     std::string take();
     // Selector byte (echo off), name and password; what was sent is forgotten.
     void logIn(const std::string& name = "Tester");
+    // Closes the bot's end; the server sees the close.
+    void hangUp();
 };
 
 } // namespace robotenv::test

@@ -31,7 +31,7 @@ Ending Boot(Context& ctx, std::string_view text, BootLine withReason,
     Log(ctx, ctx.lineBuffer);
     Transmit(ctx, ctx.lineBuffer);
     LeaveLine(ctx.lineBuffer, name.c_str(), 0u);
-    FreeUser(ctx, name, nullptr, nullptr);
+    RemoveUser(ctx, name, FindUser(ctx, name));
     return Ending::Common;
 }
 
@@ -58,16 +58,15 @@ Ending JoinEvent(Context& ctx, std::string_view text) {
 // flags stored for the user.
 Ending LeaveEvent(Context& ctx, std::string_view text) {
     const std::string name(text);
-    User* entry = nullptr;
-    User* previous = FindUser(ctx, name, entry);
+    User* entry = FindUser(ctx, name);
     if (entry == nullptr) {
-        if (!FreeUser(ctx, name, nullptr, nullptr))
+        if (!RemoveUser(ctx, name, nullptr))
             Log(ctx, kNotInDataList);
         return Ending::Clear;
     }
     LogF(ctx, "%s left channel %s", name.c_str(), ctx.channel.c_str());
     LeaveLine(ctx.lineBuffer, name.c_str(), entry->flags);
-    if (!FreeUser(ctx, name, entry, previous))
+    if (!RemoveUser(ctx, name, entry))
         Log(ctx, kNotInDataList);
     return Ending::Common;
 }

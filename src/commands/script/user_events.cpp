@@ -117,14 +117,13 @@ bool ScriptJoin(ScriptCommandLine& cmd) {
 bool ScriptLeave(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     const char* name = cmd.args;
-    User* entry = nullptr;
-    User* previous = FindUser(ctx, name, entry);
+    User* entry = FindUser(ctx, name);
     if (entry != nullptr) {
         LogF(ctx, "%s left channel %s", name, ctx.channel.c_str());
         LeaveLine(ctx.lineBuffer, name, entry->flags);
         Transmit(ctx, ctx.lineBuffer);
     }
-    if (FreeUser(ctx, name, entry, previous) == 0)
+    if (!RemoveUser(ctx, name, entry))
         LogF(ctx, "%s: user deleted by \"%s\" not in list!", cmd.scriptName, cmd.line);
     return true;
 }
@@ -176,8 +175,7 @@ bool ScriptChangeState(ScriptCommandLine& cmd) {
         return true;
     }
     const uint32_t flags = SpeakerFlags(f[1]);
-    User* entry = nullptr;
-    FindUser(ctx, f[0], entry);
+    User* entry = FindUser(ctx, f[0]);
     if (entry == nullptr) {
         LogF(ctx, "%s: unable to edit user %s: user does not exist!", cmd.scriptName, f[0]);
         return true;

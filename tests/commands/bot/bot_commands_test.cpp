@@ -97,7 +97,7 @@ TEST_F(BotCommands, KicksAndBansLeaveTheRosterAlone) {
     AddUser(w.ctx, "Bob", 0, nullptr, "CHAT");
     Say("/kick Bob");
     Say("/ban Bob");
-    EXPECT_EQ(w.ctx.roster.size(), 2);
+    EXPECT_EQ(w.ctx.roster.size(), 2u);
     EXPECT_EQ(w.window.userList.lines, (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
 }
 
@@ -180,7 +180,7 @@ TEST_P(ChannelChanges, ResetTheRosterToTheBotAlone) {
     const std::string& channel = GetParam().channel;
     EXPECT_EQ(wire, Wire({"1007 CHANNEL \"" + channel + "\""}));
     EXPECT_EQ(w.ctx.channel, channel);
-    EXPECT_EQ(w.ctx.roster.size(), 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1u);
     EXPECT_EQ(w.window.userList.lines, std::vector<std::string>{"Tester [CHAT]"});
     EXPECT_EQ(w.log().back(), "Tester joined channel: " + channel);
     // Users of the old channel are not announced as leaving and still counted.

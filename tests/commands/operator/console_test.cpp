@@ -166,7 +166,7 @@ TEST_F(Console, JoiningTheSameNameTwiceAddsTwoEntries) {
     Enter("Join", "Bob 20 W2BN");
     EXPECT_EQ(bot.take(), Wire({"1002 JOIN Bob 0010 [CHAT]", "1002 JOIN Bob 0020 [W2BN]"}));
     EXPECT_EQ(w.window.userList.lines, (Lines{"Tester [CHAT]", "Bob [CHAT]", "Bob [W2BN]"}));
-    EXPECT_EQ(w.ctx.roster.size(), 3);
+    EXPECT_EQ(w.ctx.roster.size(), 3u);
     EXPECT_EQ(w.ctx.reportedUserCount, 3);
 }
 
@@ -183,19 +183,33 @@ TEST_F(Console, LeaveInOtherLetterCaseRemovesTheUserWithItsStoredFlags) {
     EXPECT_EQ(bot.take(), Wire({"1003 LEAVE BOB 0020"}));
     EXPECT_EQ(w.window.edit.value, "");
     EXPECT_EQ(w.window.userList.lines, Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.roster.size(), 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1u);
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
 TEST_F(Console, LeaveOfAUserWithoutListLineWarnsAndStillSends) {
     Enter("Join", "Bob 20 CHAT");
-    bot.take();
-    w.window.userList.deleteAt(1);
+    // The user list empties as the bot hangs up, while Bob stays in the roster
+    // until the next bot logs in.
+    bot.hangUp();
+    FakeBot next{w};
+    next.take();
     EXPECT_EQ(Enter("Leave", "Bob"),
               (Lines{"Bob left channel Public Chat 1", kNotListed2,
                      "WARNING: User not in data list!", "1003 LEAVE Bob 0020"}));
-    EXPECT_EQ(bot.take(), Wire({"1003 LEAVE Bob 0020"}));
-    EXPECT_EQ(w.ctx.roster.size(), 1);
+    // Not logged in yet: the line goes out without its CR LF.
+    EXPECT_EQ(next.take(), "1003 LEAVE Bob 0020");
+    EXPECT_EQ(w.ctx.roster.size(), 1u);
+}
+
+// A bot named like a line of the user list: "x [y" is listed as "x [y [CHAT]".
+TEST_F(Operator, LeaveOfAnAbsentUserKeepsTheLineOfABotNamedLikeIt) {
+    bot.logIn("x [y");
+    Enter("Join", "Alice 0 CHAT");
+    EXPECT_EQ(Enter("Leave", "x"), (Lines{"Unable to relinquish memory for username x -- not found",
+                                          "Unable to delete x from user list -- not found",
+                                          "WARNING: User not in data list!"}));
+    EXPECT_EQ(w.window.userList.lines, (Lines{"x [y [CHAT]", "Alice [CHAT]"}));
 }
 
 TEST_F(Console, LeaveOfANameWithBlanksTakesTheWholeText) {
@@ -203,7 +217,7 @@ TEST_F(Console, LeaveOfANameWithBlanksTakesTheWholeText) {
     bot.take();
     Enter("Leave", "Bob 0");
     EXPECT_EQ(bot.take(), "");
-    EXPECT_EQ(w.ctx.roster.size(), 2);
+    EXPECT_EQ(w.ctx.roster.size(), 2u);
 }
 
 TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {

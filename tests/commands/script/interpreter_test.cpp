@@ -22,8 +22,8 @@ struct Interpreter : ::testing::Test {
     long sleepMs = -1;
     std::optional<BotLineAwait> await;
 
-    Interpreter() {
-        bot.logIn("TestBot");
+    explicit Interpreter(const std::string& botName = "TestBot") {
+        bot.logIn(botName);
         w.log().clear();
     }
 
@@ -149,7 +149,7 @@ TEST_F(Interpreter, FailuresAreLoggedAndTheScriptGoesOn) {
         EXPECT_EQ(takeLog(), c.log) << c.line;
     }
     EXPECT_TRUE(w.scripts.started.empty());
-    EXPECT_EQ(w.ctx.roster.size(), 1);
+    EXPECT_EQ(w.ctx.roster.size(), 1u);
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
@@ -227,11 +227,29 @@ TEST_F(Interpreter, UsersJoinSpeakAndLeave) {
                  {"/l aLiCe", {"1003 LEAVE aLiCe 0020"}, {"aLiCe left channel Public Chat 1"}},
              });
     // Kicks and bans leave the roster as it was.
-    ASSERT_NE(w.ctx.roster.head->next, nullptr);
-    EXPECT_EQ(w.ctx.roster.head->next->name, "Bob");
-    EXPECT_EQ(w.ctx.roster.size(), 2);
+    ASSERT_EQ(w.ctx.roster.size(), 2u);
+    EXPECT_EQ(w.ctx.roster[1].name, "Bob");
     EXPECT_EQ(w.ctx.reportedUserCount, 2);
     EXPECT_EQ(w.window.userList.lines, (Lines{"TestBot [CHAT]", "Bob [W2BN]"}));
+}
+
+// A bot named like a line of the user list: "x [y" is listed as "x [y [CHAT]".
+struct BotNamedLikeAListLine : Interpreter {
+    BotNamedLikeAListLine() : Interpreter("x [y") {}
+};
+
+TEST_F(BotNamedLikeAListLine, LeavingAnAbsentUserKeepsTheBotsLine) {
+    RunSteps(*this, {
+                        {"/j Alice 0 CHAT",
+                         {"1002 JOIN Alice 0000 [CHAT]"},
+                         {"Alice created on CHAT with flags 0000"}},
+                        {"/l x",
+                         {},
+                         {"Unable to relinquish memory for username x -- not found",
+                          "Unable to delete x from user list -- not found",
+                          "demo.txt: user deleted by \"/l x\" not in list!"}},
+                    });
+    EXPECT_EQ(w.window.userList.lines, (Lines{"x [y [CHAT]", "Alice [CHAT]"}));
 }
 
 TEST_F(Interpreter, WorkedExample) {
