@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace robotenv::test {
 namespace {
@@ -13,6 +16,7 @@ namespace {
 constexpr uint32_t kLoopback = 0x0100007f; // 127.0.0.1
 constexpr uint32_t kRemote = 0x0501a8c0;   // 192.168.1.5
 constexpr uint32_t kNewcomer = 0x0902a8c0; // 192.168.2.9
+constexpr Socket kFirstSocket = 10;        // the fake's first connection
 
 struct AddressCase {
     uint32_t peer;
@@ -126,6 +130,63 @@ TEST(Connection, AntiIdleTimerIsStoppedOnlyForALoggedInBot) {
         w.net.reportClosed(bot.socket);
         EXPECT_EQ(w.timer.stops, loggedIn ? 1 : 0) << "logged in: " << loggedIn;
         EXPECT_FALSE(w.timer.running);
+    }
+}
+
+// Under -debug each readiness report is logged as it comes, before what it
+// leads to.
+TEST(Connection, ReadinessReportsAreLoggedUnderDebug) {
+    const struct {
+        const char* what;
+        bool botConnected; // as 192.168.1.5, on the fake's first socket, 10
+        void (*report)(World& w);
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a bot connects",
+         false,
+         [](World& w) {
+             w.net.connect(kRemote);
+             w.net.reportReadable(FakeNet::kListener);
+         },
+         {"DEBUG: select() indicated data", "DEBUG: Accepting socket...",
+          "Connection from [192.168.1.5]", "DEBUG: Socket 10 (sBot) added to fds_perm"}},
+        {"the bot's bytes",
+         true,
+         [](World& w) {
+             w.net.push(kFirstSocket, "\x03");
+             w.net.reportReadable(kFirstSocket);
+         },
+         {"DEBUG: Incoming connection is on list of sockets-to-check",
+          "DEBUG: select() indicated data", "DEBUG: Receiving data...",
+          "DEBUG: szString = 03000000;nLen = 1", "DEBUG: Sending login banner..."}},
+        {"a newcomer while the bot is connected",
+         true,
+         [](World& w) {
+             w.net.connect(kNewcomer);
+             w.net.reportReadable(FakeNet::kListener);
+         },
+         {"DEBUG: Incoming connection is on list of sockets-to-check",
+          "DEBUG: select() indicated data", "DEBUG: Accepting socket..."}},
+        {"the bot's close",
+         true,
+         [](World& w) { w.net.reportClosed(kFirstSocket); },
+         {"Connection from 192.168.1.5 closed"}},
+    };
+    for (const auto& c : cases) {
+        World w;
+        ASSERT_EQ(OpenListener(w.ctx), 1);
+        std::optional<FakeBot> bot;
+        if (c.botConnected)
+            bot.emplace(w, kRemote);
+        w.ctx.debug = 1;
+        const std::size_t before = w.log().size();
+        c.report(w);
+        // The filling of the console's command list is logged in between.
+        std::vector<std::string> lines;
+        for (std::size_t i = before; i < w.log().size(); ++i)
+            if (w.log()[i].rfind("DEBUG: Adding ", 0) != 0)
+                lines.push_back(w.log()[i]);
+        EXPECT_EQ(lines, c.lines) << c.what;
     }
 }
 
