@@ -135,6 +135,17 @@ TEST_F(PosixNetTest, DataBeforeAnOrderlyCloseIsReadFirst) {
     EXPECT_EQ(reports[1], std::make_pair(server, Report::Closed));
 }
 
+TEST_F(PosixNetTest, WithoutACloseHandlerTheCloseIsMetByTheNextReceive) {
+    net.watch(server, {.readable = [this] { reports.emplace_back(server, Report::Readable); }});
+    ::shutdown(client, SHUT_WR);
+    ASSERT_TRUE(WaitReadable(server));
+    net.onReadable(server);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], std::make_pair(server, Report::Readable));
+    char byte;
+    EXPECT_EQ(net.recv(server, &byte, 1), 0);
+}
+
 TEST_F(PosixNetTest, ResetByThePeerIsItsClose) {
     linger hard{1, 0};
     ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -163,6 +174,32 @@ TEST_F(PosixNetTest, ANewcomerIsReportedAfterTheCloseThatCameBeforeIt) {
                                                                {listener, Report::Readable}}));
     ::close(newcomer);
 }
+
+// The session closes the bot's socket from its handlers, which drops them:
+// what a handler holds must last until it returns.
+class HandlerClosingItsSocket : public PosixNetTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HandlerClosingItsSocket, RunsToItsEnd) {
+    const bool peerCloses = GetParam();
+    const std::string said(100, 'x'); // too long to be held inside the handler
+    std::string heard;
+    auto closeAndSay = [this, said, &heard] {
+        net.close(server);
+        heard = said;
+    };
+    net.watch(server, {.readable = closeAndSay, .closed = closeAndSay});
+    if (peerCloses)
+        ::shutdown(client, SHUT_WR);
+    else
+        ::send(client, "x", 1, 0);
+    ASSERT_TRUE(WaitReadable(server));
+    net.onReadable(server);
+    EXPECT_EQ(heard, said);
+    EXPECT_EQ(watcher.watched.count(server), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PosixNet, HandlerClosingItsSocket, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PeerClosed" : "BytesWait"; });
 
 TEST_F(PosixNetTest, SlowReaderGetsEveryByteInOrder) {
     int small = 4096;
