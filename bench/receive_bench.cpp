@@ -57,8 +57,7 @@ struct ChunkNet : Net {
     int bind(Socket, const SockAddrIn&) override { return SOCKET_ERROR; }
     int listen(Socket, int) override { return SOCKET_ERROR; }
     Socket accept(Socket, SockAddrIn&) override { return INVALID_SOCKET; }
-    bool asyncSelect(Socket, int) override { return true; }
-    int pollReadable(const Socket*, int, bool*) override { return 0; }
+    void watch(Socket, SocketHandlers) override {}
 };
 
 // A connected bot in a server whose event log is already full, so that each

@@ -1,5 +1,5 @@
 // The bot's byte stream: chunks of any bytes through ReceiveFromBot and the login
-// dialogue, with closes, receive errors, close notifications and second
+// dialogue, with closes, receive errors, reported closes and second
 // connections in between. A model worked out from the bytes alone says what
 // the receive buffer must hold and what the bot must be sent after each call.
 #include "fuzz_check.h"
@@ -86,7 +86,7 @@ class Session {
                 peerCloses(true);
                 break;
             case 2:
-                closeNotification();
+                reportedClose();
                 break;
             case 3:
                 secondConnection();
@@ -139,10 +139,10 @@ class Session {
         receive();
     }
 
-    // The bot's close arrives as a notification: the connection ends silently.
-    void closeNotification() {
+    // The bot's close is reported by the event loop: the connection ends silently.
+    void reportedClose() {
         const std::size_t boxes = world_.dialogs.boxes.size();
-        OnSocketReady(ctx(), bot_->socket, FD_CLOSE);
+        world_.net.reportClosed(bot_->socket);
         FUZZ_CHECK(ctx().botSocket == INVALID_SOCKET && peer().closedByUs);
         FUZZ_CHECK(world_.dialogs.boxes.size() == boxes);
         FUZZ_CHECK(bot_->take().empty());
@@ -154,7 +154,7 @@ class Session {
     // A newcomer while the bot is connected is turned away, the bot undisturbed.
     void secondConnection() {
         const Socket newcomer = world_.net.connect();
-        OnSocketReady(ctx(), world_.net.kListener, FD_ACCEPT);
+        world_.net.reportReadable(world_.net.kListener);
         FUZZ_CHECK(world_.net.peers[newcomer].closedByUs);
         FUZZ_CHECK(world_.net.peers[newcomer].sent.empty());
         FUZZ_CHECK(ctx().botSocket == bot_->socket && !peer().closedByUs);

@@ -14,10 +14,7 @@ void ApplyOptions(Context& ctx, const Options& options) {
 
 bool StartListening(Context& ctx, int port) {
     ctx.botSocket = INVALID_SOCKET;
-    if (OpenListener(ctx, port) == 0)
-        return false;
-    ctx.watchedSockets.add(ctx.listenSocket);
-    return true;
+    return OpenListener(ctx, port) != 0;
 }
 
 } // namespace robotenv

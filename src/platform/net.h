@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace robotenv {
@@ -10,11 +11,6 @@ namespace robotenv {
 using Socket = int;
 constexpr Socket INVALID_SOCKET = -1;
 constexpr int SOCKET_ERROR = -1;
-
-// Readiness notifications asked for with asyncSelect.
-constexpr int FD_READ = 1;
-constexpr int FD_ACCEPT = 8;
-constexpr int FD_CLOSE = 32;
 
 // An IPv4 address and port; the address in network order, so its first byte in
 // memory is the first octet.
@@ -31,6 +27,16 @@ inline int Octet(uint32_t netOrderAddr, int i) {
 // Dotted decimal notation to an address in network order; 255.255.255.255
 // (the "no address" value) when the text is no such address.
 uint32_t ParseDottedQuad(const std::string& text);
+
+// What the event loop calls when a socket is ready. A handler may close the
+// socket it serves.
+struct SocketHandlers {
+    // A listener: a connection waits to be accepted. A connection: bytes wait,
+    // or an error that the next receive meets.
+    std::function<void()> readable{};
+    // A connection's peer has closed and left nothing to read.
+    std::function<void()> closed{};
+};
 
 class Net {
   public:
@@ -52,12 +58,10 @@ class Net {
     virtual int bind(Socket s, const SockAddrIn& addr) = 0;
     virtual int listen(Socket s, int backlog) = 0;
     virtual Socket accept(Socket s, SockAddrIn& peer) = 0;
-    // Replaces the socket's notifications with `events` (FD_* bits); 0 turns
-    // them off. Returns false when the platform refuses.
-    virtual bool asyncSelect(Socket s, int events) = 0;
-    // Zero-timeout readability poll: true for the sockets of `in` that are
-    // readable, in `readable`. Returns the count, or SOCKET_ERROR.
-    virtual int pollReadable(const Socket* in, int n, bool* readable) = 0;
+    // From now on the socket's readiness is handed to `handlers`, until it is
+    // closed or watched with others; a socket without a readable handler is
+    // not watched.
+    virtual void watch(Socket s, SocketHandlers handlers) = 0;
 };
 
 } // namespace robotenv

@@ -7,7 +7,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -15,8 +14,6 @@
 namespace robotenv {
 
 namespace {
-
-constexpr int kMaxPoll = 64;
 
 // The most a socket's deferred sends hold before they are written anyway.
 constexpr std::size_t kDeferredBurst = 64 * 1024;
@@ -31,6 +28,13 @@ sockaddr_in ToSockaddr(const SockAddrIn& addr) {
     sa.sin_port = htons(addr.port);
     sa.sin_addr.s_addr = addr.addr;
     return sa;
+}
+
+// A handler that closes its own socket drops itself with the socket's state,
+// so it runs from a copy.
+void Call(std::function<void()> handler) {
+    if (handler)
+        handler();
 }
 
 } // namespace
@@ -49,9 +53,9 @@ int PosixNet::fail() {
 void PosixNet::updateWatch(Socket s, const State& st) {
     if (watcher_ == nullptr)
         return;
-    // A connected socket's close is seen through its readability, so FD_READ
-    // alone decides whether it is watched.
-    bool readable = (st.events & (st.listening ? FD_ACCEPT : FD_READ)) != 0 && !st.readingPaused;
+    // A connected socket's close is seen through its readability, so the
+    // readable handler alone decides whether it is watched.
+    const bool readable = st.handlers.readable && !st.readingPaused;
     // Paused reading waits for writability, which resumes it.
     watcher_->watch(s, readable, !st.unsent.empty() || st.readingPaused);
 }
@@ -75,26 +79,40 @@ bool PosixNet::readAhead(Socket s, State& st, bool& closed) {
 
 void PosixNet::onReadable(Socket s) {
     auto it = sockets_.find(s);
-    if (it == sockets_.end() || !onReady)
+    if (it == sockets_.end())
         return;
-    State& st = it->second;
-    if (st.listening) {
-        onReady(s, FD_ACCEPT);
+    if (it->second.listening) {
+        reportConnectionsFirst();
+        it = sockets_.find(s);
+        if (it != sockets_.end())
+            Call(it->second.handlers.readable);
         return;
     }
+    State& st = it->second;
     if (st.aheadLen == 0) {
         bool closed = false;
         if (!readAhead(s, st, closed)) {
-            if (closed || !WouldBlock(errno))
-                onReady(s, closed && (st.events & FD_CLOSE) != 0 ? FD_CLOSE : FD_READ);
+            // Without a close handler, the close is met by the next receive.
+            if (closed && st.handlers.closed)
+                Call(st.handlers.closed);
+            else if (closed || !WouldBlock(errno))
+                Call(st.handlers.readable);
             return;
         }
     }
     offer(s);
 }
 
+void PosixNet::reportConnectionsFirst() {
+    std::vector<Socket> connections;
+    for (const auto& [s, st] : sockets_)
+        if (!st.listening && st.handlers.readable && !st.readingPaused && st.aheadLen == 0)
+            connections.push_back(s);
+    for (Socket s : connections)
+        onReadable(s);
+}
+
 void PosixNet::offer(Socket s) {
-    ++offering_;
     // The socket does not tell again about bytes already read from it, so
     // they are offered until taken; a handler that takes none ends the offer.
     for (;;) {
@@ -108,16 +126,13 @@ void PosixNet::offer(Socket s) {
             break;
         }
         const std::size_t before = st.aheadLen;
-        if (before == 0 || (st.events & FD_READ) == 0)
+        if (before == 0)
             break;
-        onReady(s, FD_READ);
+        Call(st.handlers.readable);
         it = sockets_.find(s);
         if (it == sockets_.end() || it->second.aheadLen >= before)
             break;
     }
-    if (--offering_ == 0)
-        for (auto& entry : sockets_)
-            entry.second.quiet = false;
 }
 
 void PosixNet::onWritable(Socket s) {
@@ -134,7 +149,7 @@ void PosixNet::onWritable(Socket s) {
     if (resume)
         st.readingPaused = false;
     updateWatch(s, st);
-    if (resume && onReady)
+    if (resume)
         offer(s);
 }
 
@@ -332,51 +347,12 @@ Socket PosixNet::accept(Socket s, SockAddrIn& peer) {
     return c;
 }
 
-bool PosixNet::asyncSelect(Socket s, int events) {
+void PosixNet::watch(Socket s, SocketHandlers handlers) {
     auto it = sockets_.find(s);
-    if (it == sockets_.end()) {
-        error_ = EBADF;
-        return false;
-    }
-    it->second.events = events;
+    if (it == sockets_.end())
+        return;
+    it->second.handlers = std::move(handlers);
     updateWatch(s, it->second);
-    return true;
-}
-
-int PosixNet::pollReadable(const Socket* in, int n, bool* readable) {
-    if (n < 0 || n > kMaxPoll) {
-        error_ = EINVAL;
-        return SOCKET_ERROR;
-    }
-    // Sockets with bytes read ahead are readable, and while read-ahead bytes
-    // are offered, a socket found not readable counts as not readable until
-    // the offer ends: it saves a poll per chunk of a burst, as if whatever
-    // comes to it meanwhile came a little later. Only the others are asked.
-    pollfd fds[kMaxPoll];
-    int asked[kMaxPoll];
-    int nAsked = 0;
-    for (int i = 0; i < n; ++i) {
-        auto it = sockets_.find(in[i]);
-        const bool known = it != sockets_.end();
-        readable[i] = known && it->second.aheadLen > 0;
-        if (!readable[i] && !(known && it->second.quiet)) {
-            fds[nAsked] = pollfd{in[i], POLLIN, 0};
-            asked[nAsked++] = i;
-        }
-    }
-    if (nAsked > 0 && ::poll(fds, static_cast<nfds_t>(nAsked), 0) < 0)
-        return fail();
-    for (int j = 0; j < nAsked; ++j) {
-        const int i = asked[j];
-        readable[i] = (fds[j].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-        auto it = sockets_.find(in[i]);
-        if (offering_ > 0 && !readable[i] && it != sockets_.end())
-            it->second.quiet = true;
-    }
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        count += readable[i] ? 1 : 0;
-    return count;
 }
 
 } // namespace robotenv

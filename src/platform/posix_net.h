@@ -6,7 +6,6 @@
 #include "platform/net.h"
 
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,12 +35,10 @@ class PosixNet : public Net {
     PosixNet(const PosixNet&) = delete;
     PosixNet& operator=(const PosixNet&) = delete;
 
-    // Receives a readiness notification: the socket and one FD_* event.
-    std::function<void(Socket, int)> onReady;
     void setWatcher(SocketWatcher* watcher) { watcher_ = watcher; }
 
     // Called by the event loop for a watched socket. A connected socket's
-    // bytes are read ahead in one go and handed to onReady as FD_READ again
+    // bytes are read ahead in one go and offered to its readable handler again
     // and again while it takes them. While a quarter of the send queue limit
     // waits unsent, the socket's bytes wait too: a bot that sends faster than
     // it reads the answers slows down rather than losing answers.
@@ -64,8 +61,7 @@ class PosixNet : public Net {
     int bind(Socket s, const SockAddrIn& addr) override;
     int listen(Socket s, int backlog) override;
     Socket accept(Socket s, SockAddrIn& peer) override;
-    bool asyncSelect(Socket s, int events) override;
-    int pollReadable(const Socket* in, int n, bool* readable) override;
+    void watch(Socket s, SocketHandlers handlers) override;
 
   private:
     // Bytes in order. Taking them from the front moves nothing; the room they
@@ -98,7 +94,7 @@ class PosixNet : public Net {
 
     struct State {
         bool listening = false;
-        int events = 0;
+        SocketHandlers handlers;
         ByteQueue unsent; // bytes the socket has not yet taken, in order
         // A deferred write failed: its error is the next send's answer, and
         // from then on sends write at once, so each failure after it is
@@ -113,15 +109,18 @@ class PosixNet : public Net {
         std::size_t aheadPos = 0;
         std::size_t aheadLen = 0;
         bool readingPaused = false;
-        // Found not readable during the current offer (see pollReadable).
-        bool quiet = false;
     };
 
     int fail();
     // Reads what the socket holds into its read-ahead; false when it holds
     // nothing, with `closed` telling whether the peer has closed or reset.
     bool readAhead(Socket s, State& st, bool& closed);
-    // Hands the read-ahead bytes to onReady while it takes them.
+    // Before a listener's readiness, what the watched connections already hold
+    // is reported, their closes included: a bot that leaves just before the
+    // next one connects is gone by the time the newcomer is seen, and the
+    // newcomer is not taken for a second bot.
+    void reportConnectionsFirst();
+    // Hands the read-ahead bytes to the readable handler while it takes them.
     void offer(Socket s);
     void updateWatch(Socket s, const State& st);
     // Writes as much of the unsent bytes as the socket takes; false on a socket error.
@@ -138,7 +137,6 @@ class PosixNet : public Net {
     std::map<Socket, State> sockets_;
     bool deferred_ = false;
     std::vector<Socket> pending_; // sockets whose queued bytes wait for flushDeferred
-    int offering_ = 0;            // offers under way, nested in a modal loop or not
     int error_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace robotenv {
 
@@ -29,10 +30,7 @@ class TranscriptNet : public Net {
     int bind(Socket s, const SockAddrIn& addr) override { return net_.bind(s, addr); }
     int listen(Socket s, int backlog) override { return net_.listen(s, backlog); }
     Socket accept(Socket s, SockAddrIn& peer) override;
-    bool asyncSelect(Socket s, int events) override { return net_.asyncSelect(s, events); }
-    int pollReadable(const Socket* in, int n, bool* readable) override {
-        return net_.pollReadable(in, n, readable);
-    }
+    void watch(Socket s, SocketHandlers handlers) override { net_.watch(s, std::move(handlers)); }
 
     // Follows one connection's login dialogue as the server reads it, so that
     // the password never reaches the transcript: its bytes are written as "*",

@@ -20,6 +20,15 @@ void ReplaceLoopback(Context& ctx) {
         ctx.botAddress.addr = ctx.hostAddress;
 }
 
+// The lines each readiness report of the listener or the bot begins with.
+void LogReadiness(Context& ctx) {
+    if (!ctx.debug)
+        return;
+    if (ctx.botSocket != INVALID_SOCKET)
+        Log(ctx, "DEBUG: Incoming connection is on list of sockets-to-check");
+    Log(ctx, "DEBUG: select() indicated data");
+}
+
 void Accept(Context& ctx) {
     if (ctx.debug)
         Log(ctx, "DEBUG: Accepting socket...");
@@ -30,7 +39,7 @@ void Accept(Context& ctx) {
         return;
     }
     if (ctx.botSocket != INVALID_SOCKET) {
-        // One bot at a time: a newcomer is turned away at once.
+        // One bot at a time: a newcomer is turned away as soon as it comes.
         ctx.net->close(s);
         return;
     }
@@ -43,30 +52,20 @@ void Accept(Context& ctx) {
         LogF(ctx, "DEBUG: Socket %d (sBot) added to fds_perm", s);
 }
 
+void OnConnectionWaiting(Context& ctx) {
+    LogReadiness(ctx);
+    Accept(ctx);
+}
+
+void OnBotReadable(Context& ctx) {
+    LogReadiness(ctx);
+    if (ctx.debug)
+        Log(ctx, "DEBUG: Receiving data...");
+    int received = 0;
+    ReceiveFromBot(ctx, ctx.botSocket, ctx.receiveBuffer, received);
+}
+
 } // namespace
-
-bool SocketSet::contains(Socket s) const {
-    for (int i = 0; i < count; ++i)
-        if (sockets[static_cast<std::size_t>(i)] == s)
-            return true;
-    return false;
-}
-
-void SocketSet::add(Socket s) {
-    if (!contains(s) && count < kCapacity)
-        sockets[static_cast<std::size_t>(count++)] = s;
-}
-
-void SocketSet::remove(Socket s) {
-    for (int i = 0; i < count; ++i) {
-        if (sockets[static_cast<std::size_t>(i)] == s) {
-            for (int j = i; j + 1 < count; ++j)
-                sockets[static_cast<std::size_t>(j)] = sockets[static_cast<std::size_t>(j + 1)];
-            --count;
-            return;
-        }
-    }
-}
 
 int OpenListener(Context& ctx, int port) {
     Net& net = *ctx.net;
@@ -101,41 +100,8 @@ int OpenListener(Context& ctx, int port) {
         ReportSocketError(ctx, "listen for connections");
         return 0;
     }
-    return net.asyncSelect(ctx.listenSocket, FD_ACCEPT | FD_CLOSE) ? 1 : 0;
-}
-
-void OnSocketReady(Context& ctx, Socket s, int event) {
-    if (s == ctx.botSocket && s != INVALID_SOCKET && event == FD_CLOSE) {
-        DisconnectBot(ctx);
-        return;
-    }
-    SocketSet working = ctx.watchedSockets;
-    if (ctx.debug && working.contains(ctx.botSocket))
-        Log(ctx, "DEBUG: Incoming connection is on list of sockets-to-check");
-    bool readable[SocketSet::kCapacity] = {};
-    int ready = ctx.net->pollReadable(working.sockets.data(), working.count, readable);
-    if (ready <= 0)
-        return;
-    if (ctx.debug)
-        Log(ctx, "DEBUG: select() indicated data");
-    bool botReadable = false;
-    bool listenerReadable = false;
-    for (int i = 0; i < working.count; ++i) {
-        if (!readable[i])
-            continue;
-        if (working.sockets[static_cast<std::size_t>(i)] == ctx.botSocket)
-            botReadable = true;
-        if (working.sockets[static_cast<std::size_t>(i)] == ctx.listenSocket)
-            listenerReadable = true;
-    }
-    if (botReadable) {
-        if (ctx.debug)
-            Log(ctx, "DEBUG: Receiving data...");
-        int received = 0;
-        ReceiveFromBot(ctx, ctx.botSocket, ctx.receiveBuffer, received);
-    }
-    if (listenerReadable)
-        Accept(ctx);
+    net.watch(ctx.listenSocket, {.readable = [&ctx] { OnConnectionWaiting(ctx); }});
+    return 1;
 }
 
 void OnBotConnected(Context& ctx) {
@@ -143,9 +109,8 @@ void OnBotConnected(Context& ctx) {
     if (ctx.commands.consoleOpened != nullptr)
         ctx.commands.consoleOpened(ctx);
     ctx.controls.multiChannel->setChecked(true);
-    ctx.net->asyncSelect(ctx.botSocket, FD_READ | FD_CLOSE);
-    ctx.net->asyncSelect(ctx.listenSocket, FD_CLOSE);
-    ctx.watchedSockets.add(ctx.botSocket);
+    ctx.net->watch(ctx.botSocket, {.readable = [&ctx] { OnBotReadable(ctx); },
+                                   .closed = [&ctx] { DisconnectBot(ctx); }});
     ctx.loginState = LoginState::AwaitingSelector;
     ctx.receiveBuffer.start = 0;
     ctx.receiveBuffer.length = 0;
@@ -165,10 +130,8 @@ void DisconnectBot(Context& ctx) {
     if (ctx.loginState == LoginState::LoggedIn && ctx.antiIdleTimer != nullptr)
         ctx.antiIdleTimer->stop();
     ctx.net->close(ctx.botSocket);
-    ctx.watchedSockets.remove(ctx.botSocket);
     ctx.botSocket = INVALID_SOCKET;
     EnableControls(ctx, false);
-    ctx.net->asyncSelect(ctx.listenSocket, FD_ACCEPT | FD_CLOSE);
     ctx.controls.commandList->clear();
     ctx.controls.edit->setText("");
     ReplaceLoopback(ctx);

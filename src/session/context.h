@@ -13,7 +13,6 @@
 #include "protocol/receive_buffer.h"
 #include "session/roster.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,18 +48,6 @@ struct CommandHooks {
     void (*consoleOpened)(Context& ctx) = nullptr;
 };
 
-// The sockets checked on each readiness notification: at most 64, no duplicates.
-struct SocketSet {
-    static constexpr int kCapacity = 64;
-    int count = 0;
-    std::array<Socket, kCapacity> sockets{};
-
-    bool contains(Socket s) const;
-    void add(Socket s);
-    void remove(Socket s);
-    void clear() { count = 0; }
-};
-
 struct Context {
     Context() { lineBuffer.reserve(kMaxLine); }
 
@@ -89,7 +76,6 @@ struct Context {
     // Sockets and the connection.
     Socket listenSocket = INVALID_SOCKET;
     Socket botSocket = INVALID_SOCKET;
-    SocketSet watchedSockets;
     SockAddrIn botAddress;
     uint32_t hostAddress = 0;
     int echo = 1;

@@ -248,8 +248,7 @@ TEST_F(FaultCrowd, NewcomersAreTurnedAwayAndTheBotIsUndisturbed) {
     BotClient bot;
     ASSERT_TRUE(loggedIn(bot));
     for (int i = 0; i < 100; i += 2) {
-        // Two wait in the listener's backlog; each piece of the bot's data
-        // turns one of them away.
+        // Two come in quick succession; each is turned away as it comes.
         BotClient a, b;
         ASSERT_TRUE(a.connect(port));
         ASSERT_TRUE(b.connect(port));

@@ -55,7 +55,7 @@ TEST_F(Running, FullLineBufferEndsTheConnectionWithAMessage) {
               std::string::npos);
 }
 
-TEST_F(Running, SecondConnectionIsTurnedAwayAtTheBotsNextData) {
+TEST_F(Running, SecondConnectionIsTurnedAwayAndTheBotIsUndisturbed) {
     BotClient first;
     greet(first);
     BotClient second;
@@ -73,13 +73,15 @@ TEST_F(Running, SecondConnectionIsTurnedAwayAtTheBotsNextData) {
     greet(third);
 }
 
-TEST_F(Running, WaitingConnectionIsServedWhenTheBotLeaves) {
+TEST_F(Running, SecondConnectionIsTurnedAwayBeforeTheBotSendsOrLeaves) {
     BotClient first;
     greet(first);
     BotClient second;
     ASSERT_TRUE(second.connect(port));
+    EXPECT_EQ(second.readFor(kWait), "");
+    EXPECT_TRUE(second.waitClosed(Ms{0}));
     first.close();
-    EXPECT_EQ(second.readUntil("]"), "Connection from [" + address + "]");
+    EXPECT_TRUE(server.waitForLine("Connection from " + address + " closed"));
 }
 
 TEST_F(Running, OperatorInputComesFromStandardInputAndItsEndLeavesTheServerRunning) {

@@ -30,6 +30,8 @@ struct RecordingWatcher : SocketWatcher {
     bool writing(Socket s) const { return watched.count(s) != 0 && watched.at(s).second; }
 };
 
+enum class Report { Readable, Closed };
+
 bool WaitReadable(int fd, int timeoutMs = 2000) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) == 1;
@@ -41,7 +43,12 @@ class PosixNetTest : public ::testing::Test {
   protected:
     explicit PosixNetTest(std::size_t limit = PosixNet::kSendQueueLimit) : net(limit) {
         net.setWatcher(&watcher);
-        net.onReady = [this](Socket s, int event) { events.emplace_back(s, event); };
+    }
+
+    // Handlers that write each report for `s` down.
+    SocketHandlers recording(Socket s) {
+        return {.readable = [this, s] { reports.emplace_back(s, Report::Readable); },
+                .closed = [this, s] { reports.emplace_back(s, Report::Closed); }};
     }
 
     void SetUp() override {
@@ -51,7 +58,7 @@ class PosixNetTest : public ::testing::Test {
         addr.addr = kLoopback;
         ASSERT_EQ(net.bind(listener, addr), 0);
         ASSERT_EQ(net.listen(listener, 2), 0);
-        ASSERT_TRUE(net.asyncSelect(listener, FD_ACCEPT | FD_CLOSE));
+        net.watch(listener, recording(listener));
         sockaddr_in sa{};
         socklen_t len = sizeof sa;
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
@@ -65,8 +72,8 @@ class PosixNetTest : public ::testing::Test {
         net.onReadable(listener);
         server = net.accept(listener, peer);
         ASSERT_NE(server, INVALID_SOCKET);
-        ASSERT_TRUE(net.asyncSelect(server, FD_READ | FD_CLOSE));
-        events.clear();
+        net.watch(server, recording(server));
+        reports.clear();
     }
 
     void TearDown() override {
@@ -90,7 +97,7 @@ class PosixNetTest : public ::testing::Test {
 
     RecordingWatcher watcher;
     PosixNet net;
-    std::vector<std::pair<Socket, int>> events;
+    std::vector<std::pair<Socket, Report>> reports;
     Socket listener = INVALID_SOCKET;
     Socket server = INVALID_SOCKET;
     int client = -1;
@@ -105,10 +112,10 @@ TEST_F(PosixNetTest, AcceptedConnectionIsReportedAndTuned) {
     EXPECT_NE(nodelay, 0);
     EXPECT_TRUE(watcher.reading(server));
 
-    // While a bot is connected the listener reports closes only: not watched.
-    EXPECT_TRUE(net.asyncSelect(listener, FD_CLOSE));
+    // Only a socket with a readable handler is watched for reading.
+    net.watch(listener, {});
     EXPECT_FALSE(watcher.reading(listener));
-    EXPECT_TRUE(net.asyncSelect(listener, FD_ACCEPT | FD_CLOSE));
+    net.watch(listener, recording(listener));
     EXPECT_TRUE(watcher.reading(listener));
 }
 
@@ -118,14 +125,25 @@ TEST_F(PosixNetTest, DataBeforeAnOrderlyCloseIsReadFirst) {
     ASSERT_TRUE(WaitReadable(server));
 
     net.onReadable(server);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], std::make_pair(server, FD_READ));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], std::make_pair(server, Report::Readable));
     char buf[16];
     EXPECT_EQ(net.recv(server, buf, sizeof buf), 5);
 
     net.onReadable(server);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1], std::make_pair(server, FD_CLOSE));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1], std::make_pair(server, Report::Closed));
+}
+
+TEST_F(PosixNetTest, WithoutACloseHandlerTheCloseIsMetByTheNextReceive) {
+    net.watch(server, {.readable = [this] { reports.emplace_back(server, Report::Readable); }});
+    ::shutdown(client, SHUT_WR);
+    ASSERT_TRUE(WaitReadable(server));
+    net.onReadable(server);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], std::make_pair(server, Report::Readable));
+    char byte;
+    EXPECT_EQ(net.recv(server, &byte, 1), 0);
 }
 
 TEST_F(PosixNetTest, ResetByThePeerIsItsClose) {
@@ -135,23 +153,53 @@ TEST_F(PosixNetTest, ResetByThePeerIsItsClose) {
     client = -1;
     ASSERT_TRUE(WaitReadable(server));
     net.onReadable(server);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].second, FD_CLOSE);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].second, Report::Closed);
 }
 
-TEST_F(PosixNetTest, ZeroTimeoutPollSeesOnlyReadySockets) {
-    Socket both[2] = {listener, server};
-    bool readable[2] = {true, true};
-    EXPECT_EQ(net.pollReadable(both, 2, readable), 0);
-    EXPECT_FALSE(readable[0]);
-    EXPECT_FALSE(readable[1]);
-
-    ::send(client, "x", 1, 0);
+TEST_F(PosixNetTest, ANewcomerIsReportedAfterTheCloseThatCameBeforeIt) {
+    // Seen in the same turn of the event loop, the two may be handed over in
+    // either order; the bot that left must be gone when the newcomer comes.
+    ::shutdown(client, SHUT_WR);
     ASSERT_TRUE(WaitReadable(server));
-    EXPECT_EQ(net.pollReadable(both, 2, readable), 1);
-    EXPECT_FALSE(readable[0]);
-    EXPECT_TRUE(readable[1]);
+    const int newcomer = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+    ASSERT_EQ(::connect(newcomer, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_TRUE(WaitReadable(listener));
+
+    net.onReadable(listener);
+    EXPECT_EQ(reports, (std::vector<std::pair<Socket, Report>>{{server, Report::Closed},
+                                                               {listener, Report::Readable}}));
+    ::close(newcomer);
 }
+
+// The session closes the bot's socket from its handlers, which drops them:
+// what a handler holds must last until it returns.
+class HandlerClosingItsSocket : public PosixNetTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HandlerClosingItsSocket, RunsToItsEnd) {
+    const bool peerCloses = GetParam();
+    const std::string said(100, 'x'); // too long to be held inside the handler
+    std::string heard;
+    auto closeAndSay = [this, said, &heard] {
+        net.close(server);
+        heard = said;
+    };
+    net.watch(server, {.readable = closeAndSay, .closed = closeAndSay});
+    if (peerCloses)
+        ::shutdown(client, SHUT_WR);
+    else
+        ::send(client, "x", 1, 0);
+    ASSERT_TRUE(WaitReadable(server));
+    net.onReadable(server);
+    EXPECT_EQ(heard, said);
+    EXPECT_EQ(watcher.watched.count(server), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PosixNet, HandlerClosingItsSocket, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PeerClosed" : "BytesWait"; });
 
 TEST_F(PosixNetTest, SlowReaderGetsEveryByteInOrder) {
     int small = 4096;
@@ -269,16 +317,13 @@ TEST_F(PosixNetTest, ReadAheadBytesAreOfferedUntilTakenInOrder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::string got;
     int offers = 0;
-    net.onReady = [&](Socket s, int event) {
-        ASSERT_EQ(event, FD_READ);
-        ++offers;
-        bool readable = false;
-        ASSERT_EQ(net.pollReadable(&s, 1, &readable), 1) << "read-ahead bytes are readable";
-        char buf[100];
-        int n = net.recv(s, buf, sizeof buf);
-        ASSERT_GT(n, 0);
-        got.append(buf, static_cast<std::size_t>(n));
-    };
+    net.watch(server, {.readable = [&] {
+                  ++offers;
+                  char buf[100];
+                  int n = net.recv(server, buf, sizeof buf);
+                  ASSERT_GT(n, 0);
+                  got.append(buf, static_cast<std::size_t>(n));
+              }});
     net.onReadable(server);
     EXPECT_EQ(got, sent);
     EXPECT_EQ(offers, static_cast<int>((sent.size() + 99) / 100));
@@ -292,19 +337,19 @@ TEST_F(PosixNetTest, BytesReadAheadAreDroppedOnceAWriteFindsThePeerGone) {
     ASSERT_TRUE(WaitReadable(server));
     int offers = 0;
     bool failed = false;
-    net.onReady = [&](Socket s, int) {
-        ++offers;
-        char buf[100];
-        ASSERT_GT(net.recv(s, buf, sizeof buf), 0);
-        if (offers == 1) {
-            linger hard{1, 0};
-            ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-            ::close(client);
-            client = -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        failed = net.send(s, "answer\r\n", 8) == SOCKET_ERROR;
-    };
+    net.watch(server, {.readable = [&, s = server] {
+                  ++offers;
+                  char buf[100];
+                  ASSERT_GT(net.recv(s, buf, sizeof buf), 0);
+                  if (offers == 1) {
+                      linger hard{1, 0};
+                      ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                      ::close(client);
+                      client = -1;
+                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  }
+                  failed = net.send(s, "answer\r\n", 8) == SOCKET_ERROR;
+              }});
     net.onReadable(server);
     EXPECT_TRUE(failed);
     EXPECT_EQ(offers, 1);
@@ -315,43 +360,16 @@ TEST_F(PosixNetTest, BytesReadAheadAreDroppedOnceAWriteFindsThePeerGone) {
 TEST_F(PosixNetTest, ClosingWithReadAheadBytesUntakenResets) {
     ASSERT_EQ(::send(client, "taken\nleft over\n", 16, 0), 16);
     ASSERT_TRUE(WaitReadable(server));
-    net.onReady = [&](Socket s, int) {
-        char buf[6];
-        ASSERT_EQ(net.recv(s, buf, sizeof buf), 6);
-        net.close(s);
-    };
+    net.watch(server, {.readable = [&, s = server] {
+                  char buf[6];
+                  ASSERT_EQ(net.recv(s, buf, sizeof buf), 6);
+                  net.close(s);
+              }});
     net.onReadable(server);
     char byte;
     ASSERT_TRUE(WaitReadable(client));
     EXPECT_EQ(::recv(client, &byte, 1, 0), -1);
     EXPECT_EQ(errno, ECONNRESET);
-}
-
-TEST_F(PosixNetTest, ANewcomerSeenNotReadyStaysSoUntilTheOfferEnds) {
-    ASSERT_EQ(::send(client, "ab", 2, 0), 2);
-    ASSERT_TRUE(WaitReadable(server));
-    int newcomer = -1;
-    std::vector<bool> listenerSeen;
-    net.onReady = [&](Socket s, int) {
-        bool readable = false;
-        net.pollReadable(&listener, 1, &readable);
-        listenerSeen.push_back(readable);
-        if (newcomer < 0) {
-            newcomer = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in sa{};
-            socklen_t len = sizeof sa;
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
-            ASSERT_EQ(::connect(newcomer, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-            ASSERT_TRUE(WaitReadable(listener));
-        }
-        char byte;
-        net.recv(s, &byte, 1);
-    };
-    net.onReadable(server);
-    EXPECT_EQ(listenerSeen, (std::vector<bool>{false, false}));
-    bool readable = false;
-    EXPECT_EQ(net.pollReadable(&listener, 1, &readable), 1) << "seen once the offer is over";
-    ::close(newcomer);
 }
 
 class BackPressureTest : public PosixNetTest {
@@ -369,18 +387,18 @@ TEST_F(BackPressureTest, AFastSenderWaitsUntilItReadsItsAnswers) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::string expected;
     int answered = 0;
-    net.onReady = [&](Socket s, int) {
-        char byte;
-        while (net.recv(s, &byte, 1) == 1) {
-            std::string answer(1000, static_cast<char>('a' + answered++ % 26));
-            ASSERT_EQ(net.send(s, answer.data(), static_cast<int>(answer.size())),
-                      static_cast<int>(answer.size()))
-                << "no answer is refused";
-            expected += answer;
-            if (answered % 10 == 0)
-                return; // takes its bytes ten at a time
-        }
-    };
+    net.watch(server, {.readable = [&, s = server] {
+                  char byte;
+                  while (net.recv(s, &byte, 1) == 1) {
+                      std::string answer(1000, static_cast<char>('a' + answered++ % 26));
+                      ASSERT_EQ(net.send(s, answer.data(), static_cast<int>(answer.size())),
+                                static_cast<int>(answer.size()))
+                          << "no answer is refused";
+                      expected += answer;
+                      if (answered % 10 == 0)
+                          return; // takes its bytes ten at a time
+                  }
+              }});
     net.onReadable(server);
     EXPECT_LT(answered, 200) << "reading pauses while the answers wait";
     EXPECT_FALSE(watcher.reading(server));

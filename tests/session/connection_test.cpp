@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cerrno>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace robotenv::test {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 constexpr uint32_t kLoopback = 0x0100007f; // 127.0.0.1
 constexpr uint32_t kRemote = 0x0501a8c0;   // 192.168.1.5
 constexpr uint32_t kNewcomer = 0x0902a8c0; // 192.168.2.9
+constexpr Socket kFirstSocket = 10;        // the fake's first connection
 
 struct AddressCase {
     uint32_t peer;
@@ -35,7 +38,7 @@ TEST_P(ShownAddress, InGreetingLoginAndCloseLines) {
     EXPECT_NE(std::find(w.log().begin(), w.log().end(), shown + " logging in as Tester..."),
               w.log().end());
     w.net.peers[bot.socket].closedByPeer = true;
-    OnSocketReady(w.ctx, bot.socket, FD_CLOSE);
+    w.net.reportClosed(bot.socket);
     EXPECT_EQ(w.log().back(), "Connection from " + shown + " closed");
 }
 
@@ -44,21 +47,22 @@ INSTANTIATE_TEST_SUITE_P(Connection, ShownAddress,
                          ::testing::Values(AddressCase{kLoopback, "10.0.0.10"},
                                            AddressCase{kRemote, "192.168.1.5"}));
 
-TEST(Connection, SecondBotIsTurnedAwayAtTheFirstBotsNextData) {
+TEST(Connection, SecondBotIsTurnedAwayAsSoonAsItConnects) {
     World w;
     FakeBot bot(w, kRemote);
-    EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_CLOSE);
+    bot.take();
     Socket newcomer = w.net.connect(kNewcomer);
-    EXPECT_FALSE(w.net.peers[newcomer].closedByUs) << "no accept notification while a bot is on";
-
-    bot.send("\x03");
+    w.net.reportReadable(FakeNet::kListener);
     EXPECT_TRUE(w.net.peers[newcomer].closedByUs);
     EXPECT_EQ(w.net.peers[newcomer].sent, "");
     EXPECT_EQ(w.ctx.botSocket, bot.socket);
-    EXPECT_EQ(w.ctx.loginState, LoginState::NeedName) << "the bot's data was handled first";
+    EXPECT_EQ(bot.take(), "");
+
+    bot.send("\x03");
+    EXPECT_EQ(w.ctx.loginState, LoginState::NeedName) << "the bot is served as before";
 
     w.net.peers[bot.socket].closedByPeer = true;
-    OnSocketReady(w.ctx, bot.socket, FD_CLOSE);
+    w.net.reportClosed(bot.socket);
     EXPECT_EQ(w.log().back(), "Connection from 192.168.1.5 closed");
 }
 
@@ -69,12 +73,12 @@ TEST(Connection, WaitingConnectionBecomesTheNextBotAfterTheFirstLeaves) {
     first.send("One\r\n");
     w.window.commandList.setCurSel(0);
     w.window.multiChannel.checked = false;
+    // It connects as the first leaves: the first's close is reported before it.
     Socket second = w.net.connect(kNewcomer);
 
     w.net.peers[first.socket].closedByPeer = true;
-    OnSocketReady(w.ctx, first.socket, FD_CLOSE);
-    EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_ACCEPT | FD_CLOSE);
-    OnSocketReady(w.ctx, w.ctx.listenSocket, FD_ACCEPT);
+    w.net.reportClosed(first.socket);
+    w.net.reportReadable(w.ctx.listenSocket);
 
     EXPECT_EQ(w.ctx.botSocket, second);
     EXPECT_EQ(w.net.peers[second].sent, "Connection from [192.168.2.9]");
@@ -86,7 +90,12 @@ TEST(Connection, WaitingConnectionBecomesTheNextBotAfterTheFirstLeaves) {
     EXPECT_EQ(w.window.commandList.textAt(w.window.commandList.curSel()), "Information");
     EXPECT_TRUE(w.window.multiChannel.checked);
     EXPECT_TRUE(w.window.edit.isEnabled());
-    EXPECT_EQ(w.net.notifications[second], FD_READ | FD_CLOSE);
+
+    w.net.push(second, "\x03");
+    w.net.reportReadable(second);
+    EXPECT_EQ(w.ctx.loginState, LoginState::NeedName) << "its bytes are received";
+    w.net.reportClosed(second);
+    EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET) << "its close ends it";
 }
 
 TEST(Connection, BotsCloseTearsTheConsoleDownWithoutAMessage) {
@@ -95,13 +104,13 @@ TEST(Connection, BotsCloseTearsTheConsoleDownWithoutAMessage) {
     bot.logIn();
     w.window.edit.value = "half typed";
     w.net.peers[bot.socket].closedByPeer = true;
-    OnSocketReady(w.ctx, bot.socket, FD_CLOSE);
+    w.net.reportClosed(bot.socket);
 
     EXPECT_TRUE(w.dialogs.boxes.empty());
     EXPECT_TRUE(w.net.peers[bot.socket].closedByUs);
     EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
-    EXPECT_FALSE(w.ctx.watchedSockets.contains(bot.socket));
-    EXPECT_TRUE(w.ctx.watchedSockets.contains(w.ctx.listenSocket));
+    EXPECT_FALSE(w.net.watching(bot.socket));
+    EXPECT_TRUE(w.net.watching(w.ctx.listenSocket));
     EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
     EXPECT_EQ(w.ctx.reportedUserCount, 0);
     EXPECT_FALSE(w.window.edit.isEnabled());
@@ -110,7 +119,6 @@ TEST(Connection, BotsCloseTearsTheConsoleDownWithoutAMessage) {
     EXPECT_EQ(w.window.edit.value, "");
     EXPECT_EQ(w.window.userList.count(), 0);
     EXPECT_TRUE(w.window.eventLog.isEnabled());
-    EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_ACCEPT | FD_CLOSE);
 }
 
 TEST(Connection, AntiIdleTimerIsStoppedOnlyForALoggedInBot) {
@@ -119,9 +127,66 @@ TEST(Connection, AntiIdleTimerIsStoppedOnlyForALoggedInBot) {
         FakeBot bot(w);
         if (loggedIn)
             bot.logIn();
-        OnSocketReady(w.ctx, bot.socket, FD_CLOSE);
+        w.net.reportClosed(bot.socket);
         EXPECT_EQ(w.timer.stops, loggedIn ? 1 : 0) << "logged in: " << loggedIn;
         EXPECT_FALSE(w.timer.running);
+    }
+}
+
+// Under -debug each readiness report is logged as it comes, before what it
+// leads to.
+TEST(Connection, ReadinessReportsAreLoggedUnderDebug) {
+    const struct {
+        const char* what;
+        bool botConnected; // as 192.168.1.5, on the fake's first socket, 10
+        void (*report)(World& w);
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a bot connects",
+         false,
+         [](World& w) {
+             w.net.connect(kRemote);
+             w.net.reportReadable(FakeNet::kListener);
+         },
+         {"DEBUG: select() indicated data", "DEBUG: Accepting socket...",
+          "Connection from [192.168.1.5]", "DEBUG: Socket 10 (sBot) added to fds_perm"}},
+        {"the bot's bytes",
+         true,
+         [](World& w) {
+             w.net.push(kFirstSocket, "\x03");
+             w.net.reportReadable(kFirstSocket);
+         },
+         {"DEBUG: Incoming connection is on list of sockets-to-check",
+          "DEBUG: select() indicated data", "DEBUG: Receiving data...",
+          "DEBUG: szString = 03000000;nLen = 1", "DEBUG: Sending login banner..."}},
+        {"a newcomer while the bot is connected",
+         true,
+         [](World& w) {
+             w.net.connect(kNewcomer);
+             w.net.reportReadable(FakeNet::kListener);
+         },
+         {"DEBUG: Incoming connection is on list of sockets-to-check",
+          "DEBUG: select() indicated data", "DEBUG: Accepting socket..."}},
+        {"the bot's close",
+         true,
+         [](World& w) { w.net.reportClosed(kFirstSocket); },
+         {"Connection from 192.168.1.5 closed"}},
+    };
+    for (const auto& c : cases) {
+        World w;
+        ASSERT_EQ(OpenListener(w.ctx), 1);
+        std::optional<FakeBot> bot;
+        if (c.botConnected)
+            bot.emplace(w, kRemote);
+        w.ctx.debug = 1;
+        const std::size_t before = w.log().size();
+        c.report(w);
+        // The filling of the console's command list is logged in between.
+        std::vector<std::string> lines;
+        for (std::size_t i = before; i < w.log().size(); ++i)
+            if (w.log()[i].rfind("DEBUG: Adding ", 0) != 0)
+                lines.push_back(w.log()[i]);
+        EXPECT_EQ(lines, c.lines) << c.what;
     }
 }
 
@@ -131,7 +196,7 @@ TEST(OpenListener, DottedHostNameIsTakenWithoutALookup) {
     ASSERT_EQ(OpenListener(w.ctx), 1);
     EXPECT_EQ(w.log().back(), "Local address is 192.168.7.9");
     EXPECT_EQ(w.ctx.hostAddress, 0x0907a8c0u);
-    EXPECT_EQ(w.net.notifications[FakeNet::kListener], FD_ACCEPT | FD_CLOSE);
+    EXPECT_TRUE(w.net.watching(FakeNet::kListener));
 }
 
 TEST(OpenListener, OtherHostNameIsResolved) {

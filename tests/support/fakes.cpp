@@ -5,21 +5,19 @@
 namespace robotenv::test {
 
 FakeBot::FakeBot(World& w, uint32_t netOrderAddr) : world(w) {
-    if (world.ctx.listenSocket == INVALID_SOCKET) {
+    if (world.ctx.listenSocket == INVALID_SOCKET)
         OpenListener(world.ctx);
-        world.ctx.watchedSockets.add(world.ctx.listenSocket);
-    }
     socket = world.net.connect(netOrderAddr);
-    OnSocketReady(world.ctx, world.ctx.listenSocket, FD_ACCEPT);
+    world.net.reportReadable(world.ctx.listenSocket);
 }
 
 void FakeBot::send(std::string chunk) {
     world.net.push(socket, std::move(chunk));
-    OnSocketReady(world.ctx, socket, FD_READ);
+    world.net.reportReadable(socket);
 }
 
 void FakeBot::poke() {
-    OnSocketReady(world.ctx, socket, FD_READ);
+    world.net.reportReadable(socket);
 }
 
 std::string FakeBot::take() {

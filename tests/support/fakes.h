@@ -53,7 +53,8 @@ struct FakeTimer : Timer {
 
 // One socket layer with a listener and any number of peers. Each peer has a
 // queue of chunks it "sends"; each recv takes at most one chunk (or its part
-// that fits). Everything sent to a peer is collected in `sent`.
+// that fits). Everything sent to a peer is collected in `sent`. The test
+// plays the event loop: it reports a socket's readiness to its handlers.
 struct FakeNet : Net {
     static constexpr Socket kListener = 3;
 
@@ -67,7 +68,7 @@ struct FakeNet : Net {
     };
     std::map<Socket, Peer> peers;
     std::deque<Socket> pending; // connections waiting to be accepted
-    std::map<Socket, int> notifications;
+    std::map<Socket, SocketHandlers> watched;
     int error = 0;
     int failSendWith = 0;
     std::string hostName = "testhost";
@@ -82,6 +83,14 @@ struct FakeNet : Net {
         return s;
     }
     void push(Socket s, std::string chunk) { peers[s].chunks.push_back(std::move(chunk)); }
+    // A connection waits at the listener, or bytes (or an error) at a peer.
+    void reportReadable(Socket s) { report(s, &SocketHandlers::readable); }
+    // The peer has closed.
+    void reportClosed(Socket s) { report(s, &SocketHandlers::closed); }
+    bool watching(Socket s) const {
+        auto it = watched.find(s);
+        return it != watched.end() && it->second.readable;
+    }
 
     int send(Socket s, const char* data, int len) override {
         auto it = peers.find(s);
@@ -113,6 +122,7 @@ struct FakeNet : Net {
         if (it == peers.end())
             return SOCKET_ERROR;
         it->second.closedByUs = true;
+        watched.erase(s);
         return 0;
     }
     int lastError() const override { return error; }
@@ -135,19 +145,17 @@ struct FakeNet : Net {
         peer = peers[s].addr;
         return s;
     }
-    bool asyncSelect(Socket s, int events) override {
-        notifications[s] = events;
-        return true;
-    }
-    int pollReadable(const Socket* in, int n, bool* readable) override {
-        int count = 0;
-        for (int i = 0; i < n; ++i) {
-            readable[i] = in[i] == kListener
-                              ? !pending.empty()
-                              : !peers[in[i]].chunks.empty() || peers[in[i]].closedByPeer;
-            count += readable[i] ? 1 : 0;
-        }
-        return count;
+    void watch(Socket s, SocketHandlers handlers) override { watched[s] = std::move(handlers); }
+
+  private:
+    void report(Socket s, std::function<void()> SocketHandlers::*which) {
+        auto it = watched.find(s);
+        if (it == watched.end())
+            return;
+        // The handler may close its socket, which drops it.
+        const std::function<void()> handler = it->second.*which;
+        if (handler)
+            handler();
     }
 };
 
@@ -197,7 +205,7 @@ struct FakeBot {
 
     // One chunk, as one receive sees it.
     void send(std::string chunk);
-    // A readiness notification for the bot's socket with nothing new queued.
+    // The bot's socket reported readable with nothing new queued.
     void poke();
     // Everything the server has sent so far, and forgets it.
     std::string take();

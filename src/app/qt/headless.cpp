@@ -142,7 +142,6 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     StreamLogBox eventLog(stdout);
     ctx.controls = window.handles();
     ctx.controls.eventLog = &eventLog;
-    ctx.watchedSockets.clear();
     HeadlessDialogs dialogs;
     ctx.dialogs = &dialogs;
     Server server(ctx, instance, {}, transcript);

@@ -47,8 +47,6 @@ MainWindow::MainWindow(Context& ctx)
     const int w = metrics.averageCharWidth();
     const int h15 = static_cast<int>(h * 1.5);
 
-    ctx.watchedSockets.clear();
-
     edit_->setGeometry(w, 270 - 2 * h, 700 - 3 * w, h15);
     edit_->setValidator(new FitWidthValidator(edit_));
     userList_->setGeometry(685 - 16 * w, 15, 16 * w, 8 * h);

@@ -1,7 +1,6 @@
 #include "app/qt/server.h"
 
 #include "platform/single_instance.h"
-#include "session/connection.h"
 #include "session/context.h"
 #include "session/window.h"
 
@@ -15,7 +14,6 @@ Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onK
       watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
       antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }), scripts_(ctx, owner_) {
     net_.setWatcher(&watcher_);
-    net_.onReady = [&ctx](Socket s, int event) { OnSocketReady(ctx, s, event); };
     // What a turn of the event loop sent goes out in one write per socket,
     // before the loop waits again: a burst of lines costs one write, a single
     // answer is not delayed.

@@ -1,5 +1,5 @@
-// Socket readiness from the Qt event loop: one notifier per socket and
-// direction stands in for the window message the sockets once posted.
+// Socket readiness from the Qt event loop, one notifier per socket and
+// direction.
 #pragma once
 
 #include "platform/posix_net.h"
