@@ -35,7 +35,7 @@ void FakeBot::logIn(const std::string& name) {
 
 void FakeBot::hangUp() {
     world.net.peers[socket].closedByPeer = true;
-    OnSocketReady(world.ctx, socket, FD_CLOSE);
+    world.net.reportClosed(socket);
 }
 
 } // namespace robotenv::test
