@@ -33,7 +33,6 @@ struct Sends {
 };
 
 // The codes the command list keeps for the events a test needs by name.
-constexpr int kTalkCode = 146;
 constexpr int kChannelCode = 142;
 constexpr int kRawCode = 255;
 
@@ -95,12 +94,12 @@ class Session {
             code_ = event.code;
         } else if (pick == 15) {
             list.setCurSel(-1);
-            code_ = kTalkCode;
+            code_ = kTalkEventCode;
         } else {
             const int odd = in_.ConsumeIntegral<int>();
             list.entries.push_back({"Odd", odd});
             list.setCurSel(list.count() - 1);
-            code_ = odd == -1 ? kTalkCode : odd;
+            code_ = odd == -1 ? kTalkEventCode : odd;
         }
     }
 

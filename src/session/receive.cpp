@@ -65,6 +65,7 @@ int AcceptSelector(Context& ctx, ReceiveBuffer& buf, int kept, int received) {
             return static_cast<unsigned>(static_cast<int>(static_cast<signed char>(buf.bytes[i])));
         };
         unsigned value = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+        // The words of these debug lines are their own, as readers of old logs know them.
         LogF(ctx, "DEBUG: szString = %.8x;nLen = %d", value, received);
         Log(ctx, "DEBUG: Sending login banner...");
     }
@@ -116,6 +117,8 @@ int ReceiveFromBot(Context& ctx, Socket s, ReceiveBuffer& buf, int& received) {
         buf.start += length + 1;
         buf.length -= length + 1;
         if (ctx.debug && ctx.loginState != LoginState::NeedPassword)
+            // The debug line's words are its own, as readers of old logs know
+            // them: the line goes to HandleBotLine.
             LogF(ctx, "DEBUG: ParseIncomingData (%s, %d)", start, received);
         if (HandleBotLine(ctx, start) == 0)
             return 0;

@@ -117,16 +117,9 @@ void ReplyRejoin(Context& ctx, Argument) {
 }
 
 // The bot names the victim and, after a blank, the reason; the bot is the actor.
-void ReplyKick(Context& ctx, Argument arg) {
+template <BootLine Build> void ReplyBoot(Context& ctx, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, KickedLine, victim.head.c_str(), ctx.botName.c_str(),
-         victim.rest.value_or("").c_str());
-}
-
-void ReplyBan(Context& ctx, Argument arg) {
-    HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, BannedLine, victim.head.c_str(), ctx.botName.c_str(),
-         victim.rest.value_or("").c_str());
+    Send(ctx, Build, victim.head.c_str(), ctx.botName.c_str(), victim.rest.value_or("").c_str());
 }
 
 // The unban line has no place for a reason; any words after the name are dropped.
@@ -169,8 +162,8 @@ constexpr std::array<BotCommand, 27> kBotCommands = {{
     {"rejoin", ReplyRejoin},
     {"resign", ReplyRejoin},
     {"designate ", ReplyAboutArgument<DesignatedLine>},
-    {"kick ", ReplyKick},
-    {"ban ", ReplyBan},
+    {"kick ", ReplyBoot<KickedLine>},
+    {"ban ", ReplyBoot<BannedLine>},
     {"unban ", ReplyUnban},
 }};
 

@@ -20,13 +20,10 @@ constexpr int kInputBound = 255;
 // sorted list.
 constexpr int kDefaultSelection = 5;
 
-// The event taken when nothing is selected or the selection carries no code.
-constexpr int kTalkCode = 146;
-
 const OperatorEvent* SelectedEvent(const ComboBox& list) {
     int selection = list.curSel();
     int code = selection == -1 ? -1 : list.itemData(selection);
-    return FindOperatorEvent(code == -1 ? kTalkCode : code);
+    return FindOperatorEvent(code == -1 ? kTalkEventCode : code);
 }
 
 // Of a pasted text that spans several lines only the first is taken, as a

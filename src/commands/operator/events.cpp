@@ -18,7 +18,7 @@ const std::array<OperatorEvent, 15> kOperatorEvents = {{
     {"Time", 9, "", TimeEvent},
     {"Unban", 141, "NAME ACTOR", UnbanEvent},
     {"User count", 7, "", UserCountEvent},
-    {"Talk", 146, "NAME FLAGS TEXT", TalkEvent},
+    {"Talk", kTalkEventCode, "NAME FLAGS TEXT", TalkEvent},
     {"Whisper", 145, "NAME FLAGS TEXT", WhisperEvent},
 }};
 

@@ -34,6 +34,9 @@ struct OperatorEvent {
     bool readsText() const { return !fields.empty(); }
 };
 
+// The code of Talk: the event taken when the command list selects nothing.
+inline constexpr int kTalkEventCode = 146;
+
 // In the order the command list is filled.
 extern const std::array<OperatorEvent, 15> kOperatorEvents;
 

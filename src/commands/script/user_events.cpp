@@ -43,20 +43,19 @@ void Arrive(ScriptCommandLine& cmd, UserArrival build) {
     Transmit(cmd.ctx, cmd.ctx.lineBuffer);
 }
 
-// "NAME FLAGS TEXT" into `f`; false, with the malformed line logged, when a
-// field is missing.
-bool SplitSpeech(ScriptCommandLine& cmd, char* f[5]) {
-    if (SplitFields(cmd.args, f, 3) == 3)
-        return true;
-    const auto s = Slots(f);
-    LogF(cmd.ctx, "%s: malformed user message \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
-         s[3], s[4]);
-    return false;
-}
-
-// Logs what the scratch buffer holds and sends the bot the line `build` makes
-// of the split speech.
-void Speak(ScriptCommandLine& cmd, char* const f[5], SpeechLine build) {
+// "NAME FLAGS TEXT": `logLine` composes the log's line of the split fields
+// in the scratch buffer, and the bot gets the line `build` makes of them. A
+// missing field makes the line malformed.
+void Speak(ScriptCommandLine& cmd, SpeechLine build,
+           void (*logLine)(ScriptCommandLine& cmd, char* const f[5])) {
+    char* f[5] = {};
+    if (SplitFields(cmd.args, f, 3) < 3) {
+        const auto s = Slots(f);
+        LogF(cmd.ctx, "%s: malformed user message \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1],
+             s[2], s[3], s[4]);
+        return;
+    }
+    logLine(cmd, f);
     Log(cmd.ctx, cmd.scratch);
     build(cmd.ctx.lineBuffer, f[0], SpeakerFlags(f[1]), f[2]);
     Transmit(cmd.ctx, cmd.ctx.lineBuffer);
@@ -129,29 +128,22 @@ bool ScriptLeave(ScriptCommandLine& cmd) {
 }
 
 bool ScriptTalk(ScriptCommandLine& cmd) {
-    char* f[5] = {};
-    if (SplitSpeech(cmd, f)) {
-        Compose(cmd, "%s: <%s> %s", cmd.ctx.channel.c_str(), f[0], f[2]);
-        Speak(cmd, f, TalkLine);
-    }
+    Speak(cmd, TalkLine, [](ScriptCommandLine& c, char* const f[5]) {
+        Compose(c, "%s: <%s> %s", c.ctx.channel.c_str(), f[0], f[2]);
+    });
     return true;
 }
 
 bool ScriptWhisper(ScriptCommandLine& cmd) {
-    char* f[5] = {};
-    if (SplitSpeech(cmd, f)) {
-        Compose(cmd, "<From: %s> %s", f[0], f[2]);
-        Speak(cmd, f, WhisperFromLine);
-    }
+    Speak(cmd, WhisperFromLine,
+          [](ScriptCommandLine& c, char* const f[5]) { Compose(c, "<From: %s> %s", f[0], f[2]); });
     return true;
 }
 
 bool ScriptEmote(ScriptCommandLine& cmd) {
-    char* f[5] = {};
-    if (SplitSpeech(cmd, f)) {
-        Compose(cmd, "%s: <%s %s>", cmd.ctx.channel.c_str(), f[0], f[2]);
-        Speak(cmd, f, EmoteLine);
-    }
+    Speak(cmd, EmoteLine, [](ScriptCommandLine& c, char* const f[5]) {
+        Compose(c, "%s: <%s %s>", c.ctx.channel.c_str(), f[0], f[2]);
+    });
     return true;
 }
 
