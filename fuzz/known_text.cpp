@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -144,8 +143,11 @@ bool MatchesTemplate(std::string_view tmpl, std::string_view text, std::size_t c
     // field): those are turned down before any matching.
     const std::string_view head = tmpl.substr(0, tmpl.find('%'));
     const std::size_t common = std::min(head.size(), text.size());
-    if (text.substr(0, common) != head.substr(0, common))
-        return false;
+    // A loop, not a compare: the first few characters decide, and a call to
+    // memcmp is dear under the sanitizer.
+    for (std::size_t i = 0; i < common; ++i)
+        if (text[i] != head[i])
+            return false;
     const Conversions conversions(tmpl);
     if (text.size() != cut &&
         !text.ends_with(tmpl.substr(std::min(conversions.end(), tmpl.size()))))
@@ -158,13 +160,15 @@ bool IsLinesOf(std::string_view text, const std::vector<std::string_view>& templ
     std::size_t mostLineFeeds = 0;
     for (std::string_view t : templates)
         mostLineFeeds = std::max(mostLineFeeds, LineFeeds(t));
-    // fewest[p]: the fewest lines that make up text from p on, if any do.
-    std::map<std::size_t, std::optional<int>> fewest;
+    // fewest[p]: the fewest lines that make up text from p on, if any do;
+    // solved[p]: whether fewest[p] is known yet.
+    std::vector<std::optional<int>> fewest(text.size());
+    std::vector<char> solved(text.size());
     auto solve = [&](auto& self, std::size_t p) -> std::optional<int> {
         if (p == text.size())
             return 0;
-        if (auto it = fewest.find(p); it != fewest.end())
-            return it->second;
+        if (solved[p])
+            return fewest[p];
         std::optional<int> best;
         std::size_t lineFeeds = 0; // in the line so far
         for (std::size_t e = text.find("\r\n", p), from = p; e != std::string_view::npos;
@@ -186,6 +190,7 @@ bool IsLinesOf(std::string_view text, const std::vector<std::string_view>& templ
                 best = *rest + 1;
         }
         fewest[p] = best;
+        solved[p] = 1;
         return best;
     };
     const std::optional<int> lines = solve(solve, 0);
