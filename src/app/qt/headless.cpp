@@ -47,6 +47,15 @@ class HeadlessDialogs : public StreamDialogs {
     }
 };
 
+// What the window's status bar would say goes to standard error, in the same
+// words; the count of scripts running is the window's alone.
+class HeadlessStatusBar : public StatusBar {
+  public:
+    void say(std::string_view text) override { PrintError(text); }
+    void clear() override {}
+    void showRunningScripts(int) override {}
+};
+
 // SIGINT and SIGTERM are taken from a descriptor rather than a handler. They
 // are blocked before any other thread exists, so that every thread started
 // later leaves them to it.
@@ -142,6 +151,8 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     StreamLogBox eventLog(stdout);
     ctx.controls = window.handles();
     ctx.controls.eventLog = &eventLog;
+    HeadlessStatusBar statusBar;
+    ctx.controls.statusBar = &statusBar;
     HeadlessDialogs dialogs;
     ctx.dialogs = &dialogs;
     Server server(ctx, instance, {}, transcript);

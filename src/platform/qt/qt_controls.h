@@ -7,8 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 
 namespace robotenv {
 
@@ -25,10 +27,13 @@ class QtControl : public virtual Control {
 };
 
 // A list whose horizontal scrolling reaches as far as it is told, and no
-// further, whatever the width of its lines.
+// further, whatever the width of its lines. It scrolls a line at a time.
 class ExtentListWidget : public QListWidget {
   public:
-    explicit ExtentListWidget(QWidget* parent) : QListWidget(parent) { setHorizontalExtent(0); }
+    explicit ExtentListWidget(QWidget* parent) : QListWidget(parent) {
+        setVerticalScrollMode(ScrollPerItem);
+        setHorizontalExtent(0);
+    }
     void setHorizontalExtent(int pixels);
     int horizontalExtent() const { return extent_; }
 
@@ -39,6 +44,8 @@ class ExtentListWidget : public QListWidget {
     int extent_ = 0;
 };
 
+// A view at the bottom of its list follows new lines, as a terminal does; one
+// that the operator scrolled up stays on the lines it shows.
 class QtListBox : public ListBox, public QtControl {
   public:
     explicit QtListBox(ExtentListWidget* list) : QtControl(list), list_(list) {}
@@ -51,6 +58,8 @@ class QtListBox : public ListBox, public QtControl {
     void setScrollWidth(int pixels) override { list_->setHorizontalExtent(pixels); }
 
   private:
+    bool atBottom() const;
+
     ExtentListWidget* list_;
 };
 
@@ -91,6 +100,23 @@ class QtCheckBox : public CheckBox, public QtControl {
 
   private:
     QCheckBox* box_;
+};
+
+// The status bar's message on the left, the count of scripts running at its
+// right end.
+class QtStatusBar : public StatusBar {
+  public:
+    explicit QtStatusBar(QStatusBar* bar);
+
+    void say(std::string_view text) override { bar_->showMessage(ToDisplay(text)); }
+    void clear() override { bar_->clearMessage(); }
+    void showRunningScripts(int count) override;
+
+    QLabel* runningScripts() const { return running_; }
+
+  private:
+    QStatusBar* bar_;
+    QLabel* running_;
 };
 
 } // namespace robotenv
