@@ -1,8 +1,8 @@
 #include "platform/qt/enter_key_filter.h"
 #include "platform/qt/qt_dialogs.h"
 
-#include <QLineEdit>
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>

@@ -42,9 +42,9 @@ struct OpenConsole {
     OpenConsole() {
         InstallCommands(ctx);
         FillCommandList(ctx);
-        for (QWidget* control : {static_cast<QWidget*>(window.edit()),
-                                 static_cast<QWidget*>(window.commandList()),
-                                 static_cast<QWidget*>(window.userList())})
+        for (QWidget* control :
+             {static_cast<QWidget*>(window.edit()), static_cast<QWidget*>(window.commandList()),
+              static_cast<QWidget*>(window.userList())})
             control->setEnabled(true);
     }
 
@@ -257,7 +257,8 @@ void MainWindowTest::growingGivesTheRoomToTheLogAndTheEditLine() {
     window.resize(opening + more);
     QTRY_COMPARE(window.size(), opening + more);
     QTRY_COMPARE(InConsole(window.eventLog()), log.adjusted(0, 0, more.width(), more.height()));
-    QCOMPARE(InConsole(window.edit()), edit.adjusted(0, more.height(), more.width(), more.height()));
+    QCOMPARE(InConsole(window.edit()),
+             edit.adjusted(0, more.height(), more.width(), more.height()));
     QCOMPARE(InConsole(window.multiChannel()), check.translated(more.width(), 0));
     QCOMPARE(InConsole(window.userList()), users.translated(more.width(), 0));
 

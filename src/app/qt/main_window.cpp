@@ -178,7 +178,8 @@ void MainWindow::chooseScript() {
 
 void MainWindow::startScript(const QString& fileName) {
     const QByteArray name = QFile::encodeName(fileName);
-    RunScriptForOperator(ctx_, std::string(name.constData(), static_cast<std::size_t>(name.size())));
+    RunScriptForOperator(ctx_,
+                         std::string(name.constData(), static_cast<std::size_t>(name.size())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -27,14 +27,17 @@ int CommandListWidth(const QComboBox& commands) {
     const QFontMetrics metrics = commands.fontMetrics();
     int widest = 0;
     for (const OperatorEvent& event : kOperatorEvents)
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(
-                                      event.label.data(), static_cast<qsizetype>(event.label.size()))));
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(
+                                 event.label.data(), static_cast<qsizetype>(event.label.size()))));
     QStyleOptionComboBox option;
     option.initFrom(&commands);
     option.editable = false;
     option.frame = commands.hasFrame();
     const QSize contents(widest, metrics.height());
-    return commands.style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, &commands).width();
+    return commands.style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &option, contents, &commands)
+        .width();
 }
 
 } // namespace

@@ -88,14 +88,15 @@ Event Sent(const char* label, const char* typed, const std::string& line) {
 // the status bar says what the event needs.
 Event Dropped(const char* label, const char* typed) {
     static const std::map<std::string, std::string> needs = {
-        {"Talk", "NAME FLAGS TEXT"},   {"Whisper", "NAME FLAGS TEXT"},
-        {"Emote", "NAME FLAGS TEXT"},  {"Change state", "NAME FLAGS"},
-        {"Unban", "NAME ACTOR"},       {"Kick", "NAME ACTOR [REASON]"},
+        {"Talk", "NAME FLAGS TEXT"},    {"Whisper", "NAME FLAGS TEXT"},
+        {"Emote", "NAME FLAGS TEXT"},   {"Change state", "NAME FLAGS"},
+        {"Unban", "NAME ACTOR"},        {"Kick", "NAME ACTOR [REASON]"},
         {"Ban", "NAME ACTOR [REASON]"}, {"Join", "NAME FLAGS ICON"},
         {"Channel", "CHANNEL"},
     };
-    return {label, typed, {}, "", true,
-            std::string(label) + " needs " + needs.at(label) + ": nothing was sent"};
+    Event dropped{label, typed, {}, "", true};
+    dropped.said = std::string(label) + " needs " + needs.at(label) + ": nothing was sent";
+    return dropped;
 }
 
 const std::string kUserCount =
