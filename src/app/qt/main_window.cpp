@@ -69,6 +69,9 @@ MainWindow::MainWindow(Context& ctx)
     layOut();
 
     eventLog_->setSelectionMode(QAbstractItemView::NoSelection);
+    // It is read with the wheel and the scroll bars; the keyboard stays with
+    // the console.
+    eventLog_->setFocusPolicy(Qt::NoFocus);
     eventLog_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     eventLog_->setUniformItemSizes(true);
     // The protocol line the console builds holds at most this much typed text.
