@@ -4,6 +4,7 @@
 
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -46,18 +47,27 @@ void ExtentListWidget::updateGeometries() {
     horizontalScrollBar()->setRange(0, std::max(0, extent_ - viewport()->width()));
 }
 
-bool QtListBox::atBottom() const {
-    const QScrollBar* bar = list_->verticalScrollBar();
-    return bar->value() >= bar->maximum();
+void ExtentListWidget::scrollToBottomSoon() {
+    if (bottomPending_)
+        return;
+    bottomPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        bottomPending_ = false;
+        scrollToBottom();
+    });
+}
+
+bool ExtentListWidget::atBottom() const {
+    return bottomPending_ || verticalScrollBar()->value() >= verticalScrollBar()->maximum();
 }
 
 void QtListBox::append(std::string_view line) {
-    const bool following = atBottom();
+    const bool following = list_->atBottom();
     auto* item = new QListWidgetItem(ToDisplay(line));
     item->setData(kBytesRole, ToByteArray(line));
     list_->addItem(item);
     if (following)
-        list_->scrollToBottom();
+        list_->scrollToBottomSoon();
 }
 
 std::string QtListBox::lineAt(int index) const {
@@ -70,7 +80,7 @@ void QtListBox::deleteAt(int index) {
     // first line it shows. A line taken from above it moves the lines shown up
     // one: the view moves with them.
     QScrollBar* bar = list_->verticalScrollBar();
-    const bool above = !atBottom() && index < bar->value();
+    const bool above = !list_->atBottom() && index < bar->value();
     delete list_->takeItem(index);
     if (above)
         bar->setValue(bar->value() - 1);

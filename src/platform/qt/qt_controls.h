@@ -37,11 +37,18 @@ class ExtentListWidget : public QListWidget {
     void setHorizontalExtent(int pixels);
     int horizontalExtent() const { return extent_; }
 
+    // Scrolls to the bottom once the lines added in this turn of the event
+    // loop are laid out: a burst of lines costs one layout, not one each.
+    void scrollToBottomSoon();
+    // At the bottom, or about to be.
+    bool atBottom() const;
+
   protected:
     void updateGeometries() override;
 
   private:
     int extent_ = 0;
+    bool bottomPending_ = false;
 };
 
 // A view at the bottom of its list follows new lines, as a terminal does; one
@@ -58,8 +65,6 @@ class QtListBox : public ListBox, public QtControl {
     void setScrollWidth(int pixels) override { list_->setHorizontalExtent(pixels); }
 
   private:
-    bool atBottom() const;
-
     ExtentListWidget* list_;
 };
 
