@@ -40,16 +40,10 @@ int CommandListWidth(const QComboBox& commands) {
         .width();
 }
 
-} // namespace
-
-int LayoutUnit(const QCheckBox& check, const QComboBox& commands) {
-    return std::max({check.fontMetrics().averageCharWidth(), UnitFor(check.sizeHint().width()),
-                     UnitFor(CommandListWidth(commands))});
-}
-
+// A user-list entry of the longest form. Names mix letters and digits, icon
+// tags capitals and digits: cycling through them gives a text as wide as a
+// typical one of its length.
 QString LongestUserEntry() {
-    // Names and tags mix letters and digits; cycling through all of them
-    // gives a text as wide as a typical one of its length.
     static const QString alphabet =
         QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     QString name;
@@ -59,6 +53,13 @@ QString LongestUserEntry() {
     for (std::size_t i = 0; i < kMaxIcon; ++i)
         icon += alphabet[static_cast<qsizetype>(26 + (i * 5) % 36)];
     return name + " [" + icon + "]";
+}
+
+} // namespace
+
+int LayoutUnit(const QCheckBox& check, const QComboBox& commands) {
+    return std::max({check.fontMetrics().averageCharWidth(), UnitFor(check.sizeHint().width()),
+                     UnitFor(CommandListWidth(commands))});
 }
 
 int UserListWidth(const QListWidget& list) {

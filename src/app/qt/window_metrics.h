@@ -13,12 +13,9 @@ namespace robotenv {
 // would not fit in the sixteen units, less five pixels, that each has.
 int LayoutUnit(const QCheckBox& check, const QComboBox& commands);
 
-// The width the user list needs to show an entry of the longest form whole,
-// with its scroll bar beside it.
+// The width the user list needs to show an entry of the longest form whole
+// (a name of 15 characters and an icon tag of 7), with its scroll bar beside
+// it.
 int UserListWidth(const QListWidget& list);
-
-// A user-list entry of the longest form: a name of the longest a user may
-// have and an icon tag of the longest, in letters and digits of every width.
-QString LongestUserEntry();
 
 } // namespace robotenv
