@@ -11,6 +11,7 @@
 #include "session/log.h"
 #include "support/fakes.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -465,32 +466,48 @@ void MainWindowTest::editLineScrollsAndTakesAWholeLinesText() {
 void MainWindowTest::choosingAnEventShowsItsFieldsAndMovesTheFocus() {
     OpenConsole c;
     MainWindow& window = c.window;
+    ChoiceComboBox* list = window.commandList();
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(window.edit()->placeholderText(), QString("TEXT"));
 
+    // Typed letters and arrows step through the list and keep the keys there;
+    // Enter finishes the choice.
     struct Choice {
         const char* typed;
         QString label;
         QString placeholder;
     };
     const Choice choices[] = {
-        {"t", "Talk", "NAME FLAGS TEXT"},
+        {"ti", "Time", QString::fromUtf8(kNoTextNeeded.data(), kNoTextNeeded.size())},
         {"l", "Leave", "NAME"},
         {"k", "Kick", "NAME ACTOR [REASON]"},
-        {"ti", "Time", QString::fromUtf8(kNoTextNeeded.data(), kNoTextNeeded.size())},
     };
     for (const Choice& choice : choices) {
-        window.commandList()->setFocus();
-        QTRY_VERIFY(window.commandList()->hasFocus());
-        QTest::keyClicks(window.commandList(), choice.typed);
-        QCOMPARE(window.commandList()->currentText(), choice.label);
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClicks(list, choice.typed);
+        QCOMPARE(list->currentText(), choice.label);
         QCOMPARE(window.edit()->placeholderText(), choice.placeholder);
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(window.edit()->hasFocus());
         // Let the list's type-ahead forget the letters.
         QTest::qWait(QApplication::keyboardInputInterval() + 50);
     }
+
+    // An entry taken from the open list is a choice at once.
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    list->showPopup();
+    QAbstractItemView* popup = list->view();
+    QTRY_VERIFY(popup->isVisible());
+    popup->setCurrentIndex(list->model()->index(list->findText("Talk"), 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(list->currentText(), QString("Talk"));
+    QCOMPARE(window.edit()->placeholderText(), QString("NAME FLAGS TEXT"));
+    QTRY_VERIFY(window.edit()->hasFocus());
 }
 
 void MainWindowTest::upAndDownRecallTheTextsEntered() {

@@ -57,7 +57,7 @@ MainWindow::MainWindow(Context& ctx)
     : ctx_(ctx), edit_(Child<QLineEdit>(this, "Edit")),
       userList_(Child<ExtentListWidget>(this, "UserList")),
       eventLog_(Child<ExtentListWidget>(this, "EventLog")),
-      commandList_(Child<QComboBox>(this, "CommandList")),
+      commandList_(Child<ChoiceComboBox>(this, "CommandList")),
       multiChannel_(Child<QCheckBox>(this, "MultiChannel", "&Multi-channel")),
       runScript_(new QAction("&Run script...", this)), history_(new EditHistory(edit_)),
       unit_(LayoutUnit(*multiChannel_, *commandList_)), editControl_(edit_),
@@ -91,7 +91,7 @@ MainWindow::MainWindow(Context& ctx)
     });
     connect(commandList_, &QComboBox::currentIndexChanged, this,
             [this] { edit_->setPlaceholderText(ToDisplay(ExpectedText(ctx_))); });
-    connect(commandList_, &QComboBox::activated, this, [this] { edit_->setFocus(); });
+    connect(commandList_, &ChoiceComboBox::chosen, this, [this] { edit_->setFocus(); });
 
     QMenu* scripts = menuBar()->addMenu("&Script");
     scripts->addAction(runScript_);

@@ -3,6 +3,7 @@
 // window font's character width; a menu that starts scripts, and a status bar.
 #pragma once
 
+#include "platform/qt/choice_combo_box.h"
 #include "platform/qt/qt_controls.h"
 
 #include <QMainWindow>
@@ -35,7 +36,7 @@ class MainWindow : public QMainWindow {
     QLineEdit* edit() const { return edit_; }
     ExtentListWidget* userList() const { return userList_; }
     ExtentListWidget* eventLog() const { return eventLog_; }
-    QComboBox* commandList() const { return commandList_; }
+    ChoiceComboBox* commandList() const { return commandList_; }
     QCheckBox* multiChannel() const { return multiChannel_; }
     QAction* runScriptAction() const { return runScript_; }
     QLabel* runningScripts() const { return statusControl_.runningScripts(); }
@@ -58,7 +59,7 @@ class MainWindow : public QMainWindow {
     QLineEdit* edit_;
     ExtentListWidget* userList_;
     ExtentListWidget* eventLog_;
-    QComboBox* commandList_;
+    ChoiceComboBox* commandList_;
     QCheckBox* multiChannel_;
     QAction* runScript_;
     EditHistory* history_;
