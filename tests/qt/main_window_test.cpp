@@ -439,11 +439,12 @@ void MainWindowTest::backgroundClickTogglesTheFocus() {
     Context ctx;
     InstallCommands(ctx);
     MainWindow window(ctx);
-    window.edit()->setEnabled(true);
-    window.commandList()->setEnabled(true);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The console opening in the active window takes the keyboard.
+    window.edit()->setEnabled(true);
+    window.commandList()->setEnabled(true);
     QTRY_VERIFY(window.edit()->hasFocus());
 
     QWidget* console = window.findChild<QWidget*>("Console");

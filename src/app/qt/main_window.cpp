@@ -79,6 +79,7 @@ MainWindow::MainWindow(Context& ctx)
     // A file dropped anywhere starts a script; the edit line takes no drops.
     edit_->setAcceptDrops(false);
     setAcceptDrops(true);
+    edit_->installEventFilter(this);
 
     for (QWidget* control :
          {static_cast<QWidget*>(edit_), static_cast<QWidget*>(userList_),
@@ -206,6 +207,15 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         edit_->setFocus();
     QMainWindow::changeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The console opens as a bot connects: while the window is active, the
+    // keyboard goes to the edit line, as it does when the window becomes active.
+    if (watched == edit_ && event->type() == QEvent::EnabledChange && edit_->isEnabled() &&
+        isActiveWindow())
+        edit_->setFocus();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -47,6 +47,7 @@ class MainWindow : public QMainWindow {
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Tab does not move the focus between the controls.
     bool focusNextPrevChild(bool) override { return false; }
 
