@@ -1,7 +1,8 @@
 #!/bin/bash
 # Takes the guide's pictures of the window: on a virtual X display with a
 # window manager, the server with a logged-in bot, users and a running script,
-# once at its opening size and once enlarged. Writes docs/window.png and
+# once at its opening size and once enlarged, after the operator has entered
+# an event that lacks a field. Writes docs/window.png and
 # docs/window-enlarged.png. Builds robotenv first when build/robotenv is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,6 +67,18 @@ done
 sleep 1
 
 import -frame -window "$window" docs/window.png
+
+# The operator chooses Talk with the keys (a click on the background below the
+# command list hands it the keyboard) and enters a text that lacks the message:
+# the status bar says what Talk needs.
+xdotool mousemove --window "$window" 420 200 click 1
+sleep 0.3
+xdotool type --delay 100 "ta"
+xdotool key Return
+sleep 0.3
+xdotool type --delay 50 "Bob 10"
+xdotool key Return
+sleep 0.3
 xdotool windowsize "$window" 1000 520
 sleep 1
 import -frame -window "$window" docs/window-enlarged.png
