@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -46,6 +47,16 @@ class HeadlessDialogs : public StreamDialogs {
         StreamDialogs::inform(text, icon);
     }
 };
+
+// The address the listener was to bind, as the options name it.
+std::string ListenAddressText(uint32_t netOrderAddr) {
+    if (netOrderAddr == 0)
+        return "every address";
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += (i > 0 ? "." : "") + std::to_string(Octet(netOrderAddr, i));
+    return text;
+}
 
 // SIGINT and SIGTERM are taken from a descriptor rather than a handler. They
 // are blocked before any other thread exists, so that every thread started
@@ -150,8 +161,13 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     QObject logFlusher;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      &logFlusher, [] { std::fflush(stdout); });
-    if (!StartListening(ctx, options.port))
+    if (!StartListening(ctx, options.port)) {
+        // The box has said why; this says where.
+        PrintError(ProgramName(argv[0]) + ": cannot listen on " +
+                   ListenAddressText(options.bindAddress) + ", port " +
+                   std::to_string(options.port));
         return 1;
+    }
     OperatorStdin operatorInput(ctx);
     return app.exec();
 }
