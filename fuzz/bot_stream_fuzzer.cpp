@@ -271,7 +271,8 @@ class Session {
             e.result = 0;
             model_.connected = false;
             if (peer().failRecv != 0 && space > 0)
-                e.boxes.push_back("Unable to recv: error code " + std::to_string(kRecvError));
+                e.boxes.push_back("Unable to recv: error code " + std::to_string(kRecvError) +
+                                  " (Connection reset by peer)");
             else
                 e.boxes.push_back("Connection closed by foreign host.");
             return e;
