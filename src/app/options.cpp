@@ -199,9 +199,7 @@ std::string Usage(std::string_view program) {
            "Only one server runs per port: starting another brings the first one's\n"
            "window to the front. Exit status: 0 normally, 1 when the port cannot be\n"
            "opened or, after /quit, when an await timed out, 2 for a bad option or a\n"
-           "transcript that cannot be opened.\n"
-           "\n"
-           "The server writes no file but the transcript that --transcript names.\n";
+           "transcript that cannot be opened.\n";
 }
 
 } // namespace robotenv

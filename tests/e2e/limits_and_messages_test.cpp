@@ -127,7 +127,7 @@ TEST(WithoutBot, ALineNamingNoEventGetsTheHintAndAnEmptyLineNothing) {
     ServerProcess server(Args(port), dir.path.string());
     ASSERT_FALSE(server.waitUntilListening().empty());
     server.writeInput("\nhello\n");
-    EXPECT_EQ(server.errorOutput("Multi-channel off."), kHint);
+    EXPECT_EQ(server.errorOutput("Multi-channel off.\n"), kHint);
 }
 
 // A server that cannot listen says why and where, and ends with status 1.
