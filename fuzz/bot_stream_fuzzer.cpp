@@ -33,6 +33,29 @@ const std::vector<std::string_view> kReplies = {
 constexpr int kRecvError = 104;
 constexpr std::size_t kLoginNameLimit = 15;
 
+bool IsContinuation(unsigned char b) {
+    return (b & 0xc0) == 0x80;
+}
+
+// The first `limit` bytes of a name, less the character the cut would split.
+// Read from the start, a character is a lead byte and all the continuation
+// bytes it calls for; any other byte stands alone.
+std::string CutName(std::string_view text, std::size_t limit) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const auto b = static_cast<unsigned char>(text[end]);
+        std::size_t length = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 :
+                             b >= 0xf0 && b <= 0xf4 ? 4 : 1;
+        for (std::size_t k = 1; k < length; ++k)
+            if (end + k >= text.size() || !IsContinuation(static_cast<unsigned char>(text[end + k])))
+                length = 1;
+        if (end + length > limit)
+            break;
+        end += length;
+    }
+    return std::string(text.substr(0, end));
+}
+
 // What the connection should be, from the bytes the bot sent.
 struct Model {
     bool connected = false;
@@ -41,14 +64,18 @@ struct Model {
     std::string pending; // the unconsumed bytes
     std::string name;
     std::size_t scriptsStarted = 0;
+    // Whether every line the bot has sent since it connected is UTF-8: then
+    // so must be every reply.
+    bool linesUtf8 = true;
 };
 
-// The editing bytes applied to a chunk, as the bot's terminal would.
+// The editing bytes applied to a chunk, as the bot's terminal would. A zero
+// byte goes by itself.
 std::string Edit(std::string_view chunk, int& echo) {
     std::string kept;
     for (char c : chunk) {
         if (c == '\0')
-            break;
+            continue;
         if (c == kErase) {
             if (!kept.empty())
                 kept.pop_back();
@@ -226,6 +253,8 @@ class Session {
         const std::string_view replies = std::string_view(sent).substr(expected.exact.size());
         FUZZ_CHECK_SAYING(IsLinesOf(replies, kReplies, expected.replies),
                           "unknown reply text " + EscapeBytes(replies));
+        if (model_.linesUtf8)
+            FUZZ_CHECK_SAYING(IsValidUtf8(replies), "reply not UTF-8: " + EscapeBytes(replies));
 
         std::vector<std::string> boxes;
         for (std::size_t i = boxesBefore; i < world_.dialogs.boxes.size(); ++i)
@@ -242,7 +271,8 @@ class Session {
             e.result = 0;
             model_.connected = false;
             if (peer().failRecv != 0 && space > 0)
-                e.boxes.push_back("Unable to recv: error code " + std::to_string(kRecvError));
+                e.boxes.push_back("Unable to recv: error code " + std::to_string(kRecvError) +
+                                  " (Connection reset by peer)");
             else
                 e.boxes.push_back("Connection closed by foreign host.");
             return e;
@@ -272,9 +302,12 @@ class Session {
     }
 
     void takeLine(const std::string& line, Expected& e) {
+        // The password is never read back.
+        if (model_.state != LoginState::NeedPassword)
+            model_.linesUtf8 = model_.linesUtf8 && IsValidUtf8(line);
         switch (model_.state) {
         case LoginState::NeedName:
-            model_.name = line.substr(0, kLoginNameLimit);
+            model_.name = CutName(line, kLoginNameLimit);
             e.exact += "Password:";
             model_.state = LoginState::NeedPassword;
             break;

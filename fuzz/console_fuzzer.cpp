@@ -113,7 +113,9 @@ class Session {
             const std::string hint = HandleOperatorLine(ctx(), line);
             FUZZ_CHECK(bot_.take().empty());
             if (parsed.kind == OperatorLine::Unknown)
-                FUZZ_CHECK(!hint.empty() && world_.window.multiChannel.isChecked() == checked);
+                // An empty line is ignored; anything else that names no event gets a hint.
+                FUZZ_CHECK(hint.empty() == line.empty() &&
+                           world_.window.multiChannel.isChecked() == checked);
             else
                 FUZZ_CHECK(hint.empty() && world_.window.multiChannel.isChecked() ==
                                                (parsed.kind == OperatorLine::MultiChannelOn));
@@ -155,6 +157,12 @@ class Session {
             FUZZ_CHECK_SAYING(IsLinesOf(sent, may.templates, may.lines),
                               "code " + std::to_string(code_) + " sent " + EscapeBytes(sent));
         }
+        // Names and the channel are kept from earlier events: while all that
+        // the operator gave was UTF-8, so is all that the bot gets.
+        if (event->readsText())
+            textsUtf8_ = textsUtf8_ && IsValidUtf8(input);
+        if (textsUtf8_)
+            FUZZ_CHECK_SAYING(IsValidUtf8(sent), "not UTF-8: " + EscapeBytes(sent));
         // A dropped event leaves everything as it was, the typed text included.
         if (!cleared && !channelMoved) {
             FUZZ_CHECK(world_.window.edit.value == typed);
@@ -179,6 +187,7 @@ class Session {
     World world_;
     FakeBot bot_;
     int code_ = 0;
+    bool textsUtf8_ = true;
 };
 
 } // namespace

@@ -60,22 +60,18 @@ class Conversions {
 // of literal characters match one way only and need no memory.
 class Matcher {
   public:
-    Matcher(std::string_view tmpl, std::string_view text, bool prefixOk, bool lineEndsInFields,
+    Matcher(std::string_view tmpl, std::string_view text, bool lineEndsInFields,
             const Conversions& conversions)
-        : t_(tmpl), x_(text), prefixOk_(prefixOk), lineEndsInFields_(lineEndsInFields),
+        : t_(tmpl), x_(text), lineEndsInFields_(lineEndsInFields),
           conversions_(conversions), failed_(conversions_.count() * (x_.size() + 1)) {}
 
     bool at(std::size_t i, std::size_t j) {
         for (; i < t_.size() && t_[i] != '%'; ++i, ++j) {
-            if (j == x_.size())
-                return prefixOk_;
-            if (x_[j] != t_[i])
+            if (j == x_.size() || x_[j] != t_[i])
                 return false;
         }
         if (i == t_.size())
             return j == x_.size();
-        if (j == x_.size() && prefixOk_)
-            return true;
         const std::size_t key = conversions_.indexOf(i) * (x_.size() + 1) + j;
         if (failed_[key])
             return false;
@@ -113,8 +109,6 @@ class Matcher {
         std::size_t k = j + skip;
         std::size_t n = 0;
         while (true) {
-            if (k == x_.size() && prefixOk_)
-                return true;
             if (n >= least && at(next, k))
                 return true;
             if (k == x_.size() || !inClass(x_[k]))
@@ -126,7 +120,6 @@ class Matcher {
 
     std::string_view t_;
     std::string_view x_;
-    bool prefixOk_;
     bool lineEndsInFields_;
     const Conversions& conversions_;
     std::vector<char> failed_;
@@ -134,13 +127,12 @@ class Matcher {
 
 } // namespace
 
-bool MatchesTemplate(std::string_view tmpl, std::string_view text, std::size_t cut,
-                     bool lineEndsInFields) {
-    if (text.size() > cut)
+bool MatchesTemplate(std::string_view tmpl, std::string_view text, bool lineEndsInFields) {
+    if (text.size() > kLineLimit)
         return false;
     // Most texts differ from most templates in their first characters (the
-    // line's number and name) or, unless cut, in their last (after the last
-    // field): those are turned down before any matching.
+    // line's number and name) or in their last (after the last field): those
+    // are turned down before any matching.
     const std::string_view head = tmpl.substr(0, tmpl.find('%'));
     const std::size_t common = std::min(head.size(), text.size());
     // A loop, not a compare: the first few characters decide, and a call to
@@ -149,10 +141,9 @@ bool MatchesTemplate(std::string_view tmpl, std::string_view text, std::size_t c
         if (text[i] != head[i])
             return false;
     const Conversions conversions(tmpl);
-    if (text.size() != cut &&
-        !text.ends_with(tmpl.substr(std::min(conversions.end(), tmpl.size()))))
+    if (!text.ends_with(tmpl.substr(std::min(conversions.end(), tmpl.size()))))
         return false;
-    return Matcher(tmpl, text, text.size() == cut, lineEndsInFields, conversions).at(0, 0);
+    return Matcher(tmpl, text, lineEndsInFields, conversions).at(0, 0);
 }
 
 bool IsLinesOf(std::string_view text, const std::vector<std::string_view>& templates, int maxLines,
@@ -183,7 +174,7 @@ bool IsLinesOf(std::string_view text, const std::vector<std::string_view>& templ
                 break;
             bool known = false;
             for (std::string_view t : templates)
-                known = known || MatchesTemplate(t, line, kLineLimit, lineEndsInFields);
+                known = known || MatchesTemplate(t, line, lineEndsInFields);
             if (!known)
                 continue;
             if (auto rest = self(self, e + 2); rest && (!best || *rest + 1 < *best))
@@ -195,6 +186,40 @@ bool IsLinesOf(std::string_view text, const std::vector<std::string_view>& templ
     };
     const std::optional<int> lines = solve(solve, 0);
     return lines && *lines <= maxLines;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t more = 0;
+        unsigned char low = 0x80, high = 0xbf; // the allowed range of the second byte
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xc2 && b <= 0xdf) {
+            more = 1;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            more = 2;
+            low = b == 0xe0 ? 0xa0 : 0x80;
+            high = b == 0xed ? 0x9f : 0xbf;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            more = 3;
+            low = b == 0xf0 ? 0x90 : 0x80;
+            high = b == 0xf4 ? 0x8f : 0xbf;
+        } else {
+            return false;
+        }
+        if (i + more >= text.size())
+            return false;
+        for (std::size_t k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xbf))
+                return false;
+        }
+        i += more + 1;
+    }
+    return true;
 }
 
 } // namespace robotenv::fuzz

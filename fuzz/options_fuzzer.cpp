@@ -46,6 +46,9 @@ void Check(const std::vector<std::string>& args) {
     FUZZ_CHECK(o.port >= 1 && o.port <= 65535);
     FUZZ_CHECK(o.antiIdleSeconds >= 1 && o.antiIdleSeconds <= INT_MAX / 1000);
     const std::vector<std::string> words = ClassicWords(args);
+    // The short ways of asking for help or the version never start a server.
+    for (const std::string& w : words)
+        FUZZ_CHECK(w != "-h" && w != "-help" && w != "-?" && w != "-version");
     bool debug = false;
     for (const std::string& w : words)
         debug = debug || w.find("-debug") != std::string::npos;

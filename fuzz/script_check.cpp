@@ -26,10 +26,10 @@ const std::vector<std::string_view> kScriptLines = {
     kWhisperFromFormat,
     kEmoteFormat,
     kUserFlagsFormat,
-    "%s was banned by %s (%s).",
-    "%s was banned by %s.",
-    "%s was kicked out of the channel by %s (%s).",
-    "%s was kicked out of the channel by %s.",
+    kBannedSentence,
+    kBannedWithoutReasonSentence,
+    kKickedSentence,
+    kKickedWithoutReasonSentence,
 };
 
 bool IsCommand(const std::string& line, std::string_view word) {
@@ -87,6 +87,10 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     } else if (first == '/') {
         FUZZ_CHECK_SAYING(IsLinesOf(sent, kScriptLines, 1, true),
                           "line " + EscapeBytes(original) + " sent " + EscapeBytes(sent));
+        // What a command sends comes from its own line.
+        if (IsValidUtf8(original))
+            FUZZ_CHECK_SAYING(IsValidUtf8(sent), "line " + EscapeBytes(original) +
+                                                     " sent not UTF-8 " + EscapeBytes(sent));
     } else {
         FUZZ_CHECK(sent.empty() && world.window.eventLog.lines == logBefore);
     }

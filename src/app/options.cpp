@@ -77,6 +77,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.rfind("--", 0) != 0) {
+            // The short ways of asking for help or the version, as a whole
+            // word each; every other word is left to the command line.
+            if (arg == "-h" || arg == "-help" || arg == "-?") {
+                parsed.action = OptionsAction::Help;
+                return parsed;
+            }
+            if (arg == "-version") {
+                parsed.action = OptionsAction::Version;
+                return parsed;
+            }
             words.push_back(arg);
             continue;
         }
@@ -176,8 +186,8 @@ std::string Usage(std::string_view program) {
            "      --bind ADDRESS   listen on this IPv4 address only (default: all)\n"
            "      --transcript FILE\n"
            "                       append every byte exchanged with the bot to FILE\n"
-           "      --help           show this help and exit\n"
-           "      --version        show the version and exit\n"
+           "      --help           show this help and exit (also -h, -help and -?)\n"
+           "      --version        show the version and exit (also -version)\n"
            "\n"
            "Headless operator input: one event per line, the name of a command list entry\n"
            "and, after one space, the text for the edit line, e.g. \"Talk Bob 0 hello\".\n"

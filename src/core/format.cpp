@@ -13,8 +13,10 @@ namespace robotenv {
 namespace {
 
 // Formats a line of at most `limit` characters into `out`, whose storage is
-// reused; a line up to kMaxLine is formatted on the stack first.
-__attribute__((format(printf, 3, 0))) void FormatVTo(std::string& out, std::size_t limit, const char* format, va_list args) {
+// reused; a line up to kMaxLine is formatted on the stack first. Returns the
+// length of the whole line.
+__attribute__((format(printf, 3, 0))) std::size_t FormatVTo(std::string& out, std::size_t limit,
+                                                             const char* format, va_list args) {
     char small[kMaxLine + 1];
     std::vector<char> large;
     char* buf = small;
@@ -25,9 +27,27 @@ __attribute__((format(printf, 3, 0))) void FormatVTo(std::string& out, std::size
     int n = std::vsnprintf(buf, limit + 1, format, args);
     if (n < 0) {
         out.clear();
-        return;
+        return 0;
     }
     out.assign(buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit));
+    return static_cast<std::size_t>(n);
+}
+
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
+// The length of the UTF-8 character a lead byte begins; 0 for a byte that
+// begins none.
+std::size_t SequenceLength(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0xc2 && b <= 0xdf)
+        return 2;
+    if (b >= 0xe0 && b <= 0xef)
+        return 3;
+    if (b >= 0xf0 && b <= 0xf4)
+        return 4;
+    return 0;
 }
 
 // How many of the n bytes at p come before a zero byte, as "%s" would take
@@ -55,11 +75,49 @@ std::string FormatN(std::size_t limit, const char* format, ...) {
     return out;
 }
 
-void FormatNTo(std::string& out, std::size_t limit, const char* format, ...) {
+std::size_t FormatNTo(std::string& out, std::size_t limit, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    FormatVTo(out, limit, format, args);
+    const std::size_t length = FormatVTo(out, limit, format, args);
     va_end(args);
+    return length;
+}
+
+std::size_t Utf8CutLength(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text.size();
+    // Only a lead byte followed by its continuation bytes up to the cut makes
+    // a character the cut would split.
+    std::size_t lead = limit;
+    while (lead > 0 && limit - lead < 3 && IsContinuation(text[lead]))
+        --lead;
+    if (lead == limit)
+        return limit;
+    const std::size_t length = SequenceLength(text[lead]);
+    if (length <= limit - lead || lead + length > text.size())
+        return limit;
+    // A lead byte without all its continuation bytes begins no character.
+    for (std::size_t i = limit + 1; i < lead + length; ++i)
+        if (!IsContinuation(text[i]))
+            return limit;
+    return lead;
+}
+
+std::size_t FairShare(std::span<const std::size_t> lengths, std::size_t room) {
+    std::size_t low = 0;
+    std::size_t high = lengths.empty() ? 0 : *std::max_element(lengths.begin(), lengths.end());
+    // The largest share whose texts fit: a search, as there are only a few texts.
+    while (low < high) {
+        const std::size_t share = (low + high + 1) / 2;
+        std::size_t taken = 0;
+        for (std::size_t length : lengths)
+            taken += std::min(length, share);
+        if (taken <= room)
+            low = share;
+        else
+            high = share - 1;
+    }
+    return low;
 }
 
 void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts) {
@@ -79,7 +137,13 @@ void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts)
         const std::size_t room = std::min(part.size(), kMaxLine - line.size());
         if (room == 0)
             continue;
-        line.append(part.data(), UpToZero(part.data(), room));
+        const std::size_t taken = UpToZero(part.data(), room);
+        if (taken == room && taken < part.size()) {
+            // The line is full: what a split character would have left free stays so.
+            line.append(part.data(), Utf8CutLength(part, taken));
+            break;
+        }
+        line.append(part.data(), taken);
     }
     if (aliased)
         out.assign(aside);

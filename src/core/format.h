@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,20 +23,32 @@ std::string FormatN(std::size_t limit, const char* format, ...)
 #define FormatLine(...) ::robotenv::FormatN(::robotenv::kMaxLine, __VA_ARGS__)
 
 // As FormatN, into `out`: its storage is reused, so a line built again and
-// again (the shared line buffer) costs no allocation.
-void FormatNTo(std::string& out, std::size_t limit, const char* format, ...)
+// again (the shared line buffer) costs no allocation. Returns the length the
+// whole line would have had, so that a caller can tell that it was cut.
+std::size_t FormatNTo(std::string& out, std::size_t limit, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 #define FormatLineTo(out, ...) ::robotenv::FormatNTo(out, ::robotenv::kMaxLine, __VA_ARGS__)
 
 // Joins texts into `out` as FormatLineTo would format them with "%s" each,
 // cut at kMaxLine characters, without the cost of formatting: for the line
-// built for every line a bot sends.
+// built for every line a bot sends. A cut falls before a UTF-8 character it
+// would split.
 void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts);
 
-// Cuts a text to at most `limit` characters.
+// How many bytes of `text` a cut at `limit` keeps: `limit`, or fewer when the
+// cut would split a UTF-8 character, which then goes whole. Bytes that are no
+// UTF-8 are cut where they stand.
+std::size_t Utf8CutLength(std::string_view text, std::size_t limit);
+
+// Cuts a text to at most `limit` bytes, never inside a UTF-8 character.
 inline std::string Cut(std::string_view text, std::size_t limit) {
-    return std::string(text.substr(0, limit));
+    return std::string(text.substr(0, Utf8CutLength(text, limit)));
 }
+
+// The most bytes that each of texts of the given lengths may keep so that
+// together they take at most `room`: the longest are shortened first, to the
+// same length, and a text shorter than that keeps all of it.
+std::size_t FairShare(std::span<const std::size_t> lengths, std::size_t room);
 
 inline char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -1,6 +1,7 @@
 #include "platform/net.h"
 
 #include <cstring>
+#include <netdb.h>
 
 namespace robotenv {
 
@@ -29,6 +30,13 @@ uint32_t ParseDottedQuad(const std::string& text) {
     uint32_t address;
     std::memcpy(&address, octets, sizeof address);
     return address;
+}
+
+std::string ErrorDescription(int code) {
+    // Codes below zero come from the name resolver, which numbers its errors
+    // apart from the system's.
+    const char* text = code < 0 ? ::gai_strerror(code) : std::strerror(code);
+    return text != nullptr ? text : std::string();
 }
 
 } // namespace robotenv

@@ -28,6 +28,10 @@ inline int Octet(uint32_t netOrderAddr, int i) {
 // (the "no address" value) when the text is no such address.
 uint32_t ParseDottedQuad(const std::string& text);
 
+// The system's description of a code that Net::lastError() gave; empty when
+// it has none.
+std::string ErrorDescription(int code);
+
 // What the event loop calls when a socket is ready. A handler may close the
 // socket it serves.
 struct SocketHandlers {

@@ -31,6 +31,13 @@ inline constexpr char kBannedFormat[] = "1018 INFO \"%s was banned by %s (%s).\"
 inline constexpr char kBannedWithoutReasonFormat[] = "1018 INFO \"%s was banned by %s.\"";
 inline constexpr char kUnbannedFormat[] = "1018 INFO \"%s was unbanned by %s.\"";
 
+// The bare sentences, in no information line, that a script sends when it
+// kicks or bans a user.
+inline constexpr char kKickedSentence[] = "%s was kicked out of the channel by %s (%s).";
+inline constexpr char kKickedWithoutReasonSentence[] = "%s was kicked out of the channel by %s.";
+inline constexpr char kBannedSentence[] = "%s was banned by %s (%s).";
+inline constexpr char kBannedWithoutReasonSentence[] = "%s was banned by %s.";
+
 // The channel and the users in it.
 inline constexpr char kChannelFormat[] = "1007 CHANNEL \"%s\"";
 inline constexpr char kWhisperToFormat[] = "1010 WHISPER %s %.4x \"%s\"";

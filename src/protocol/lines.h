@@ -1,6 +1,8 @@
 // One builder per protocol line the server sends. Each formats its line into
-// `out`, whose storage is reused, cut at kMaxLine characters. Texts are
-// terminated texts; a "%" in them is sent as it stands.
+// `out`, whose storage is reused, in at most kMaxLine characters: a line that
+// would be longer has its texts shortened so that it stays well formed. Texts
+// are terminated texts, none of them in `out`; a "%" in them is sent as it
+// stands.
 #pragma once
 
 #include "protocol/line_formats.h"
@@ -24,6 +26,10 @@ void KickedWithoutReasonLine(std::string& out, const char* name, const char* act
 void BannedLine(std::string& out, const char* name, const char* actor, const char* reason);
 void BannedWithoutReasonLine(std::string& out, const char* name, const char* actor);
 void UnbannedLine(std::string& out, const char* name, const char* actor);
+// The bare sentences a script sends when it kicks or bans a user; an empty
+// reason leaves out the parentheses.
+void KickedSentence(std::string& out, const char* name, const char* actor, const char* reason);
+void BannedSentence(std::string& out, const char* name, const char* actor, const char* reason);
 
 // The channel and the users in it.
 void ChannelLine(std::string& out, const char* channel);

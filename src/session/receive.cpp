@@ -4,6 +4,7 @@
 #include "session/context.h"
 #include "session/log.h"
 #include "session/login.h"
+#include "session/socket_errors.h"
 #include "session/transmit.h"
 
 #include <cstring>
@@ -13,16 +14,16 @@ namespace robotenv {
 namespace {
 
 // Applies the editing bytes to a chunk in place and returns how many bytes it
-// retains. A zero byte ends the chunk: it and whatever follows it in the same
-// receive are dropped, so the count of buffered bytes always equals the bytes
-// held and no line ever carries a zero byte.
+// retains. A zero byte is dropped by itself, so that no line ever carries one
+// and the line end after it still ends its line; it is neither retained nor
+// echoed.
 int EditChunk(Context& ctx, char* chunk, int length) {
     int kept = 0;
     for (int i = 0; i < length; ++i) {
         char c = chunk[i];
-        if (c == '\0')
-            break;
         switch (c) {
+        case '\0':
+            break;
         case kErase:
             if (kept > 0)
                 --kept;
@@ -44,9 +45,7 @@ void ReportClosed(Context& ctx, int received, int error) {
     if (ctx.dialogs == nullptr)
         return;
     if (received == SOCKET_ERROR) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Unable to recv: error code %d", error);
-        ctx.dialogs->inform(text, BoxIcon::Warning);
+        ctx.dialogs->inform(ErrorCodeText("recv", error), BoxIcon::Warning);
     } else {
         ctx.dialogs->inform("Connection closed by foreign host.", BoxIcon::Warning);
     }

@@ -1,6 +1,7 @@
 #include "session/socket_errors.h"
 
 #include "core/format.h"
+#include "platform/net.h"
 #include "session/context.h"
 
 #include <cerrno>
@@ -52,12 +53,20 @@ int ReportSocketError(Context& ctx, const char* action) {
     while (row->number != 0 && row->number != number)
         ++row;
     if (row->number == 0)
-        FormatLineTo(ctx.lineBuffer, "Unable to %s: error code %d", action, code);
+        ctx.lineBuffer = ErrorCodeText(action, code);
     else
         FormatLineTo(ctx.lineBuffer, "Unable to %s: %s", action, row->text);
     if (ctx.dialogs != nullptr)
         ctx.dialogs->inform(ctx.lineBuffer, BoxIcon::None);
     return 1;
+}
+
+std::string ErrorCodeText(const char* action, int code) {
+    // Code 0 is no error; its description ("Success") would mislead.
+    const std::string description = code != 0 ? ErrorDescription(code) : std::string();
+    if (description.empty())
+        return FormatLine("Unable to %s: error code %d", action, code);
+    return FormatLine("Unable to %s: error code %d (%s)", action, code, description.c_str());
 }
 
 } // namespace robotenv

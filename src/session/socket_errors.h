@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace robotenv {
 
 struct Context;
@@ -18,5 +20,9 @@ int SocketErrorNumber(int platformError);
 
 // Shows "Unable to <action>: <text or code>" for the last socket error.
 int ReportSocketError(Context& ctx, const char* action);
+
+// "Unable to <action>: error code <code>", and after it the system's
+// description of the code in parentheses, when it has one.
+std::string ErrorCodeText(const char* action, int code);
 
 } // namespace robotenv

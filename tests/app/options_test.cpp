@@ -70,8 +70,21 @@ TEST(ParseOptions, OwnOptionsAreTakenOutBeforeTheCommandLineIsRead) {
 }
 
 TEST(ParseOptions, HelpAndVersion) {
-    EXPECT_EQ(ParseOptions({"--help"}).action, OptionsAction::Help);
-    EXPECT_EQ(ParseOptions({"-debug", "--version"}).action, OptionsAction::Version);
+    struct Case {
+        std::vector<std::string> args;
+        OptionsAction action;
+    } cases[] = {
+        {{"--help"}, OptionsAction::Help},
+        {{"-debug", "--version"}, OptionsAction::Version},
+        {{"-h"}, OptionsAction::Help},
+        {{"-help"}, OptionsAction::Help},
+        {{"-?"}, OptionsAction::Help},
+        {{"--port", "7000", "-version"}, OptionsAction::Version},
+        // Only the whole word counts; other single-dash words are still ignored.
+        {{"-hh", "-helpme", "-versions", "-x"}, OptionsAction::Run},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseOptions(c.args).action, c.action) << c.args.back();
 }
 
 struct BadCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace robotenv {
 namespace {
@@ -51,6 +52,54 @@ TEST(JoinLineTo, APartTakenFromTheOutputItselfIsReadBeforeItIsOverwritten) {
     const std::string_view whole = out;
     JoinLineTo(out, {"<", whole.substr(7), "> ", whole});
     EXPECT_EQ(out, "<Chat 1> Public Chat 1");
+}
+
+TEST(Utf8CutLength, NeverSplitsACharacter) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::size_t kept;
+    } cases[] = {
+        {"abc", 5, 3},
+        {"abcdef", 3, 3},
+        {"a\xc3\x84", 2, 1},              // the two-byte letter goes whole
+        {"a\xc3\x84", 3, 3},
+        {"\xe2\x82\xac\xe2\x82\xac", 5, 3}, // two bytes of the second euro sign
+        {"\xe2\x82\xac\xe2\x82\xac", 4, 3},
+        {"\xf0\x9f\x98\x80x", 3, 0},
+        {"\xf0\x9f\x98\x80x", 4, 4},
+        {"\xc3\x84", 0, 0},
+        // Bytes that are no UTF-8 are cut where they stand.
+        {"ab\x84\x84\x84\x84", 4, 4},
+        {"a\xff\x84", 2, 2},
+        {"a\xc3x", 2, 2},
+        {"\xe2\x82x", 1, 1},
+        {"\xe2\x82", 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8CutLength(c.text, c.limit), c.kept) << c.text << " at " << c.limit;
+}
+
+TEST(FairShare, ShortensTheLongestFirst) {
+    struct Case {
+        std::vector<std::size_t> lengths;
+        std::size_t room;
+        std::size_t share;
+    } cases[] = {
+        {{3, 400}, 236, 233},
+        {{200, 200}, 100, 50},
+        {{10, 100, 300}, 210, 100},
+        {{5}, 0, 0},
+        {{}, 10, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FairShare(c.lengths, c.room), c.share) << c.room;
+}
+
+TEST(JoinLineTo, ACutFallsBeforeTheCharacterItWouldSplit) {
+    std::string out;
+    JoinLineTo(out, {std::string(254, 'a'), "\xc3\x84", "b"});
+    EXPECT_EQ(out, std::string(254, 'a'));
 }
 
 TEST(NoCaseComparisons, FoldAsciiLettersOnly) {

@@ -341,12 +341,9 @@ TEST_P(FaultHostile, GetsItsOutcomeAndTheServerGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     FaultBytes, FaultHostile,
     ::testing::Values(
-        // A zero byte ends the chunk: what follows it in the same receive is dropped.
+        // A zero byte goes alone, neither kept nor echoed.
         Hostile{"ZeroByte",
-                {kEchoOn,
-                 {std::string("/whoami\0junk\r\n", 14), "/whoami"},
-                 {"\r\n", "\r\n" + kWhoami},
-                 kEchoOff}},
+                {kEchoOn, {std::string("/who\0ami\r\n", 10), "/whoami\r\n" + kWhoami}, kEchoOff}},
         Hostile{"HighBytes",
                 {kEchoOn,
                  {"/me " + AllHighBytes() + "\r\n",
@@ -358,11 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a\rb\r\r\n", "a\rb\r\r\n"},
                  {"/me x\ry\r\n", "/me x\ry\r\n" + kEmote + "x\ry\"\r\n"},
                  kEchoOff}},
-        // 511 bytes and the line feed fill the buffer exactly: still a line.
+        // 511 bytes and the line feed fill the buffer exactly: still a line,
+        // whose answer keeps its closing quote within 255 characters.
         Hostile{"Line511",
                 {kEchoOn,
                  {"/me " + std::string(507, 'x'), "/me " + std::string(507, 'x')},
-                 {"\n", "\n" + (kEmote + std::string(507, 'x')).substr(0, 255) + "\r\n"},
+                 {"\n", "\n" + kEmote + std::string(230, 'x') + "\"\r\n"},
                  kEchoOff}},
         Hostile{"NoLineFeedIn512",
                 {kEchoOn, {std::string(512, 'a'), std::string(512, 'a')}, {"b", ""}},

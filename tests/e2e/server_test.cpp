@@ -4,11 +4,7 @@
 
 #include <ostream>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace robotenv::e2e {
 namespace {
@@ -131,21 +127,6 @@ TEST_P(Signal, EndsTheServerCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Server, Signal, ::testing::Values(SIGINT, SIGTERM));
 
-TEST(Server, PortInUseIsShownAndEndsWithCodeOne) {
-    int port = FreePort();
-    int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
-
-    ServerProcess server(Args(port));
-    EXPECT_EQ(server.waitExit(), 1);
-    EXPECT_NE(server.errorOutput().find(kBox + "Unable to bind: error code "), std::string::npos);
-    ::close(holder);
-}
-
 TEST(Server, SecondInstanceOnAPortLeavesTheFirstAndEnds) {
     int port = FreePort();
     ServerProcess first(Args(port));
@@ -187,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
     Server, Options,
     ::testing::Values(ExitCase{{"--version"}, 0, "Robot testing environment (v0.91)"},
                       ExitCase{{"--help"}, 0, "Usage:"},
+                      // The short forms answer too, instead of starting a server.
+                      ExitCase{{"-h"}, 0, "Usage:"}, ExitCase{{"-help"}, 0, "Usage:"},
+                      ExitCase{{"-?"}, 0, "Usage:"},
+                      ExitCase{{"-version"}, 0, "Robot testing environment (v0.91)"},
                       ExitCase{{"--port", "0", "--headless"}, 2, "--port"},
                       ExitCase{{"--frobnicate"}, 2, "--frobnicate"}));
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <netdb.h>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -211,7 +212,8 @@ TEST(OpenListener, BindFailureIsShownAndFails) {
     w.net.error = EADDRINUSE;
     EXPECT_EQ(OpenListener(w.ctx), 0);
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(w.dialogs.boxes[0].text, "Unable to bind: error code " + std::to_string(EADDRINUSE));
+    EXPECT_EQ(w.dialogs.boxes[0].text, "Unable to bind: error code " + std::to_string(EADDRINUSE) +
+                                           " (Address already in use)");
     EXPECT_EQ(w.dialogs.boxes[0].icon, BoxIcon::None);
 }
 
@@ -247,9 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{EPROTOTYPE, "The specified protocol is the wrong type for this socket."},
         ErrorCase{ESOCKTNOSUPPORT,
                   "The specified socket type is not supported in this address family."},
-        ErrorCase{EPIPE, "error code 32"}, ErrorCase{0, "error code 0"},
+        // Any other error shows the system's description after its number.
+        ErrorCase{EPIPE, "error code 32 (Broken pipe)"},
+        ErrorCase{EADDRNOTAVAIL, "error code 99 (Cannot assign requested address)"},
+        ErrorCase{EAI_NONAME, "error code -2 (Name or service not known)"},
+        // No error at all has no description to show.
+        ErrorCase{0, "error code 0"},
         // A number of the table itself is no error of this platform.
-        ErrorCase{10050, "error code 10050"}));
+        ErrorCase{10050, "error code 10050 (Unknown error 10050)"}));
 
 } // namespace
 } // namespace robotenv::test

@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditingCase{"LineOverThreeChunks", {"na", "me\r", "\n"}, {"name"}},
         EditingCase{"SeveralLinesInOneChunk", {"a\nb\r\nc"}, {"a", "b"}},
         EditingCase{"HighAndControlBytesKept", {"\x7f\x80\xff\x03\n"}, {"\x7f\x80\xff\x03"}},
-        EditingCase{"ZeroByteEndsTheChunk", {"ab\0cd\n"s, "ef\n"}, {"abef"}}),
+        // A zero byte goes alone: what follows it, a line end included, counts.
+        EditingCase{"ZeroByteIsDroppedAlone", {"ab\0cd\n"s, "ef\n"}, {"abcd", "ef"}},
+        EditingCase{"ZeroByteBeforeLineEnd", {"nul\0byte\r\0\n/me\n"s}, {"nulbyte", "/me"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Selector, FirstChunkDecidesTheConnection) {
@@ -78,6 +80,7 @@ TEST(Selector, FirstChunkDecidesTheConnection) {
         {"LeadingEraseIsDropped", "\b\x03", "\x03" + kBanner, true, 1},
         {"EchoToggleAloneEndsIt", "\x04", "", false, 0},
         {"WrongFirstByteEndsIt", "x\x03", "x\x03", false, 1},
+        {"ZeroByteBeforeSelectorIsDropped", "\0\x03"s, "\x03" + kBanner, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +197,7 @@ TEST(CrLfRule, FailedSendIsReported) {
     World w;
     Transmit(w.ctx, "2000 NULL"); // no bot connected
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(w.dialogs.boxes[0].text, "Unable to send: error code 9");
+    EXPECT_EQ(w.dialogs.boxes[0].text, "Unable to send: error code 9 (Bad file descriptor)");
 }
 
 TEST(BufferLimit, LongestLinesAreAssembled) {
@@ -247,7 +250,7 @@ TEST(Close, EndsTheConnectionWithTheRightReport) {
         bool loggedIn;
         const char* box;
     } cases[] = {
-        {true, false, "Unable to recv: error code 104"},
+        {true, false, "Unable to recv: error code 104 (Connection reset by peer)"},
         {false, true, "Connection closed by foreign host."},
     };
     for (const Case& c : cases) {

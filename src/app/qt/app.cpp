@@ -17,13 +17,13 @@ namespace {
 
 constexpr int kExitBadOption = 2;
 
+} // namespace
+
 std::string ProgramName(const char* argv0) {
     std::string name = argv0 != nullptr ? argv0 : "robotenv";
     std::size_t slash = name.rfind('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
-
-} // namespace
 
 int RunApp(int argc, char** argv) {
     // Its seconds count from the start.

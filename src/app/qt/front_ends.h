@@ -4,10 +4,16 @@
 
 #include "app/options.h"
 
+#include <string>
+
 namespace robotenv {
 
 class SingleInstance;
 class Transcript;
+
+// The name the program was started by, without its directory, for the
+// lines it writes to standard error.
+std::string ProgramName(const char* argv0);
 
 // `transcript` is open when the options name one, else null.
 int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance,

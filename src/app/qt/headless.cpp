@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -99,6 +100,16 @@ class HeadlessStatusBar : public StatusBar {
   private:
     LogToStdout& log_;
 };
+
+// The address the listener was to bind, as the options name it.
+std::string ListenAddressText(uint32_t netOrderAddr) {
+    if (netOrderAddr == 0)
+        return "every address";
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += (i > 0 ? "." : "") + std::to_string(Octet(netOrderAddr, i));
+    return text;
+}
 
 // SIGINT and SIGTERM are taken from a descriptor rather than a handler. They
 // are blocked before any other thread exists, so that every thread started
@@ -204,8 +215,13 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     // After the server's own flush, so a bot's answer goes out before the log
     // lines of the same turn are written.
     log.flushBeforeEveryWait();
-    if (!StartListening(ctx, options.port))
+    if (!StartListening(ctx, options.port)) {
+        // The box has said why; this says where.
+        PrintError(log, ProgramName(argv[0]) + ": cannot listen on " +
+                            ListenAddressText(options.bindAddress) + ", port " +
+                            std::to_string(options.port));
         return 1;
+    }
     OperatorStdin operatorInput(ctx, log);
     return app.exec();
 }

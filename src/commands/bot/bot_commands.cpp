@@ -64,7 +64,8 @@ void ReplyWhisper(Context& ctx, Argument arg) {
     if (!ctx.controls.multiChannel->isChecked())
         return;
     HeadAndRest target = SplitAtBlank(arg.value_or(""));
-    if (!target.rest) {
+    // A whisper without a name to send it to is as incomplete as one without text.
+    if (!target.rest || target.head.empty()) {
         Send(ctx, ErrorLine, "What do you want to say?");
         return;
     }

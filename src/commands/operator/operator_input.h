@@ -25,8 +25,8 @@ struct OperatorLine {
 // label and the rest of the line, exactly as it stands, is the text.
 OperatorLine ParseOperatorLine(std::string_view line);
 
-// Carries the line out. Returns an empty text when it was taken, else a
-// one-line hint for the operator.
+// Carries the line out. Returns an empty text when it was taken or was
+// empty, else a one-line hint for the operator.
 std::string HandleOperatorLine(Context& ctx, std::string_view line);
 
 } // namespace robotenv

@@ -18,7 +18,7 @@ constexpr const char* kNotInDataList = "WARNING: User not in data list!";
 // flags 0, whether or not the name is in the roster.
 Ending Boot(Context& ctx, std::string_view text, BootLine withReason,
             void (*withoutReason)(std::string& out, const char* name, const char* actor)) {
-    std::size_t first = text.find(' ');
+    std::size_t first = NameEnd(text);
     if (first == kNoSpace)
         return Ending::Keep;
     const std::string name = Field(text, 0, first);
@@ -40,7 +40,7 @@ Ending Boot(Context& ctx, std::string_view text, BootLine withReason,
 // Name, flags field, icon. The icon's separator is looked for from the second
 // character after the first space, so the flags field is never empty.
 Ending JoinEvent(Context& ctx, std::string_view text) {
-    std::size_t first = text.find(' ');
+    std::size_t first = NameEnd(text);
     if (first == kNoSpace)
         return Ending::Keep;
     std::size_t beforeIcon = text.find(' ', first + 2);
@@ -54,9 +54,11 @@ Ending JoinEvent(Context& ctx, std::string_view text) {
     return Ending::Common;
 }
 
-// The whole text is the name. The leave line carries the name as typed and the
-// flags stored for the user.
+// The whole text is the name; without one the event is dropped. The leave
+// line carries the name as typed and the flags stored for the user.
 Ending LeaveEvent(Context& ctx, std::string_view text) {
+    if (text.empty())
+        return Ending::Keep;
     const std::string name(text);
     User* entry = FindUser(ctx, name);
     if (entry == nullptr) {

@@ -30,8 +30,9 @@ using UserArrival = void (*)(std::string& out, const char* name, uint32_t flags,
 // "NAME FLAGS ICON": the user is added and the bot told with the line `build` makes.
 void Arrive(ScriptCommandLine& cmd, UserArrival build) {
     char* f[5] = {};
-    // The icon is a single word: a further space makes the line malformed.
-    if (SplitFields(cmd.args, f, 5) != 3) {
+    // The icon is a single word: a further space makes the line malformed, and
+    // so does an empty name.
+    if (SplitFields(cmd.args, f, 5) != 3 || f[0][0] == '\0') {
         const auto s = Slots(f);
         LogF(cmd.ctx, "%s: malformed user \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
              s[3], s[4]);
@@ -45,11 +46,11 @@ void Arrive(ScriptCommandLine& cmd, UserArrival build) {
 
 // "NAME FLAGS TEXT": `logLine` composes the log's line of the split fields
 // in the scratch buffer, and the bot gets the line `build` makes of them. A
-// missing field makes the line malformed.
+// missing field or an empty name makes the line malformed.
 void Speak(ScriptCommandLine& cmd, SpeechLine build,
            void (*logLine)(ScriptCommandLine& cmd, char* const f[5])) {
     char* f[5] = {};
-    if (SplitFields(cmd.args, f, 3) < 3) {
+    if (SplitFields(cmd.args, f, 3) < 3 || f[0][0] == '\0') {
         const auto s = Slots(f);
         LogF(cmd.ctx, "%s: malformed user message \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1],
              s[2], s[3], s[4]);
@@ -62,21 +63,18 @@ void Speak(ScriptCommandLine& cmd, SpeechLine build,
 }
 
 // "NAME ACTOR [REASON]": a bare sentence, not wrapped in an information line.
-void Boot(ScriptCommandLine& cmd, const char* deed) {
+void Boot(ScriptCommandLine& cmd, BootLine build) {
     char* f[5] = {};
     const int found = SplitFields(cmd.args, f, 3);
-    if (found < 2) {
+    if (found < 2 || f[0][0] == '\0') {
         const auto s = Slots(f);
         LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
              s[3], s[4]);
         return;
     }
-    if (found == 3 && f[2][0] != '\0')
-        Compose(cmd, "%s was %s by %s (%s).", f[0], deed, f[1], f[2]);
-    else
-        Compose(cmd, "%s was %s by %s.", f[0], deed, f[1]);
-    Transmit(cmd.ctx, cmd.scratch);
-    Log(cmd.ctx, cmd.scratch);
+    build(cmd.ctx.lineBuffer, f[0], f[1], found == 3 ? f[2] : "");
+    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
+    Log(cmd.ctx, cmd.ctx.lineBuffer);
 }
 
 // Both log the same information line.
@@ -116,6 +114,10 @@ bool ScriptJoin(ScriptCommandLine& cmd) {
 bool ScriptLeave(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     const char* name = cmd.args;
+    if (name[0] == '\0') {
+        LogMalformed(ctx, cmd.scriptName, cmd.line);
+        return true;
+    }
     User* entry = FindUser(ctx, name);
     if (entry != nullptr) {
         LogF(ctx, "%s left channel %s", name, ctx.channel.c_str());
@@ -148,19 +150,19 @@ bool ScriptEmote(ScriptCommandLine& cmd) {
 }
 
 bool ScriptKick(ScriptCommandLine& cmd) {
-    Boot(cmd, "kicked out of the channel");
+    Boot(cmd, KickedSentence);
     return true;
 }
 
 bool ScriptBan(ScriptCommandLine& cmd) {
-    Boot(cmd, "banned");
+    Boot(cmd, BannedSentence);
     return true;
 }
 
 bool ScriptChangeState(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     char* f[5] = {};
-    if (SplitFields(cmd.args, f, 2) < 2) {
+    if (SplitFields(cmd.args, f, 2) < 2 || f[0][0] == '\0') {
         const auto s = Slots(f);
         LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
              s[3], s[4]);

@@ -115,12 +115,20 @@ TEST_F(BotCommands, DebugNotesEachLineBeforeTheTalk) {
     EXPECT_EQ(w.log()[w.log().size() - 2], "DEBUG: Line completed -- parsing");
 }
 
-TEST_F(BotCommands, LongLinesAreCutAt255) {
+// A reply that would pass 255 characters keeps its closing quote; the bot's
+// text gives way, never inside a UTF-8 character. The talk log line is cut.
+TEST_F(BotCommands, LongRepliesKeepTheirEndingWithin255) {
     const std::string text(400, 'x');
     std::string wire = Say("/me " + text);
-    std::string line = "1023 EMOTE Tester 0000 \"" + text;
-    EXPECT_EQ(wire, line.substr(0, 255) + "\r\n");
+    EXPECT_EQ(wire, "1023 EMOTE Tester 0000 \"" + std::string(230, 'x') + "\"\r\n");
     EXPECT_EQ(w.log().back().size(), 255u);
+    // The euro sign is three bytes: 230 leaves two of the 77th, which goes whole.
+    std::string euros;
+    for (int i = 0; i < 100; ++i)
+        euros += "\xe2\x82\xac";
+    wire = Say("/me " + euros);
+    EXPECT_EQ(wire, "1023 EMOTE Tester 0000 \"" + euros.substr(0, 228) + "\"\r\n");
+    EXPECT_EQ(w.log().back(), "Public Chat 1: <Tester> /me " + euros.substr(0, 225));
 }
 
 TEST_F(BotCommands, UserCountFollowsTheRoster) {
@@ -162,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The target need not be in the roster; the text may be missing or empty.
         Whisper{"/w Bob", true, Wire({"1019 ERROR \"What do you want to say?\""})},
         Whisper{"/w ", true, Wire({"1019 ERROR \"What do you want to say?\""})},
+        // No name before the text: no whisper line with an empty name.
+        Whisper{"/w  Bob hi", true, Wire({"1019 ERROR \"What do you want to say?\""})},
         Whisper{"/w Bob ", true, Wire({"1010 WHISPER Bob 0010 \"\""})}, Whisper{"/w", true, ""}));
 
 struct ChannelChange {

@@ -93,7 +93,7 @@ Event Dropped(const char* label, const char* typed) {
         {"Emote", "NAME FLAGS TEXT"},   {"Change state", "NAME FLAGS"},
         {"Unban", "NAME ACTOR"},        {"Kick", "NAME ACTOR [REASON]"},
         {"Ban", "NAME ACTOR [REASON]"}, {"Join", "NAME FLAGS ICON"},
-        {"Channel", "CHANNEL"},
+        {"Channel", "CHANNEL"},         {"Leave", "NAME"},
     };
     Event dropped{label, typed, {}, "", true};
     dropped.said = std::string(label) + " needs " + needs.at(label) + ": nothing was sent";
@@ -178,6 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
         Dropped("Join", "Bob 1"), Dropped("Join", "Bob  CHAT"), Dropped("Join", "Bob"),
         Dropped("Channel", "")));
 
+// An empty name drops the event as a missing field would: no line goes out
+// without the name it needs.
+INSTANTIATE_TEST_SUITE_P(
+    EmptyName, Events,
+    ::testing::Values(Dropped("Talk", " Bob 10 hi"), Dropped("Whisper", " 2 psst"),
+                      Dropped("Emote", " 0 waves"), Dropped("Change state", " 20"),
+                      Dropped("Unban", " Op"), Dropped("Kick", " Op why"), Dropped("Ban", " Op"),
+                      Dropped("Join", " 10 CHAT"), Dropped("Leave", "")));
+
 TEST_F(Console, JoiningTheSameNameTwiceAddsTwoEntries) {
     Enter("Join", "Bob 10 CHAT");
     Enter("Join", "Bob 20 W2BN");
@@ -190,6 +199,10 @@ TEST_F(Console, JoiningTheSameNameTwiceAddsTwoEntries) {
 TEST_F(Console, JoinLineShowsTheStoredNameAndIcon) {
     Enter("Join", "ABCDEFGHIJKLMNOPQRST 1 LONGICONX");
     EXPECT_EQ(bot.take(), Wire({"1002 JOIN ABCDEFGHIJKLMNO 0001 [LONGICO]"}));
+    // Eight two-byte letters are 16 bytes: the eighth does not fit and goes whole.
+    Enter("Join", "\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84 0 CHAT");
+    EXPECT_EQ(bot.take(),
+              Wire({"1002 JOIN \xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84 0000 [CHAT]"}));
 }
 
 TEST_F(Console, LeaveInOtherLetterCaseRemovesTheUserWithItsStoredFlags) {
@@ -290,15 +303,22 @@ TEST_F(Console, TakesOnlyTheFirstLineOfAPastedText) {
     EXPECT_EQ(w.window.edit.value, "Bob 1\nhi");
 }
 
-TEST_F(Console, LongLinesAreCutAt255) {
-    const std::string text(254, 'x');
-    Enter("Information", text);
-    EXPECT_EQ(bot.take(), Wire({("1018 INFO \"" + text).substr(0, 255)}));
-    // The kick line without a reason is cut as a whole, after its ending is made.
-    const std::string actor(240, 'a');
-    Enter("Kick", "Bob " + actor);
-    const std::string kick = "1018 INFO \"Bob was kicked out of the channel by " + actor;
-    EXPECT_EQ(w.log()[w.log().size() - 4], kick.substr(0, 255));
+// A line that would pass 255 characters keeps its closing quote: the typed
+// text gives way, never inside a UTF-8 character.
+TEST_F(Console, LongLinesKeepTheirEndingWithin255) {
+    Enter("Information", std::string(254, 'x'));
+    EXPECT_EQ(bot.take(), Wire({"1018 INFO \"" + std::string(243, 'x') + "\""}));
+    std::string umlauts;
+    for (int i = 0; i < 127; ++i)
+        umlauts += "\xc3\x84";
+    Enter("Information", umlauts);
+    EXPECT_EQ(bot.take(), Wire({"1018 INFO \"" + umlauts.substr(0, 242) + "\""}));
+    // The longest text gives way first; the short name stays whole.
+    Enter("Kick", "Bob " + std::string(240, 'a'));
+    const std::string kick =
+        "1018 INFO \"Bob was kicked out of the channel by " + std::string(205, 'a') + ".\"";
+    EXPECT_EQ(w.log()[w.log().size() - 4], kick);
+    EXPECT_EQ(kick.size(), 255u);
 }
 
 TEST_F(Console, TheSelectionDecidesTheEvent) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 namespace robotenv::test {
@@ -57,9 +58,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OperatorInput, WithoutABotTheEventIsDroppedWithAHint) {
     World w;
-    EXPECT_EQ(HandleOperatorLine(w.ctx, "Talk Bob 0 hi"),
-              "No bot is connected; the event is dropped.");
+    for (const char* line : {"Talk Bob 0 hi", "User count", "Multi-channel off"})
+        EXPECT_EQ(HandleOperatorLine(w.ctx, line), "No bot is connected; the event is dropped.");
     EXPECT_EQ(w.window.edit.value, "") << "nothing was typed into the edit line";
+}
+
+// Whether a bot is there or not: a line that names no event gets the hint of
+// the events, and an empty line nothing.
+TEST(OperatorInput, UnknownAndEmptyLinesDoNotDependOnTheBot) {
+    World w;
+    for (bool connected : {false, true}) {
+        std::optional<FakeBot> bot;
+        if (connected)
+            bot.emplace(w);
+        EXPECT_EQ(HandleOperatorLine(w.ctx, "hello").rfind("Unknown event; ", 0), 0u) << connected;
+        EXPECT_EQ(HandleOperatorLine(w.ctx, ""), "") << connected;
+    }
 }
 
 TEST(OperatorInput, PerformsTheEventAndSetsTheCheckBox) {

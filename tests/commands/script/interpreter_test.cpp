@@ -139,6 +139,13 @@ TEST_F(Interpreter, FailuresAreLoggedAndTheScriptGoesOn) {
         {"/b Bob", {}, {"demo.txt: malformed boot \"Bob    \""}},
         {"/chang Bob", {}, {"demo.txt: malformed boot \"Bob    \""}},
         {"/chang Nobody 12", {}, {"demo.txt: unable to edit user Nobody: user does not exist!"}},
+        // An empty name is as malformed as a missing field.
+        {"/j  0 CHAT", {}, {"demo.txt: malformed user \" 0 CHAT  \""}},
+        {"/t  Bob hi", {}, {"demo.txt: malformed user message \" Bob hi  \""}},
+        {"/w  0 psst", {}, {"demo.txt: malformed user message \" 0 psst  \""}},
+        {"/k  Alice why", {}, {"demo.txt: malformed boot \" Alice why  \""}},
+        {"/chang  12", {}, {"demo.txt: malformed boot \" 12   \""}},
+        {"/l ", {}, {"demo.txt: malformed command \"/l \" -- skipping"}},
         {"/l Carol",
          {},
          {"Unable to relinquish memory for username Carol -- not found",
@@ -171,17 +178,19 @@ TEST_F(Interpreter, AScriptThatCannotStartIsLoggedAndTheCurrentOneGoesOn) {
                                     longName.substr(0, 256) + "\"");
 }
 
-TEST_F(Interpreter, LinesBuiltLongerThan255CharactersAreCut) {
+// A line that would pass 255 characters keeps its ending: the text gives way.
+// The log's own lines are cut.
+TEST_F(Interpreter, LinesBuiltLongerThan255CharactersKeepTheirEnding) {
     const std::string text(300, 'x');
     run("/i " + text);
-    const std::string info = "1018 INFO \"" + text;
-    EXPECT_EQ(received(), Lines{info.substr(0, 255)});
+    EXPECT_EQ(received(), Lines{"1018 INFO \"" + std::string(243, 'x') + "\""});
     EXPECT_EQ(takeLog(), Lines{("demo.txt: information: " + text).substr(0, 255)});
 
     run("/k Bob Alice " + text);
-    const std::string sentence = "Bob was kicked out of the channel by Alice (" + text;
-    EXPECT_EQ(received(), Lines{sentence.substr(0, 255)});
-    EXPECT_EQ(takeLog(), Lines{sentence.substr(0, 255)});
+    const std::string sentence =
+        "Bob was kicked out of the channel by Alice (" + std::string(209, 'x') + ").";
+    EXPECT_EQ(received(), Lines{sentence});
+    EXPECT_EQ(takeLog(), Lines{sentence});
 }
 
 // Lines run one after the other: each sees what the ones before it left.
