@@ -7,6 +7,10 @@
 namespace robotenv {
 
 class SingleInstance;
+
+// The status of a start that fails on a file it was given: a login script
+// that cannot be read.
+inline constexpr int kExitBadStart = 2;
 class Transcript;
 
 // `transcript` is open when the options name one, else null.

@@ -131,6 +131,7 @@ class OperatorStdin {
 
 int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance,
                 Transcript* transcript) {
+    const auto started = std::chrono::steady_clock::now();
     const sigset_t quitSignals = BlockQuitSignals();
     std::setvbuf(stdout, nullptr, _IOFBF, kLogBufferSize);
     QCoreApplication app(argc, argv);
@@ -150,10 +151,18 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     QObject logFlusher;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      &logFlusher, [] { std::fflush(stdout); });
+    if (!LoginScriptReadable(ctx))
+        return kExitBadStart;
+    if (options.deadlineSeconds > 0)
+        server.endAtDeadline(options.deadlineSeconds);
     if (!StartListening(ctx, options.port))
         return 1;
     OperatorStdin operatorInput(ctx);
-    return app.exec();
+    const int status = app.exec();
+    std::string error;
+    if (!WriteReport(ctx, options.junit, started, error))
+        PrintError("robotenv: cannot write JUnit report file '" + options.junit + "': " + error);
+    return status;
 }
 
 } // namespace robotenv

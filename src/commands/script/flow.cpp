@@ -1,5 +1,6 @@
 #include "commands/script/flow.h"
 
+#include "commands/script/script_error.h"
 #include "core/format.h"
 #include "session/context.h"
 #include "session/log.h"
@@ -22,15 +23,17 @@ bool LoadScript(ScriptCommandLine& cmd, bool ending) {
     const long delay = ScanDecimal(cmd.args);
     const char* space = std::strchr(cmd.args, ' ');
     if (space == nullptr) {
-        LogF(ctx, "%s: incomplete script load line \"%s\"", cmd.scriptName, cmd.line);
+        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+                          "incomplete script load line \"%s\"", cmd.line);
         return true;
     }
     std::string fileName;
     try {
         fileName = space + 1;
     } catch (const std::bad_alloc&) {
-        LogF(ctx, "%s: unable to store script filename for next script -- cancelling new script",
-             cmd.scriptName);
+        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+                          "unable to store script filename for next script -- cancelling new "
+                          "script");
         return true;
     }
     if (ending)
@@ -40,8 +43,8 @@ bool LoadScript(ScriptCommandLine& cmd, bool ending) {
     const int seconds = static_cast<int>(std::clamp<long>(delay, INT_MIN, INT_MAX));
     if (ctx.scripts == nullptr || !ctx.scripts->start(fileName, seconds)) {
         // The current script goes on, after an "ex" line too.
-        LogF(ctx, "%s: unable to start new script thread for \"%.256s\"", cmd.scriptName,
-             fileName.c_str());
+        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+                          "unable to start new script thread for \"%.256s\"", fileName.c_str());
         return true;
     }
     return !ending;
