@@ -73,7 +73,8 @@ TEST_F(Scenario, ABotThatAnswersPassesWithExitCodeZero) {
     const Lines out = RestOfOutput(server);
     ASSERT_GE(out.size(), 3u);
     EXPECT_EQ(out[out.size() - 3], "Public Chat 1: <Tester> pong");
-    EXPECT_TRUE(out[out.size() - 2].starts_with(script + ": awaited \"pong\" -- got \"pong\" after "))
+    EXPECT_TRUE(
+        out[out.size() - 2].starts_with(script + ": awaited \"pong\" -- got \"pong\" after "))
         << out[out.size() - 2];
     EXPECT_EQ(out.back(), "Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors");
     EXPECT_EQ(server.errorOutput(), "");

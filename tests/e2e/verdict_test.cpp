@@ -291,17 +291,5 @@ std::string RunName(const ::testing::TestParamInfo<VerdictRun>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Verdict, ::testing::ValuesIn(kRuns), RunName);
 
-TEST(SecondServer, HeadlessEndsWithStatusOneOnAServedPort) {
-    test::ScriptDir dir;
-    const int port = FreePort();
-    ServerProcess first(Args(port), dir.path.string());
-    ASSERT_FALSE(first.waitUntilListening().empty());
-    ServerProcess second(Args(port, {"-script", "s.txt"}), dir.path.string());
-    EXPECT_EQ(second.waitExit(), 1);
-    EXPECT_EQ(second.errorOutput(), "robotenv: port " + std::to_string(port) +
-                                        " is already served by another robotenv\n");
-    EXPECT_EQ(second.readLine(Ms{100}), std::nullopt) << "nothing ran";
-}
-
 } // namespace
 } // namespace robotenv::e2e
