@@ -80,7 +80,8 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
                 ? FormatN(kMaxLogLine, "%s: awaited \"%s\" -- timed out after %d ms", script, text,
                           timeoutMs)
                 : FormatN(kMaxLogLine, "%s: awaited \"%s\" -- %s", script, text, FailureWords(how));
-        check->lastBotLines.assign(lastBotLines_.begin(), lastBotLines_.end());
+        for (std::size_t k = heard_ - std::min(heard_, kLastBotLines); k < heard_; ++k)
+            check->lastBotLines.push_back(lastBotLines_[k % kLastBotLines]);
     }
     // The server's own end is no event of the scenario: the report shows it.
     if (how != CheckEnd::ServerEnd)
@@ -102,9 +103,7 @@ void Checks::failWaiting(Context& ctx, CheckEnd how) {
 }
 
 void Checks::hear(std::string_view botLine) {
-    lastBotLines_.emplace_back(botLine);
-    if (lastBotLines_.size() > kLastBotLines)
-        lastBotLines_.pop_front();
+    lastBotLines_[heard_++ % kLastBotLines].assign(botLine);
 }
 
 } // namespace robotenv

@@ -3,6 +3,7 @@
 // script's thread only waits for the bot and hands the outcome over.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -70,7 +71,10 @@ class Checks {
     Check* find(std::uint64_t id);
 
     std::deque<Check> checks_;
-    std::deque<std::string> lastBotLines_;
+    // A ring of the bot's last lines: each line heard reuses the storage of
+    // the oldest, so hearing costs no allocation once it is full.
+    std::array<std::string, kLastBotLines> lastBotLines_;
+    std::size_t heard_ = 0;
     std::uint64_t lastId_ = 0;
     int passed_ = 0;
     int failed_ = 0;
