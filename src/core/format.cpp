@@ -14,7 +14,8 @@ namespace {
 
 // Formats a line of at most `limit` characters into `out`, whose storage is
 // reused; a line up to kMaxLine is formatted on the stack first.
-void FormatVTo(std::string& out, std::size_t limit, const char* format, va_list args) {
+__attribute__((format(printf, 3, 0))) void FormatVTo(std::string& out, std::size_t limit,
+                                                     const char* format, va_list args) {
     char small[kMaxLine + 1];
     std::vector<char> large;
     char* buf = small;
