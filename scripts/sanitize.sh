@@ -43,7 +43,7 @@ reports="$PWD/build-tsan/sanitizer-reports"
     cd build-tsan
     export TSAN_OPTIONS="log_path=$reports/tsan:halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/../tests/tsan.supp"
     ctest --output-on-failure -j "$jobs" -R '^(Engine\.|qt_owner_queue_test$)'
-    ctest --output-on-failure -j "$jobs" -L e2e --no-tests=ignore
+    ctest --output-on-failure -j "$jobs" -L 'e2e|fault' --no-tests=ignore
 )
 no_reports build-tsan
 echo "sanitizers: no reports"

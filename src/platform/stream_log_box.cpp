@@ -14,9 +14,7 @@ void StreamLogBox::append(std::string_view line) {
         head_ = 0;
     }
     slot(size_++).assign(line);
-    // Only the owning thread writes the stream.
-    fwrite_unlocked(line.data(), 1, line.size(), out_);
-    fputc_unlocked('\n', out_);
+    writeLine_(line);
 }
 
 std::string StreamLogBox::lineAt(int index) const {

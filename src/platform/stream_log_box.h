@@ -4,17 +4,22 @@
 
 #include "platform/memory_controls.h"
 
-#include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace robotenv {
 
 class StreamLogBox : public ListBox, public MemoryControl {
   public:
-    // The stream is written, never flushed: its owner decides when lines go out.
-    // Like the window's event log, it is never disabled.
-    explicit StreamLogBox(std::FILE* out) : out_(out) { setEnabled(true); }
+    using LineWriter = std::function<void(std::string_view line)>;
+    // Each line appended goes to `writeLine`, without its line end; the
+    // writer decides when it goes out. Like the window's event log, the box is
+    // never disabled.
+    explicit StreamLogBox(LineWriter writeLine) : writeLine_(std::move(writeLine)) {
+        setEnabled(true);
+    }
 
     void append(std::string_view line) override;
     int count() const override { return static_cast<int>(size_); }
@@ -31,7 +36,7 @@ class StreamLogBox : public ListBox, public MemoryControl {
     std::string& slot(std::size_t index) { return slots_[at(index)]; }
     const std::string& slot(std::size_t index) const { return slots_[at(index)]; }
 
-    std::FILE* out_;
+    LineWriter writeLine_;
     // A ring: the lines are slots_[head_] onwards, size_ of them. The log
     // drops its first line for every line it adds once full, so the strings
     // are reused and a line costs no allocation.

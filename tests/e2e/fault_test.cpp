@@ -378,6 +378,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// A log reader that stops reading.
+
+using FaultLogReader = Served;
+
+TEST_F(FaultLogReader, AnUnreadLogHoldsNothingUpAndLosesNothing) {
+    // Megabytes of log while nobody reads standard output: far beyond what a
+    // pipe holds.
+    constexpr int kLines = 160000;
+    BotClient bot;
+    ASSERT_TRUE(loggedIn(bot));
+    bot.send(Repeat("hello there\r\n", kLines));
+    EXPECT_TRUE(answers(bot, Ms{60000}));
+    bot.close();
+    BotClient next;
+    ASSERT_TRUE(loggedIn(next));
+    EXPECT_TRUE(answers(next));
+
+    // Once read, every line is there, in order.
+    next.close();
+    int hellos = 0;
+    while (auto line = server.readLine()) {
+        if (*line == "Public Chat 1: <Tester> hello there")
+            ++hellos;
+        if (line->rfind("Connection from " + address + " closed", 0) == 0 && hellos == kLines)
+            break;
+    }
+    EXPECT_EQ(hellos, kLines);
+}
+
+// ---------------------------------------------------------------------------
 // 50 scripts at once, with the operator and the bot busy too.
 
 // Fifty scripts, each joining its user, sending six numbered lines with sleeps

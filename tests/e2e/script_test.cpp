@@ -1,4 +1,5 @@
 #include "e2e/running.h"
+#include "support/gcc12_restrict.h"
 
 #include <gtest/gtest.h>
 

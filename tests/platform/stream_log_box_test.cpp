@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,9 +12,8 @@ namespace {
 // The ring must behave as the plain list box does, whatever the mix of
 // appends and deletes, across its growth and wrap-around.
 TEST(StreamLogBox, KeepsTheSameLinesAsAPlainListBox) {
-    std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    StreamLogBox ring(out);
+    std::string written;
+    StreamLogBox ring([&](std::string_view line) { (written += line) += '\n'; });
     MemoryListBox plain;
     std::mt19937 random(6);
     std::string printed;
@@ -44,12 +42,7 @@ TEST(StreamLogBox, KeepsTheSameLinesAsAPlainListBox) {
     }
     for (int i = 0; i < plain.count(); ++i)
         EXPECT_EQ(ring.lineAt(i), plain.lineAt(i));
-
-    std::rewind(out);
-    std::string written(printed.size() + 1, '\0');
-    written.resize(std::fread(written.data(), 1, written.size(), out));
     EXPECT_EQ(written, printed);
-    std::fclose(out);
 }
 
 } // namespace

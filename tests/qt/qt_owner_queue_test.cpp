@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -30,6 +32,23 @@ class QtOwnerQueueTest : public QObject {
             QCOMPARE(order[i], i);
             QCOMPARE(threads[i], std::this_thread::get_id());
         }
+    }
+
+    // Script threads post their next line as soon as the last one ran; the
+    // event loop must still get round to its timers and sockets.
+    void workPostedWithoutPauseLeavesTheLoopItsTurn() {
+        QtOwnerQueue queue;
+        bool timerFired = false;
+        int runs = 0;
+        std::function<void()> again = [&] {
+            ++runs;
+            if (!timerFired)
+                queue.post(again);
+        };
+        queue.post(again);
+        QTimer::singleShot(1, [&] { timerFired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(timerFired, 5000);
+        QVERIFY(runs > 0);
     }
 
     void dropsWorkStillQueuedWhenDestroyed() {

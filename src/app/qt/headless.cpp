@@ -6,6 +6,7 @@
 #include "platform/memory_controls.h"
 #include "platform/stream_dialogs.h"
 #include "platform/stream_log_box.h"
+#include "platform/unwaiting_output.h"
 #include "session/context.h"
 
 #include <QAbstractEventDispatcher>
@@ -13,6 +14,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -24,15 +26,51 @@ namespace robotenv {
 
 namespace {
 
-// The event log goes to standard output through a buffer that is flushed
-// whenever the event loop is about to wait: a burst of lines costs one write,
-// and no line waits for later ones.
-constexpr std::size_t kLogBufferSize = 64 * 1024;
+// What a log reader that has stopped reading may leave queued before lines
+// are dropped: a few seconds of the busiest bot's log.
+constexpr std::size_t kLogQueueLimit = 8 * 1024 * 1024;
 
-// Anything on standard error follows the log lines before it, so that the two
-// streams read together keep their order.
-void PrintError(std::string_view text) {
-    std::fflush(stdout);
+// The event log on standard output. Lines go out whenever the event loop is
+// about to wait, so that a burst of lines costs few writes and no line waits
+// for later ones; what the reader does not take yet goes out as it reads on,
+// and the server never waits for it.
+class LogToStdout {
+  public:
+    LogToStdout() : output_(STDOUT_FILENO, kLogQueueLimit) {}
+    // The last lines go out whatever the wait.
+    ~LogToStdout() { output_.flushAll(); }
+    LogToStdout(const LogToStdout&) = delete;
+    LogToStdout& operator=(const LogToStdout&) = delete;
+
+    void writeLine(std::string_view line) { output_.writeLine(line); }
+
+    void flushBeforeEveryWait() {
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, &context_, [this] { flush(); });
+    }
+
+    void flush() {
+        const bool allOut = output_.flushAvailable();
+        if (!allOut && !writable_) {
+            writable_ = std::make_unique<QSocketNotifier>(output_.fd(), QSocketNotifier::Write);
+            QObject::connect(writable_.get(), &QSocketNotifier::activated, &context_,
+                             [this] { flush(); });
+        }
+        if (writable_)
+            writable_->setEnabled(!allOut);
+    }
+
+  private:
+    UnwaitingOutput output_;
+    QObject context_;
+    std::unique_ptr<QSocketNotifier> writable_;
+};
+
+// Anything on standard error follows the log lines before it, as far as the
+// log's reader has taken them, so that the two streams read together keep
+// their order.
+void PrintError(LogToStdout& log, std::string_view text) {
+    log.flush();
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -40,11 +78,14 @@ void PrintError(std::string_view text) {
 
 class HeadlessDialogs : public StreamDialogs {
   public:
-    HeadlessDialogs() : StreamDialogs(stderr) {}
+    explicit HeadlessDialogs(LogToStdout& log) : StreamDialogs(stderr), log_(log) {}
     void inform(std::string_view text, BoxIcon icon) override {
-        std::fflush(stdout);
+        log_.flush();
         StreamDialogs::inform(text, icon);
     }
+
+  private:
+    LogToStdout& log_;
 };
 
 // SIGINT and SIGTERM are taken from a descriptor rather than a handler. They
@@ -85,7 +126,7 @@ class QuitOnSignals {
 // the server running.
 class OperatorStdin {
   public:
-    explicit OperatorStdin(Context& ctx) : ctx_(ctx) {
+    OperatorStdin(Context& ctx, LogToStdout& log) : ctx_(ctx), log_(log) {
         if (::fcntl(STDIN_FILENO, F_GETFD) < 0)
             return;
         notifier_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
@@ -119,10 +160,11 @@ class OperatorStdin {
             line.pop_back();
         std::string hint = HandleOperatorLine(ctx_, line);
         if (!hint.empty())
-            PrintError(hint);
+            PrintError(log_, hint);
     }
 
     Context& ctx_;
+    LogToStdout& log_;
     std::string pending_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
@@ -133,35 +175,34 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
                 Transcript* transcript) {
     const auto started = std::chrono::steady_clock::now();
     const sigset_t quitSignals = BlockQuitSignals();
-    std::setvbuf(stdout, nullptr, _IOFBF, kLogBufferSize);
     QCoreApplication app(argc, argv);
     QuitOnSignals quitOnSignals(quitSignals);
     Context ctx;
     InstallCommands(ctx);
     ApplyOptions(ctx, options);
     MemoryWindow window;
-    StreamLogBox eventLog(stdout);
+    LogToStdout log;
+    StreamLogBox eventLog([&log](std::string_view line) { log.writeLine(line); });
     ctx.controls = window.handles();
     ctx.controls.eventLog = &eventLog;
-    HeadlessDialogs dialogs;
+    HeadlessDialogs dialogs(log);
     ctx.dialogs = &dialogs;
     Server server(ctx, instance, {}, transcript);
-    // Connected after the server's own flush, so a bot's answer goes out
-    // before the log lines of the same turn are written.
-    QObject logFlusher;
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     &logFlusher, [] { std::fflush(stdout); });
+    // After the server's own flush, so a bot's answer goes out before the log
+    // lines of the same turn are written.
+    log.flushBeforeEveryWait();
     if (!LoginScriptReadable(ctx))
         return kExitBadStart;
     if (options.deadlineSeconds > 0)
         server.endAtDeadline(options.deadlineSeconds);
     if (!StartListening(ctx, options.port))
         return 1;
-    OperatorStdin operatorInput(ctx);
+    OperatorStdin operatorInput(ctx, log);
     const int status = app.exec();
     std::string error;
     if (!WriteReport(ctx, options.junit, started, error))
-        PrintError("robotenv: cannot write JUnit report file '" + options.junit + "': " + error);
+        PrintError(log,
+                   "robotenv: cannot write JUnit report file '" + options.junit + "': " + error);
     return status;
 }
 

@@ -40,19 +40,17 @@ void QtOwnerQueue::post(std::function<void()> work) {
 }
 
 void QtOwnerQueue::runQueued() {
-    // In the order posted, one piece at a time; a wake-up that finds the queue
-    // emptied by an earlier one runs nothing.
-    for (;;) {
-        std::function<void()> work;
-        {
-            std::lock_guard lock(mutex_);
-            if (work_.empty())
-                return;
-            work = std::move(work_.front());
-            work_.pop_front();
-        }
-        work();
+    // In the order posted, and only what was queued when this run began: work
+    // posted meanwhile waits for the next turn of the event loop, so that
+    // script threads that post without pause never starve the sockets, the
+    // operator's input and the timers.
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(work_);
     }
+    for (auto& work : batch)
+        work();
 }
 
 } // namespace robotenv

@@ -1,6 +1,7 @@
 #include "commands/operator/console.h"
 #include "session/roster.h"
 #include "support/fakes.h"
+#include "support/gcc12_restrict.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "engine_harness.h"
+#include "support/gcc12_restrict.h"
 
 #include <gtest/gtest.h>
 

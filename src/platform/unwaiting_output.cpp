@@ -1,0 +1,79 @@
+#include "platform/unwaiting_output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace robotenv {
+
+UnwaitingOutput::UnwaitingOutput(int fd, std::size_t limit) : fd_(fd), limit_(limit) {
+    struct stat st {};
+    regularFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void UnwaitingOutput::writeLine(std::string_view line) {
+    if (broken_)
+        return;
+    if (queued_.size() - written_ + line.size() + 1 > limit_) {
+        ++dropped_;
+        return;
+    }
+    noteDropped();
+    queued_.append(line);
+    queued_.push_back('\n');
+}
+
+void UnwaitingOutput::noteDropped() {
+    if (dropped_ == 0)
+        return;
+    queued_ += "robotenv: " + std::to_string(dropped_) +
+               " log lines dropped here: standard output was not read fast enough\n";
+    dropped_ = 0;
+}
+
+bool UnwaitingOutput::flushAvailable() {
+    write(false);
+    return written_ == queued_.size();
+}
+
+void UnwaitingOutput::flushAll() {
+    write(true);
+    noteDropped();
+    write(true);
+}
+
+void UnwaitingOutput::write(bool wait) {
+    while (!broken_ && written_ < queued_.size()) {
+        std::size_t chunk = queued_.size() - written_;
+        if (!regularFile_) {
+            // A pipe that polls writable takes PIPE_BUF bytes without waiting.
+            pollfd p{fd_, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, wait ? -1 : 0);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
+            chunk = std::min<std::size_t>(chunk, PIPE_BUF);
+        }
+        const ssize_t n = ::write(fd_, queued_.data() + written_, chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0) {
+            // The reader is gone: there is nobody left to write for.
+            broken_ = true;
+            queued_.clear();
+            written_ = 0;
+            break;
+        }
+        written_ += static_cast<std::size_t>(n);
+    }
+    if (written_ == queued_.size() || written_ > limit_) {
+        queued_.erase(0, written_);
+        written_ = 0;
+    }
+}
+
+} // namespace robotenv

@@ -1,0 +1,43 @@
+// Lines for a descriptor whose reader may fall behind, such as the headless
+// event log on standard output read by a test or a CI job: the server never
+// waits on it while it runs. Lines are queued and written only as far as the
+// descriptor takes them at once; the rest goes out when it can take more.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+
+class UnwaitingOutput {
+  public:
+    // Beyond `limit` queued bytes, lines are dropped and counted; once the
+    // reader has caught up, one line says how many went missing there.
+    UnwaitingOutput(int fd, std::size_t limit);
+
+    void writeLine(std::string_view line);
+    // Writes what the descriptor takes without waiting; true when nothing is
+    // left queued.
+    bool flushAvailable();
+    // Writes everything, waiting as long as the reader takes: used at the end,
+    // so that the last lines (a verdict among them) are never lost.
+    void flushAll();
+    int fd() const { return fd_; }
+
+  private:
+    // Writes queued bytes; waits for the descriptor only when `wait` is set.
+    void write(bool wait);
+    void noteDropped();
+
+    int fd_;
+    std::size_t limit_;
+    // A regular file never makes a writer wait long; it takes everything.
+    bool regularFile_;
+    std::string queued_;
+    std::size_t written_ = 0;
+    long dropped_ = 0;
+    bool broken_ = false;
+};
+
+} // namespace robotenv
