@@ -1,6 +1,7 @@
 // What CI systems read: the JUnit report that --junit writes, read with a
 // real JUnit consumer and checked well formed, and the findings of --check.
 #include "e2e/running.h"
+#include "support/gcc12_restrict.h"
 
 #include <gtest/gtest.h>
 

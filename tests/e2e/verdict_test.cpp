@@ -1,6 +1,7 @@
 // The scenario's verdict as a CI job sees it: the exit status and the log
 // lines of whole runs, each a scenario played against a small bot.
 #include "e2e/running.h"
+#include "support/gcc12_restrict.h"
 
 #include <gtest/gtest.h>
 

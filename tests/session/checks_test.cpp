@@ -1,6 +1,7 @@
 #include "session/checks.h"
 
 #include "support/fakes.h"
+#include "support/gcc12_restrict.h"
 
 #include <gtest/gtest.h>
 

@@ -137,11 +137,11 @@ TEST_F(Runner, AFileIsReadWholeUpToOneMebibyte) {
     // no LF and runs all the same.
     auto script = [](std::size_t size) {
         const std::string last = "2000 END";
-        const std::string comment = "#" + std::string(98, '-') + "\n";
+        const std::string comment = std::string("#").append(98, '-').append("\n");
         std::string text = "2000 FIRST\n";
         while (text.size() + comment.size() + last.size() + 2 <= size)
             text += comment;
-        text += "#" + std::string(size - text.size() - last.size() - 2, '-') + "\n";
+        text.append("#").append(size - text.size() - last.size() - 2, '-').append("\n");
         return text + last;
     };
     RunScript(thread, dir.write("fits.txt", script(kMaxScriptFile)), 0);
