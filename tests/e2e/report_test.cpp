@@ -93,17 +93,19 @@ TEST(JUnit, OneTestCasePerCheckAndPerScriptError) {
 
 TEST(JUnit, ASignalEndsTheWaitingChecksInTheReport) {
     test::ScriptDir dir;
-    dir.write("s.txt", "/await 600000 never\n");
+    dir.write("s.txt", "/i waiting\n/await 600000 never\n");
     const int port = FreePort();
     ServerProcess server(Args(port, {"-script", "s.txt", "--junit", "report.xml"}),
                          dir.path.string());
     BotClient bot;
     LogIn(bot, port);
+    // The check began in the turn that sent this.
+    ASSERT_NE(bot.readUntil("\"waiting\"\r\n"), "");
     server.signal(SIGTERM);
     EXPECT_EQ(server.waitExit(), 0);
     EXPECT_EQ(ReadReport(dir / "report.xml"),
               "suite tests=1 failures=1 errors=0\n"
-              "s.txt | line 1: /await never | failed check: s.txt: awaited \"never\" -- cut short "
+              "s.txt | line 2: /await never | failed check: s.txt: awaited \"never\" -- cut short "
               "by the server's end | 'The bot sent no line.'\n");
 }
 

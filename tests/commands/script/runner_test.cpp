@@ -141,7 +141,8 @@ TEST_F(Runner, AFileIsReadWholeUpToOneMebibyte) {
         std::string text = "2000 FIRST\n";
         while (text.size() + comment.size() + last.size() + 2 <= size)
             text += comment;
-        text.append("#").append(size - text.size() - last.size() - 2, '-').append("\n");
+        const std::size_t dashes = size - text.size() - last.size() - 2;
+        text.append("#").append(dashes, '-').append("\n");
         return text + last;
     };
     RunScript(thread, dir.write("fits.txt", script(kMaxScriptFile)), 0);
