@@ -18,7 +18,9 @@ install(FILES src/app/qt/robot.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hi
 install(FILES data/robotenv-128.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME robotenv.png)
 
-install(FILES README.md docs/GUIDE.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The guide shows the window's pictures beside it.
+install(FILES README.md docs/GUIDE.md docs/window.png docs/window-enlarged.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(ROBOTENV_MAINTAINER "robotenv developers <robotenv@localhost>"

@@ -1,6 +1,7 @@
 #include "fuzz_check.h"
 
 #include "core/format.h"
+#include "platform/memory_controls.h"
 #include "session/context.h"
 #include "session/log.h"
 #include "session/roster.h"
@@ -17,26 +18,36 @@ void Broken(const char* what, const char* file, int line, std::string_view detai
     std::abort();
 }
 
+namespace {
+
+// The lines of one of the fuzz targets' in-memory lists, read in place: this
+// runs after every step, and a copy of each line costs more than the step.
+const std::vector<std::string>& LinesOf(const ListBox* box) {
+    return dynamic_cast<const MemoryListBox&>(*box).lines;
+}
+
+} // namespace
+
 void CheckWindow(const Context& ctx) {
-    const ListBox& log = *ctx.controls.eventLog;
-    FUZZ_CHECK(log.count() <= kEventLogLines);
-    for (int i = 0; i < log.count(); ++i)
-        FUZZ_CHECK(log.lineAt(i).size() <= kMaxLogLine);
+    const std::vector<std::string>& log = LinesOf(ctx.controls.eventLog);
+    FUZZ_CHECK(log.size() <= static_cast<std::size_t>(kEventLogLines));
+    for (const std::string& line : log)
+        FUZZ_CHECK(line.size() <= kMaxLogLine);
     FUZZ_CHECK(ctx.channel.size() <= kMaxChannel);
     // The user list shows the listed entries, in the roster's order, and
     // nothing else.
-    const ListBox& users = *ctx.controls.userList;
-    int line = 0;
+    const std::vector<std::string>& users = LinesOf(ctx.controls.userList);
+    std::size_t line = 0;
     for (const User& u : ctx.roster) {
         FUZZ_CHECK(u.name.size() <= kMaxUserName && u.icon.size() <= kMaxIcon);
         if (!u.listed)
             continue;
-        FUZZ_CHECK_SAYING(line < users.count() && users.lineAt(line) == UserListLine(u),
+        FUZZ_CHECK_SAYING(line < users.size() && users[line] == UserListLine(u),
                           "user list line " + std::to_string(line) + " is not the roster's " +
                               EscapeBytes(UserListLine(u)));
         ++line;
     }
-    FUZZ_CHECK_SAYING(users.count() == line, "the user list holds more lines than the roster");
+    FUZZ_CHECK_SAYING(users.size() == line, "the user list holds more lines than the roster");
     // Between connections the roster outlives the emptied user list until the
     // next login's channel; while a bot is logged in every entry has its line.
     if (ctx.loginState == LoginState::LoggedIn) {
@@ -46,3 +57,13 @@ void CheckWindow(const Context& ctx) {
 }
 
 } // namespace robotenv::fuzz
+
+// AddressSanitizer keeps freed memory from reuse for a while (its quarantine,
+// 256 MB by default) to catch uses after a free. An input allocates well under
+// 1 MB and its world dies with it, so 32 MB still holds back every chunk an
+// input frees until the input ends, and the resident size stays bounded
+// instead of growing by the full quarantine, whose fresh pages cost more time
+// than the checks.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=32";
+}

@@ -24,7 +24,8 @@ namespace robotenv::fuzz {
 
 // The event log keeps at most its 90 lines of at most 1023 characters; the
 // user list shows the listed entries of the roster, one "name [icon]" line
-// each, in order, and while a bot is logged in every entry is listed.
+// each, in order, and while a bot is logged in every entry is listed. The
+// controls are in memory, as in test::World.
 void CheckWindow(const Context& ctx);
 
 } // namespace robotenv::fuzz

@@ -109,6 +109,8 @@ CONSOLE = {
                       (WHISPER, b"Bob zz hi"), (15, b"Bob 0 x"), (16, b"odd")],
     "join_edges": [(JOIN, b"Bob 1"), (JOIN, b"Bob 1 "), (JOIN, b"Bob  x"),
                    (JOIN, b"LongerThanFifteenChars ffffffff IconTooLong"), (LEAVE, b"Nobody")],
+    # Past findings: a pasted line break in the operator's text.
+    "finding_pasted_line_break": [(INFO, b"first\nsecond"), (ERROR, b"one\rtwo"), (TALK, b"Bob 0 a\r\nb")],
     "lines": [("line", b"Join Bob 1 CHAT"), ("line", b"talk Bob 0 hi there"), ("line", b"Multi-channel off"),
               ("line", b"User count"), ("line", b"Nonsense"), ("line", b"Leave Bob")],
 }
@@ -143,6 +145,11 @@ SCRIPT_TEXT = {
                              b"/i $nobody\n# note $users\n/t Bob 10 last line"),
     "escapes": script_text(b"/i a\\$users \\\\ b\\\r\n/i c\\\nd\n\\"),
     "long_line": script_text(b"/i " + b"x" * 300 + b"\n$channel" * 40 + b"\n"),
+    # Past findings: a bot whose name reads like a user list line loses its
+    # line when a user of the name's first word leaves; the user count at the
+    # end of its range.
+    "finding_bot_named_like_a_list_line": script_text(b"/j Alice 0 CHAT\n/l x\n/i $users\n", bot=b"x [y"),
+    "finding_count_at_its_bound": script_text(b"/l Bob\n/j Bob 0 CHAT\n/l Bob\n/l Bob\n/i $users\n", users=-100000),
     "users": script_text(b"/us Bob 10 CHAT\n/j Al 1 W2BN\n/t Bob 0 hi\n/l Bob\n/chann $botname\n"
                          b"/i $users in $channel\n/r 0 other.scr\n/ex 0 next.scr\n/i never\n"),
 }

@@ -48,7 +48,8 @@ apt-get install -y -q /tmp/robotenv.deb >/tmp/apt.log 2>&1 || { tail -20 /tmp/ap
 [ "$(robotenv --version)" = "Robot testing environment (v0.91)" ] || fail "robotenv --version"
 zcat /usr/share/man/man1/robotenv.1.gz | grep -q '^\.TH ROBOTENV 1' || fail "the man page"
 for f in /usr/share/applications/robotenv.desktop /usr/share/icons/hicolor/32x32/apps/robotenv.png \
-         /usr/share/icons/hicolor/128x128/apps/robotenv.png /usr/share/doc/robotenv/GUIDE.md; do
+         /usr/share/icons/hicolor/128x128/apps/robotenv.png /usr/share/doc/robotenv/GUIDE.md \
+         /usr/share/doc/robotenv/window.png; do
     [ -s "$f" ] || fail "$f is missing"
 done
 

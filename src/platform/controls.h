@@ -56,6 +56,16 @@ class CheckBox : public virtual Control {
     virtual void setChecked(bool checked) = 0;
 };
 
+// The line at the foot of the window that tells the operator what came of
+// what they just did, beside the number of scripts running.
+class StatusBar {
+  public:
+    virtual ~StatusBar() = default;
+    virtual void say(std::string_view text) = 0;
+    virtual void clear() = 0;
+    virtual void showRunningScripts(int count) = 0;
+};
+
 // The handles of the main window's controls, in the window's order.
 struct Controls {
     EditLine* edit = nullptr;
@@ -63,6 +73,7 @@ struct Controls {
     ComboBox* commandList = nullptr;
     ListBox* eventLog = nullptr;
     CheckBox* multiChannel = nullptr;
+    StatusBar* statusBar = nullptr;
     // Average character width of the window font, in pixels.
     int averageCharWidth = 8;
 };

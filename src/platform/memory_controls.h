@@ -66,13 +66,24 @@ class MemoryCheckBox : public CheckBox, public MemoryControl {
     bool checked = false;
 };
 
-// The five controls of a window, wired into a set of handles.
+class MemoryStatusBar : public StatusBar {
+  public:
+    void say(std::string_view text) override { message = text; }
+    void clear() override { message.clear(); }
+    void showRunningScripts(int count) override { runningScripts = count; }
+
+    std::string message;
+    int runningScripts = 0;
+};
+
+// The five controls of a window and its status bar, wired into a set of handles.
 struct MemoryWindow {
     MemoryEditLine edit;
     MemoryListBox userList;
     MemoryComboBox commandList;
     MemoryListBox eventLog;
     MemoryCheckBox multiChannel;
+    MemoryStatusBar statusBar;
 
     MemoryWindow() { eventLog.setEnabled(true); }
     Controls handles() {
@@ -82,6 +93,7 @@ struct MemoryWindow {
         h.commandList = &commandList;
         h.eventLog = &eventLog;
         h.multiChannel = &multiChannel;
+        h.statusBar = &statusBar;
         return h;
     }
 };

@@ -9,9 +9,17 @@
 
 namespace robotenv {
 
+namespace {
+// Room beyond the limit for the line that says how many lines were dropped.
+constexpr std::size_t kNoticeRoom = 256;
+} // namespace
+
 UnwaitingOutput::UnwaitingOutput(int fd, std::size_t limit) : fd_(fd), limit_(limit) {
     struct stat st {};
     regularFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Room for the whole queue from the start: a queue that grows is never
+    // copied to a larger place, and pages it never fills are never touched.
+    queued_.reserve(limit + kNoticeRoom);
 }
 
 void UnwaitingOutput::writeLine(std::string_view line) {
@@ -20,6 +28,11 @@ void UnwaitingOutput::writeLine(std::string_view line) {
     if (queued_.size() - written_ + line.size() + 1 > limit_) {
         ++dropped_;
         return;
+    }
+    if (queued_.size() + line.size() + 1 + kNoticeRoom > queued_.capacity()) {
+        // What was written already makes room for the rest.
+        queued_.erase(0, written_);
+        written_ = 0;
     }
     noteDropped();
     queued_.append(line);
@@ -70,8 +83,8 @@ void UnwaitingOutput::write(bool wait) {
         }
         written_ += static_cast<std::size_t>(n);
     }
-    if (written_ == queued_.size() || written_ > limit_) {
-        queued_.erase(0, written_);
+    if (written_ == queued_.size()) {
+        queued_.clear();
         written_ = 0;
     }
 }

@@ -226,8 +226,9 @@ TEST_F(FaultFlood, ANonReadingBotCostsBoundedMemoryAndTheOperatorIsStillServed) 
     for (std::string line; std::getline(boxes, line);)
         ASSERT_EQ(line, refused + " The socket cannot be created.");
 #if !ROBOTENV_SANITIZED
-    // The bot's queue is bounded (4 MB); the rest is the program's own.
-    EXPECT_LE(rssPeak, rssStart + 16 * 1024);
+    // The bot's queue is bounded (4 MB), and so are the log lines waiting for
+    // this test to read them (8 MB); the rest is the program's own.
+    EXPECT_LE(rssPeak, rssStart + 24 * 1024);
 #else
     (void)rssPeak;
 #endif

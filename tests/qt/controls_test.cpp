@@ -1,8 +1,8 @@
 #include "platform/qt/enter_key_filter.h"
 #include "platform/qt/qt_dialogs.h"
 
-#include <QLineEdit>
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
@@ -15,6 +15,7 @@ class ControlsTest : public QObject {
   private slots:
     void enterRunsTheActionAndThenReachesTheEdit();
     void informingBoxLeavesTheCallerAtOnce();
+    void aTextAlreadyShownOpensNoSecondBox();
 };
 
 void ControlsTest::enterRunsTheActionAndThenReachesTheEdit() {
@@ -60,6 +61,25 @@ void ControlsTest::informingBoxLeavesTheCallerAtOnce() {
     box->button(QMessageBox::Ok)->click();
     QTRY_COMPARE(allClosed.count(), 1);
     QCOMPARE(dialogs.openBoxes(), 0);
+}
+
+void ControlsTest::aTextAlreadyShownOpensNoSecondBox() {
+    QWidget owner;
+    owner.show();
+    QtDialogs dialogs(&owner);
+    for (int i = 0; i < 5; ++i)
+        dialogs.inform("Unable to send: error code 9", BoxIcon::None);
+    dialogs.inform("Unable to open script x.txt", BoxIcon::Warning);
+    QCOMPARE(dialogs.openBoxes(), 2);
+    QCOMPARE(owner.findChildren<QMessageBox*>().size(), 2);
+
+    // Once it is closed, the text shows again.
+    for (QMessageBox* box : owner.findChildren<QMessageBox*>())
+        if (box->text() == "Unable to send: error code 9")
+            box->button(QMessageBox::Ok)->click();
+    QTRY_COMPARE(dialogs.openBoxes(), 1);
+    dialogs.inform("Unable to send: error code 9", BoxIcon::None);
+    QCOMPARE(dialogs.openBoxes(), 2);
 }
 
 } // namespace robotenv

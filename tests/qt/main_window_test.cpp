@@ -3,7 +3,7 @@
 
 #include "app/qt/server.h"
 #include "app/startup.h"
-#include "platform/qt/fit_width_validator.h"
+#include "commands/operator/console.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/single_instance.h"
 #include "session/connection.h"
@@ -11,9 +11,15 @@
 #include "session/log.h"
 #include "support/fakes.h"
 
+#include <QAbstractItemView>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -22,54 +28,246 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace robotenv {
+
+namespace {
+
+// A window whose console is open, as when a bot has connected, on a context
+// that sends nowhere.
+struct OpenConsole {
+    Context ctx;
+    MainWindow window{ctx};
+
+    OpenConsole() {
+        InstallCommands(ctx);
+        FillCommandList(ctx);
+        for (QWidget* control :
+             {static_cast<QWidget*>(window.edit()), static_cast<QWidget*>(window.commandList()),
+              static_cast<QWidget*>(window.userList())})
+            control->setEnabled(true);
+    }
+
+    void choose(const QString& label) {
+        window.commandList()->setCurrentIndex(window.commandList()->findText(label));
+    }
+    void enter(const QString& text) {
+        window.edit()->setText(text);
+        QTest::keyClick(window.edit(), Qt::Key_Return);
+    }
+};
+
+// A server with the window, listening on loopback, and a bot that logs in.
+class ServedWindow {
+  public:
+    ServedWindow() {
+        InstallCommands(ctx);
+        server_ = std::make_unique<Server>(ctx, unclaimed_, std::function<void()>{});
+        ctx.bindAddress = htonl(INADDR_LOOPBACK);
+        started_ = StartListening(ctx, 0);
+    }
+    ~ServedWindow() {
+        if (bot_ >= 0)
+            ::close(bot_);
+    }
+
+    bool connectBot() {
+        sockaddr_in sa{};
+        socklen_t len = sizeof sa;
+        ::getsockname(ctx.listenSocket, reinterpret_cast<sockaddr*>(&sa), &len);
+        bot_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        return started_ && ::connect(bot_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    bool logIn() {
+        if (!connectBot() || !waitFor("]"))
+            return false;
+        send("\x03\x04");
+        if (!waitFor("Username:"))
+            return false;
+        send("bot\r\n");
+        if (!waitFor("Password:"))
+            return false;
+        send("pw\r\n");
+        return waitFor("1007 CHANNEL");
+    }
+    void send(const std::string& bytes) { ::send(bot_, bytes.data(), bytes.size(), 0); }
+    void hangUp() {
+        ::close(bot_);
+        bot_ = -1;
+    }
+    // Handles events until the bot has received `text`.
+    bool waitFor(const std::string& text) {
+        QDeadlineTimer deadline(30000);
+        while (received_.find(text) == std::string::npos) {
+            if (deadline.hasExpired()) {
+                qWarning("the bot received only: %s", received_.c_str());
+                return false;
+            }
+            // The server sends what a turn produced when the loop goes to wait.
+            QEventLoop turn;
+            QTimer::singleShot(5, &turn, &QEventLoop::quit);
+            turn.exec();
+            char buf[4096];
+            ssize_t n = ::recv(bot_, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0)
+                received_.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    Context ctx;
+    MainWindow window{ctx};
+
+  private:
+    SingleInstance unclaimed_{"unused"};
+    std::unique_ptr<Server> server_;
+    bool started_ = false;
+    int bot_ = -1;
+    std::string received_;
+};
+
+QRect InConsole(const QWidget* control) {
+    return QRect(control->mapTo(control->window()->findChild<QWidget*>("Console"), QPoint(0, 0)),
+                 control->size());
+}
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void controlsArePlacedByTheFontMetrics();
+    void captionsLabelsAndUserEntriesFitTheirControls();
+    void opensWithThePartsInTheirPlaces();
+    void growingGivesTheRoomToTheLogAndTheEditLine();
     void windowOpensAtItsPlaceWithItsIcon();
     void consoleIsEnabledWhileABotIsConnected();
     void closingAsksOnlyWhileABotIsConnected();
     void closeQuestionHasNoAsDefaultAndTheStopIcon();
     void eventLogKeepsItsLastNinetyLines();
+    void eventLogFollowsNewLinesOnlyAtItsBottom();
     void eventLogScrollsSidewaysAsFarAsItsExtent();
     void backgroundClickTogglesTheFocus();
-    void typingStopsAtTheEditLinesRightEdge();
+    void editLineScrollsAndTakesAWholeLinesText();
+    void choosingAnEventShowsItsFieldsAndMovesTheFocus();
+    void upAndDownRecallTheTextsEntered();
+    void aDroppedEventIsSaidInTheStatusBar();
+    void scriptsStartFromTheMenuAndFromADrop();
 };
 
-void MainWindowTest::controlsArePlacedByTheFontMetrics() {
+void MainWindowTest::captionsLabelsAndUserEntriesFitTheirControls() {
+    OpenConsole c;
+    MainWindow& window = c.window;
+    const QStringList entries = {
+        "winbot2_winbot2 [CHAT]",
+        "abcdefghijklmno [ABCDEFG]",
+        "Operator_Bot_99 [STAR2XP]",
+        "Mary-Jane_Smith [W3XP123]",
+    };
+    for (const QString& entry : entries)
+        window.userList()->addItem(entry);
+    for (int i = 0; i < 10; ++i)
+        window.userList()->addItem("user" + QString::number(i) + " [CHAT]");
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCheckBox* check = window.multiChannel();
+    QVERIFY(check->sizeHint().width() <= check->width());
+
+    QComboBox* list = window.commandList();
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.frame = list->hasFrame();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    QCOMPARE(list->count(), 15);
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(i)) <= field.width(),
+                 qPrintable(list->itemText(i)));
+
+    // The scroll bar is there, and an entry's text keeps a margin on each side.
+    ExtentListWidget* users = window.userList();
+    QVERIFY(users->verticalScrollBar()->isVisible());
+    const int margin = users->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+    for (const QString& entry : entries)
+        QVERIFY2(users->fontMetrics().horizontalAdvance(entry) + 2 * margin <=
+                     users->viewport()->width(),
+                 qPrintable(entry));
+}
+
+void MainWindowTest::opensWithThePartsInTheirPlaces() {
     Context ctx;
     InstallCommands(ctx);
     MainWindow window(ctx);
-    const QFontMetrics m = window.fontMetrics();
-    const int h = m.height();
-    const int w = m.averageCharWidth();
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int h = window.fontMetrics().height();
+    const int w = window.unit();
     const int h15 = static_cast<int>(h * 1.5);
+    QVERIFY(w >= window.fontMetrics().averageCharWidth());
+    const QSize console = window.findChild<QWidget*>("Console")->size();
 
-    QCOMPARE(window.edit()->geometry(), QRect(w, 270 - 2 * h, 700 - 3 * w, h15));
-    QCOMPARE(window.userList()->geometry(), QRect(685 - 16 * w, 15, 16 * w, 8 * h));
-    QCOMPARE(window.eventLog()->geometry(), QRect(w, 15, 675 - 32 * w, 255 - 2 * h));
-    QCOMPARE(window.multiChannel()->geometry(), QRect(685 - 32 * w, 15, 16 * w - 5, h15));
-    const QRect list = window.commandList()->geometry();
-    QCOMPARE(list.topLeft(), QPoint(685 - 32 * w, 2 * h + 10));
+    const QRect log = InConsole(window.eventLog());
+    const QRect check = InConsole(window.multiChannel());
+    const QRect list = InConsole(window.commandList());
+    const QRect users = InConsole(window.userList());
+    const QRect edit = InConsole(window.edit());
+    // The log on the left, from the top.
+    QCOMPARE(log.topLeft(), QPoint(w, 15));
+    // The column to its right: the check box, the command list below it.
+    QCOMPARE(check.topLeft(), QPoint(log.right() + 1 + 5, 15));
+    QCOMPARE(check.size(), QSize(16 * w - 5, h15));
+    QCOMPARE(list.topLeft(), QPoint(check.left(), 2 * h + 10));
     QCOMPARE(list.width(), 16 * w - 5);
-    // Closed box and drop-down together stay within eight lines' height.
     QVERIFY(list.height() + window.commandList()->maxVisibleItems() * h <= 8 * h);
+    // The user list at the right edge.
+    QCOMPARE(users.topLeft(), QPoint(check.right() + 1 + 5, 15));
+    QVERIFY(users.width() >= 16 * w);
+    QCOMPARE(users.height(), 8 * h);
+    QCOMPARE(users.right(), console.width() - w - 1);
+    // The edit line across the bottom, under the log.
+    QCOMPARE(edit.topLeft(), QPoint(w, log.bottom() + 1 + 5));
+    QCOMPARE(edit.size(), QSize(console.width() - 2 * w, h15));
+    QCOMPARE(edit.bottom(), console.height() - 5 - 1);
+    QVERIFY(log.height() > users.height());
+
     QCOMPARE(window.multiChannel()->text(), QString("&Multi-channel"));
-    QCOMPARE(ctx.controls.averageCharWidth, w);
-
-    // Resizing leaves them where they are.
-    window.resize(900, 500);
-    QCOMPARE(window.edit()->geometry(), QRect(w, 270 - 2 * h, 700 - 3 * w, h15));
-
+    QCOMPARE(ctx.controls.averageCharWidth, window.fontMetrics().averageCharWidth());
     // Before any bot the console is off and the log on.
     QVERIFY(!window.edit()->isEnabled());
     QVERIFY(!window.userList()->isEnabled());
     QVERIFY(!window.commandList()->isEnabled());
     QVERIFY(!window.multiChannel()->isEnabled());
     QVERIFY(window.eventLog()->isEnabled());
+}
+
+void MainWindowTest::growingGivesTheRoomToTheLogAndTheEditLine() {
+    Context ctx;
+    InstallCommands(ctx);
+    MainWindow window(ctx);
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize opening = window.size();
+    const QRect log = InConsole(window.eventLog());
+    const QRect check = InConsole(window.multiChannel());
+    const QRect users = InConsole(window.userList());
+    const QRect edit = InConsole(window.edit());
+
+    const QSize more(500, 400);
+    window.resize(opening + more);
+    QTRY_COMPARE(window.size(), opening + more);
+    QTRY_COMPARE(InConsole(window.eventLog()), log.adjusted(0, 0, more.width(), more.height()));
+    QCOMPARE(InConsole(window.edit()),
+             edit.adjusted(0, more.height(), more.width(), more.height()));
+    QCOMPARE(InConsole(window.multiChannel()), check.translated(more.width(), 0));
+    QCOMPARE(InConsole(window.userList()), users.translated(more.width(), 0));
+
+    // It does not get smaller than it opened.
+    window.resize(350, 180);
+    QTRY_COMPARE(window.size(), opening);
+    QCOMPARE(InConsole(window.edit()), edit);
+    QCOMPARE(InConsole(window.userList()), users);
 }
 
 void MainWindowTest::windowOpensAtItsPlaceWithItsIcon() {
@@ -91,40 +289,32 @@ void MainWindowTest::windowOpensAtItsPlaceWithItsIcon() {
 }
 
 void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    ServedWindow served;
+    MainWindow& window = served.window;
     test::FakeDialogs dialogs;
-    ctx.dialogs = &dialogs;
-    SingleInstance unclaimed("unused");
-    Server server(ctx, unclaimed, {});
-    ctx.bindAddress = htonl(INADDR_LOOPBACK);
-    QVERIFY(StartListening(ctx, 0));
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    ::getsockname(ctx.listenSocket, reinterpret_cast<sockaddr*>(&sa), &len);
-
-    int bot = ::socket(AF_INET, SOCK_STREAM, 0);
-    QCOMPARE(::connect(bot, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    served.ctx.dialogs = &dialogs;
+    QVERIFY(served.connectBot());
     QTRY_VERIFY(window.edit()->isEnabled());
     QVERIFY(window.commandList()->isEnabled());
     QVERIFY(window.multiChannel()->isEnabled());
     QVERIFY(window.userList()->isEnabled());
     QCOMPARE(window.commandList()->count(), 15);
     QCOMPARE(window.commandList()->currentText(), QString("Information"));
+    QCOMPARE(window.edit()->placeholderText(), QString("TEXT"));
     QVERIFY(window.multiChannel()->isChecked());
-    QCOMPARE(window.eventLog()->horizontalExtent(), 160 * ctx.controls.averageCharWidth);
+    QCOMPARE(window.eventLog()->horizontalExtent(), 160 * served.ctx.controls.averageCharWidth);
 
-    ::close(bot);
+    served.hangUp();
     QTRY_VERIFY(!window.edit()->isEnabled());
     QVERIFY(!window.commandList()->isEnabled());
     QVERIFY(!window.multiChannel()->isEnabled());
     QVERIFY(!window.userList()->isEnabled());
     QCOMPARE(window.commandList()->count(), 0);
+    QCOMPARE(window.edit()->placeholderText(), QString());
     QCOMPARE(window.eventLog()->horizontalExtent(), 0);
     QVERIFY(window.eventLog()->isEnabled());
-    QVERIFY(ctx.controls.eventLog->lineAt(ctx.controls.eventLog->count() - 1).find("closed") !=
-            std::string::npos);
+    QVERIFY(served.ctx.controls.eventLog->lineAt(served.ctx.controls.eventLog->count() - 1)
+                .find("closed") != std::string::npos);
     QVERIFY(dialogs.boxes.empty());
 }
 
@@ -187,6 +377,40 @@ void MainWindowTest::eventLogKeepsItsLastNinetyLines() {
     QCOMPARE(ctx.controls.eventLog->lineAt(89), std::string("caf\xe9 100%"));
 }
 
+void MainWindowTest::eventLogFollowsNewLinesOnlyAtItsBottom() {
+    Context ctx;
+    InstallCommands(ctx);
+    MainWindow window(ctx);
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ExtentListWidget* log = window.eventLog();
+    const auto shown = [log](const QString& text) {
+        const QList<QListWidgetItem*> items = log->findItems(text, Qt::MatchExactly);
+        return items.size() == 1 &&
+               log->viewport()->rect().contains(log->visualItemRect(items.front()));
+    };
+    const auto top = [log] { return log->itemAt(0, 0)->text(); };
+
+    for (int i = 1; i <= 40; ++i)
+        LogF(ctx, "line %d", i);
+    QTRY_VERIFY(shown("line 40"));
+
+    // Scrolled up, the view keeps its lines, also as the oldest are dropped.
+    log->verticalScrollBar()->setValue(10);
+    QCOMPARE(top(), QString("line 11"));
+    for (int i = 41; i <= 100; ++i)
+        LogF(ctx, "line %d", i);
+    QCOMPARE(log->count(), kEventLogLines);
+    QTest::qWait(20);
+    QCOMPARE(top(), QString("line 11"));
+    QVERIFY(!shown("line 100"));
+
+    // Back at the bottom, it follows again.
+    log->scrollToBottom();
+    LogF(ctx, "line 101");
+    QTRY_VERIFY(shown("line 101"));
+}
+
 void MainWindowTest::eventLogScrollsSidewaysAsFarAsItsExtent() {
     Context ctx;
     InstallCommands(ctx);
@@ -215,33 +439,172 @@ void MainWindowTest::backgroundClickTogglesTheFocus() {
     Context ctx;
     InstallCommands(ctx);
     MainWindow window(ctx);
-    window.edit()->setEnabled(true);
-    window.commandList()->setEnabled(true);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The console opening in the active window takes the keyboard.
+    window.edit()->setEnabled(true);
+    window.commandList()->setEnabled(true);
     QTRY_VERIFY(window.edit()->hasFocus());
 
-    const QPoint background(window.eventLog()->geometry().right() + 3, 3);
-    QTest::mouseClick(&window, Qt::LeftButton, {}, background);
+    QWidget* console = window.findChild<QWidget*>("Console");
+    const QPoint background(InConsole(window.eventLog()).right() + 3, 3);
+    QTest::mouseClick(console, Qt::LeftButton, {}, background);
     QTRY_VERIFY(window.commandList()->hasFocus());
-    QTest::mouseClick(&window, Qt::LeftButton, {}, background);
+    QTest::mouseClick(console, Qt::LeftButton, {}, background);
     QTRY_VERIFY(window.edit()->hasFocus());
 }
 
-void MainWindowTest::typingStopsAtTheEditLinesRightEdge() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
-    window.edit()->setEnabled(true);
+void MainWindowTest::editLineScrollsAndTakesAWholeLinesText() {
+    OpenConsole c;
+    c.window.show();
+    QTest::keyClicks(c.window.edit(), QString(300, 'W'));
+    QCOMPARE(c.window.edit()->text(), QString(kEditLineLength, 'W'));
+    QVERIFY(c.window.edit()->fontMetrics().horizontalAdvance(c.window.edit()->text()) >
+            c.window.edit()->width());
+}
+
+void MainWindowTest::choosingAnEventShowsItsFieldsAndMovesTheFocus() {
+    OpenConsole c;
+    MainWindow& window = c.window;
+    ChoiceComboBox* list = window.commandList();
     window.show();
-    QTest::keyClicks(window.edit(), QString(300, 'W'));
-    const QString typed = window.edit()->text();
-    QVERIFY(typed.size() > 10);
-    QVERIFY(typed.size() < 300);
-    FitWidthValidator fit(window.edit());
-    QVERIFY(window.edit()->fontMetrics().horizontalAdvance(typed) <= fit.room());
-    QVERIFY(window.edit()->fontMetrics().horizontalAdvance(typed + "W") > fit.room());
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(window.edit()->placeholderText(), QString("TEXT"));
+
+    // Typed letters and arrows step through the list and keep the keys there;
+    // Enter finishes the choice.
+    struct Choice {
+        const char* typed;
+        QString label;
+        QString placeholder;
+    };
+    const Choice choices[] = {
+        {"ti", "Time", QString::fromUtf8(kNoTextNeeded.data(), kNoTextNeeded.size())},
+        {"l", "Leave", "NAME"},
+        {"k", "Kick", "NAME ACTOR [REASON]"},
+    };
+    for (const Choice& choice : choices) {
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClicks(list, choice.typed);
+        QCOMPARE(list->currentText(), choice.label);
+        QCOMPARE(window.edit()->placeholderText(), choice.placeholder);
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(window.edit()->hasFocus());
+        // Let the list's type-ahead forget the letters.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    }
+
+    // An entry taken from the open list is a choice at once.
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    list->showPopup();
+    QAbstractItemView* popup = list->view();
+    QTRY_VERIFY(popup->isVisible());
+    popup->setCurrentIndex(list->model()->index(list->findText("Talk"), 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(list->currentText(), QString("Talk"));
+    QCOMPARE(window.edit()->placeholderText(), QString("NAME FLAGS TEXT"));
+    QTRY_VERIFY(window.edit()->hasFocus());
+}
+
+void MainWindowTest::upAndDownRecallTheTextsEntered() {
+    OpenConsole c;
+    QLineEdit* edit = c.window.edit();
+    c.window.show();
+    // Raw text that is no protocol line is only logged.
+    c.choose("Raw");
+    for (int i = 0; i < 60; ++i)
+        c.enter("note " + QString::number(i));
+    c.enter("note 59");
+    c.enter("");
+    QCOMPARE(edit->text(), QString());
+
+    QTest::keyClicks(edit, "draft");
+    QTest::keyClick(edit, Qt::Key_Up);
+    QCOMPARE(edit->text(), QString("note 59"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    QCOMPARE(edit->text(), QString("note 58"));
+    QTest::keyClick(edit, Qt::Key_Down);
+    QCOMPARE(edit->text(), QString("note 59"));
+    QTest::keyClick(edit, Qt::Key_Down);
+    QCOMPARE(edit->text(), QString("draft"));
+    QTest::keyClick(edit, Qt::Key_Down);
+    QCOMPARE(edit->text(), QString("draft"));
+
+    for (int i = 0; i < 70; ++i)
+        QTest::keyClick(edit, Qt::Key_Up);
+    QCOMPARE(edit->text(), QString("note 0"));
+}
+
+void MainWindowTest::aDroppedEventIsSaidInTheStatusBar() {
+    OpenConsole c;
+    c.window.show();
+    const int logged = c.window.eventLog()->count();
+    c.choose("Talk");
+    c.enter("Bob 10");
+    QCOMPARE(c.window.statusBar()->currentMessage(),
+             QString("Talk needs NAME FLAGS TEXT: nothing was sent"));
+    QCOMPARE(c.window.edit()->text(), QString("Bob 10"));
+    QCOMPARE(c.window.eventLog()->count(), logged);
+
+    // The next event that is taken clears it.
+    c.choose("Raw");
+    c.enter("a note");
+    QCOMPARE(c.window.statusBar()->currentMessage(), QString());
+}
+
+void MainWindowTest::scriptsStartFromTheMenuAndFromADrop() {
+    QTemporaryDir dir;
+    const auto script = [&dir](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return file.fileName();
+    };
+    const QString fromMenu = script("menu.txt", "2000 from the menu\n/s 400\n2000 menu done\n");
+    const QString dropped = script("drop.txt", "2000 dropped here\n");
+
+    ServedWindow served;
+    MainWindow& window = served.window;
+    const auto chooseInDialog = [&window](const QString& file) {
+        QTimer::singleShot(0, [&window, file] {
+            auto* dialog = window.findChild<QFileDialog*>();
+            QVERIFY(dialog != nullptr);
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        window.runScriptAction()->trigger();
+    };
+
+    // No bot: nothing starts.
+    chooseInDialog(fromMenu);
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QString("A bot must be logged in to run a script"));
+    QCOMPARE(window.runningScripts()->text(), QString("No script running"));
+
+    QVERIFY(served.logIn());
+    chooseInDialog(fromMenu);
+    QCOMPARE(window.statusBar()->currentMessage(), "Started script " + fromMenu);
+    QCOMPARE(window.runningScripts()->text(), QString("1 script running"));
+    QVERIFY(served.waitFor("2000 from the menu\r\n"));
+    QCOMPARE(served.ctx.controls.eventLog->lineAt(served.ctx.controls.eventLog->count() - 2),
+             "operator: loading script " + fromMenu.toStdString());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(dropped)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(served.waitFor("2000 dropped here\r\n"));
+    QVERIFY(served.waitFor("2000 menu done\r\n"));
+    QTRY_COMPARE(window.runningScripts()->text(), QString("No script running"));
 }
 
 } // namespace robotenv

@@ -88,6 +88,19 @@ class HeadlessDialogs : public StreamDialogs {
     LogToStdout& log_;
 };
 
+// What the window's status bar would say goes to standard error, in the same
+// words; the count of scripts running is the window's alone.
+class HeadlessStatusBar : public StatusBar {
+  public:
+    explicit HeadlessStatusBar(LogToStdout& log) : log_(log) {}
+    void say(std::string_view text) override { PrintError(log_, text); }
+    void clear() override {}
+    void showRunningScripts(int) override {}
+
+  private:
+    LogToStdout& log_;
+};
+
 // SIGINT and SIGTERM are taken from a descriptor rather than a handler. They
 // are blocked before any other thread exists, so that every thread started
 // later leaves them to it.
@@ -185,6 +198,8 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     StreamLogBox eventLog([&log](std::string_view line) { log.writeLine(line); });
     ctx.controls = window.handles();
     ctx.controls.eventLog = &eventLog;
+    HeadlessStatusBar statusBar(log);
+    ctx.controls.statusBar = &statusBar;
     HeadlessDialogs dialogs(log);
     ctx.dialogs = &dialogs;
     Server server(ctx, instance, {}, transcript);

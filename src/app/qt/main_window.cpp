@@ -1,13 +1,24 @@
 #include "app/qt/main_window.h"
 
+#include "app/qt/window_metrics.h"
 #include "commands/operator/console.h"
+#include "commands/script/flow.h"
+#include "platform/qt/edit_history.h"
 #include "platform/qt/enter_key_filter.h"
-#include "platform/qt/fit_width_validator.h"
 #include "session/context.h"
 #include "session/window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
+#include <QVBoxLayout>
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitResources() {
@@ -20,6 +31,9 @@ namespace {
 
 constexpr int kLeft = 200;
 constexpr int kTop = 100;
+// Pixels above the controls, and between them.
+constexpr int kTopMargin = 15;
+constexpr int kGap = 5;
 
 template <typename W, typename... Args>
 W* Child(QWidget* parent, const char* name, Args&&... args) {
@@ -28,62 +42,126 @@ W* Child(QWidget* parent, const char* name, Args&&... args) {
     return w;
 }
 
+// The local files among dragged or dropped things.
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    return files;
+}
+
 } // namespace
 
 MainWindow::MainWindow(Context& ctx)
     : ctx_(ctx), edit_(Child<QLineEdit>(this, "Edit")),
       userList_(Child<ExtentListWidget>(this, "UserList")),
       eventLog_(Child<ExtentListWidget>(this, "EventLog")),
-      commandList_(Child<QComboBox>(this, "CommandList")),
-      multiChannel_(Child<QCheckBox>(this, "MultiChannel", "&Multi-channel")), editControl_(edit_),
+      commandList_(Child<ChoiceComboBox>(this, "CommandList")),
+      multiChannel_(Child<QCheckBox>(this, "MultiChannel", "&Multi-channel")),
+      runScript_(new QAction("&Run script...", this)), history_(new EditHistory(edit_)),
+      unit_(LayoutUnit(*multiChannel_, *commandList_)), editControl_(edit_),
       userListControl_(userList_), commandListControl_(commandList_), eventLogControl_(eventLog_),
-      multiChannelControl_(multiChannel_) {
+      multiChannelControl_(multiChannel_), statusControl_(statusBar()) {
     InitResources();
     setWindowTitle(kAppName);
     setWindowIcon(QIcon(":/robot.png"));
+    layOut();
 
-    const QFontMetrics metrics = fontMetrics();
-    const int h = metrics.height();
-    const int w = metrics.averageCharWidth();
-    const int h15 = static_cast<int>(h * 1.5);
-
-    edit_->setGeometry(w, 270 - 2 * h, 700 - 3 * w, h15);
-    edit_->setValidator(new FitWidthValidator(edit_));
-    userList_->setGeometry(685 - 16 * w, 15, 16 * w, 8 * h);
-    eventLog_->setGeometry(w, 15, 675 - 32 * w, 255 - 2 * h);
     eventLog_->setSelectionMode(QAbstractItemView::NoSelection);
+    // It is read with the wheel and the scroll bars; the keyboard stays with
+    // the console.
+    eventLog_->setFocusPolicy(Qt::NoFocus);
     eventLog_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The closed box takes the height its style needs; the rest of the eight
-    // lines' height is its drop-down part.
-    const int comboHeight = commandList_->sizeHint().height();
-    commandList_->setGeometry(685 - 32 * w, 2 * h + 10, 16 * w - 5, comboHeight);
-    commandList_->setMaxVisibleItems(std::max(1, (8 * h - comboHeight) / h));
-    multiChannel_->setGeometry(685 - 32 * w, 15, 16 * w - 5, h15);
+    eventLog_->setUniformItemSizes(true);
+    // The protocol line the console builds holds at most this much typed text.
+    edit_->setMaxLength(kEditLineLength);
+    // A file dropped anywhere starts a script; the edit line takes no drops.
+    edit_->setAcceptDrops(false);
+    setAcceptDrops(true);
+    edit_->installEventFilter(this);
 
     for (QWidget* control :
          {static_cast<QWidget*>(edit_), static_cast<QWidget*>(userList_),
           static_cast<QWidget*>(commandList_), static_cast<QWidget*>(multiChannel_)})
         control->setEnabled(false);
 
-    new EnterKeyFilter(edit_, [this] { OnEditEnter(ctx_); });
+    new EnterKeyFilter(edit_, [this] {
+        history_->record(edit_->text());
+        OnEditEnter(ctx_);
+    });
+    connect(commandList_, &QComboBox::currentIndexChanged, this,
+            [this] { edit_->setPlaceholderText(ToDisplay(ExpectedText(ctx_))); });
+    connect(commandList_, &ChoiceComboBox::chosen, this, [this] { edit_->setFocus(); });
+
+    QMenu* scripts = menuBar()->addMenu("&Script");
+    scripts->addAction(runScript_);
+    connect(runScript_, &QAction::triggered, this, &MainWindow::chooseScript);
 
     ctx.controls.edit = &editControl_;
     ctx.controls.userList = &userListControl_;
     ctx.controls.commandList = &commandListControl_;
     ctx.controls.eventLog = &eventLogControl_;
     ctx.controls.multiChannel = &multiChannelControl_;
-    ctx.controls.averageCharWidth = w;
+    ctx.controls.statusBar = &statusControl_;
+    ctx.controls.averageCharWidth = fontMetrics().averageCharWidth();
 
     move(kLeft, kTop);
     resize(X_SIZE, Y_SIZE);
 }
 
+// The event log on the left takes what room there is; the column of the check
+// box and the command list, and the user list at the right edge, keep their
+// width; the edit line runs across the bottom.
+void MainWindow::layOut() {
+    const QFontMetrics metrics = fontMetrics();
+    const int h = metrics.height();
+    const int w = unit_;
+    const int lineHeight = static_cast<int>(h * 1.5);
+    const int columnWidth = 16 * w - 5;
+
+    multiChannel_->setFixedSize(columnWidth, lineHeight);
+    commandList_->setFixedWidth(columnWidth);
+    // The closed box takes the height its style needs; the rest of the eight
+    // lines' height is its drop-down part.
+    commandList_->setMaxVisibleItems(std::max(1, (8 * h - commandList_->sizeHint().height()) / h));
+    userList_->setFixedSize(std::max(16 * w, UserListWidth(*userList_)), 8 * h);
+    edit_->setFixedHeight(lineHeight);
+    eventLog_->setMinimumSize(10 * w, 3 * h);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addWidget(multiChannel_);
+    // The command list's top is 2h + 10 pixels down, as the check box's is 15.
+    column->addSpacing(std::max(0, 2 * h + 10 - kTopMargin - lineHeight));
+    column->addWidget(commandList_);
+    column->addStretch();
+
+    auto* users = new QVBoxLayout;
+    users->addWidget(userList_);
+    users->addStretch();
+
+    auto* console = new QWidget(this);
+    console->setObjectName("Console");
+    auto* grid = new QGridLayout(console);
+    grid->setContentsMargins(w, kTopMargin, w, kGap);
+    grid->setSpacing(kGap);
+    grid->addWidget(eventLog_, 0, 0);
+    grid->addLayout(column, 0, 1);
+    grid->addLayout(users, 0, 2);
+    grid->addWidget(edit_, 1, 0, 1, 3);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(0, 1);
+    setCentralWidget(console);
+}
+
 void MainWindow::showAtHome() {
     show();
     // The size asked for is the outer one; the frame is known once shown.
-    QSize frame = frameGeometry().size() - size();
+    const QSize frame = frameGeometry().size() - size();
     if (frame != QSize(0, 0))
         resize(X_SIZE - frame.width(), Y_SIZE - frame.height());
+    setMinimumSize(size());
 }
 
 void MainWindow::bringToFront() {
@@ -91,6 +169,21 @@ void MainWindow::bringToFront() {
         showNormal();
     raise();
     activateWindow();
+}
+
+void MainWindow::chooseScript() {
+    QFileDialog dialog(this, "Run script");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({"Scripts (*.txt)", "All files (*)"});
+    if (dialog.exec() == QDialog::Accepted)
+        for (const QString& file : dialog.selectedFiles())
+            startScript(file);
+}
+
+void MainWindow::startScript(const QString& fileName) {
+    const QByteArray name = QFile::encodeName(fileName);
+    RunScriptForOperator(ctx_,
+                         std::string(name.constData(), static_cast<std::size_t>(name.size())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -107,13 +200,36 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
         else
             edit_->setFocus();
     }
-    QWidget::mousePressEvent(event);
+    QMainWindow::mousePressEvent(event);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         edit_->setFocus();
-    QWidget::changeEvent(event);
+    QMainWindow::changeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The console opens as a bot connects: while the window is active, the
+    // keyboard goes to the edit line, as it does when the window becomes active.
+    if (watched == edit_ && event->type() == QEvent::EnabledChange && edit_->isEnabled() &&
+        isActiveWindow())
+        edit_->setFocus();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    for (const QString& file : files)
+        startScript(file);
 }
 
 } // namespace robotenv

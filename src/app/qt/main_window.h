@@ -1,21 +1,24 @@
 // The server's one window: the event log, the user list, the "Multi-channel"
-// check box, the command list and the edit line, placed by the size of the
-// window font's characters.
+// check box, the command list and the edit line, laid out in units of the
+// window font's character width; a menu that starts scripts, and a status bar.
 #pragma once
 
+#include "platform/qt/choice_combo_box.h"
 #include "platform/qt/qt_controls.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 namespace robotenv {
 
 struct Context;
+class EditHistory;
 
-class MainWindow : public QWidget {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    // Outer size, frame included.
+    // Outer size at opening, frame included; the window grows from there and
+    // never gets smaller.
     static constexpr int X_SIZE = 700;
     static constexpr int Y_SIZE = 300;
 
@@ -27,31 +30,47 @@ class MainWindow : public QWidget {
     // Another instance asked for us.
     void bringToFront();
 
+    // The layout's unit of width, in pixels.
+    int unit() const { return unit_; }
+
     QLineEdit* edit() const { return edit_; }
     ExtentListWidget* userList() const { return userList_; }
     ExtentListWidget* eventLog() const { return eventLog_; }
-    QComboBox* commandList() const { return commandList_; }
+    ChoiceComboBox* commandList() const { return commandList_; }
     QCheckBox* multiChannel() const { return multiChannel_; }
+    QAction* runScriptAction() const { return runScript_; }
+    QLabel* runningScripts() const { return statusControl_.runningScripts(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Tab does not move the focus between the controls.
     bool focusNextPrevChild(bool) override { return false; }
 
   private:
+    void layOut();
+    void chooseScript();
+    void startScript(const QString& fileName);
+
     Context& ctx_;
     QLineEdit* edit_;
     ExtentListWidget* userList_;
     ExtentListWidget* eventLog_;
-    QComboBox* commandList_;
+    ChoiceComboBox* commandList_;
     QCheckBox* multiChannel_;
+    QAction* runScript_;
+    EditHistory* history_;
+    int unit_;
     QtEditLine editControl_;
     QtListBox userListControl_;
     QtComboBox commandListControl_;
     QtListBox eventLogControl_;
     QtCheckBox multiChannelControl_;
+    QtStatusBar statusControl_;
 };
 
 } // namespace robotenv

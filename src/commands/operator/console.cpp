@@ -13,8 +13,8 @@ namespace robotenv {
 
 namespace {
 
-// The edit line is read as into a buffer of 255 bytes: at most 254 characters.
-constexpr int kInputBound = 255;
+// The edit line is read as into a buffer with room for the terminator.
+constexpr int kInputBound = kEditLineLength + 1;
 
 // The entry selected when a console opens: Information, the sixth in the
 // sorted list.
@@ -33,8 +33,24 @@ std::string_view FirstLine(std::string_view text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-void Finish(Context& ctx, Ending ending) {
-    if (ending == Ending::Keep)
+// What the status bar says of an event dropped for a missing field; the
+// event log and the bot see nothing of it.
+void SayDropped(Context& ctx, const OperatorEvent& event) {
+    if (ctx.controls.statusBar == nullptr)
+        return;
+    ctx.controls.statusBar->say(std::string(event.label) + " needs " + std::string(event.fields) +
+                                ": nothing was sent");
+}
+
+void Finish(Context& ctx, const OperatorEvent& event, Ending ending) {
+    if (ending == Ending::Keep) {
+        SayDropped(ctx, event);
+        return;
+    }
+    // What an earlier event left there is no longer news.
+    if (ctx.controls.statusBar != nullptr)
+        ctx.controls.statusBar->clear();
+    if (ending == Ending::Done)
         return;
     if (ending == Ending::Common) {
         Log(ctx, ctx.lineBuffer);
@@ -66,7 +82,17 @@ void FillCommandList(Context& ctx) {
 
 void PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed) {
     const std::string text(event.readsText() ? FirstLine(typed) : std::string_view());
-    Finish(ctx, event.perform(ctx, text));
+    Finish(ctx, event, event.perform(ctx, text));
+}
+
+std::string_view ExpectedText(const Context& ctx) {
+    const ComboBox& list = *ctx.controls.commandList;
+    if (list.curSel() == -1)
+        return {};
+    const OperatorEvent* event = SelectedEvent(list);
+    if (event == nullptr)
+        return {};
+    return event->readsText() ? event->fields : kNoTextNeeded;
 }
 
 void OnEditEnter(Context& ctx) {

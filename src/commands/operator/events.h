@@ -11,9 +11,12 @@ struct Context;
 
 // How an event leaves the console.
 enum class Ending {
-    // Nothing more: the event was dropped, or it finished on its own; the
-    // edit line keeps its text.
+    // The event was dropped for a missing or empty field: nothing was logged
+    // or sent, the operator is told so, and the edit line keeps its text to be
+    // mended.
     Keep,
+    // The event logged and sent on its own; the edit line keeps its text.
+    Done,
     // Only the edit line is cleared.
     Clear,
     // The line buffer is logged, sent when it is a protocol line, and the

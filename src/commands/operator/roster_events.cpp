@@ -74,9 +74,10 @@ Ending LeaveEvent(Context& ctx, std::string_view text) {
 // The whole text, spaces included, is the channel's name. Channel logs and
 // sends on its own, and the name stays in the edit line.
 Ending ChannelEvent(Context& ctx, std::string_view text) {
-    if (!text.empty())
-        Channel(ctx, text);
-    return Ending::Keep;
+    if (text.empty())
+        return Ending::Keep;
+    Channel(ctx, text);
+    return Ending::Done;
 }
 
 Ending KickEvent(Context& ctx, std::string_view text) {

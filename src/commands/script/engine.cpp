@@ -71,6 +71,18 @@ struct ScriptEngineState {
 
     std::uint64_t endOfBotLines() const { return firstBotLine + botLines.size(); }
 
+    // On the owning thread: the status bar shows how many scripts run, unless
+    // the engine is stopping by then.
+    void showRunning() {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+        }
+        if (ctx_.controls.statusBar != nullptr)
+            ctx_.controls.statusBar->showRunningScripts(running.load());
+    }
+
   private:
     // The script threads share this state, but reach the context only through
     // runHandedOver, which runs on the owning thread.
@@ -172,6 +184,13 @@ ScriptEngine::~ScriptEngine() {
 
 bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
     joinFinished();
+    if (!startThread(fileName, delaySeconds))
+        return false;
+    state_->showRunning();
+    return true;
+}
+
+bool ScriptEngine::startThread(const std::string& fileName, int delaySeconds) {
     std::lock_guard lock(state_->mutex);
     if (state_->stopping)
         return false;
@@ -184,9 +203,12 @@ bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
             std::thread([state = state_, &owner = owner_, name = fileName, delaySeconds, &slot] {
                 EngineThread thread(state, owner, slot);
                 RunScript(thread, name, delaySeconds);
-                std::lock_guard lock(state->mutex);
-                slot.finished = true;
-                --state->running;
+                {
+                    std::lock_guard lock(state->mutex);
+                    slot.finished = true;
+                    --state->running;
+                }
+                owner.post([state] { state->showRunning(); });
             });
     } catch (const std::exception&) {
         --state_->running;

@@ -24,7 +24,8 @@ class ScriptEngine final : public ScriptStarter, public BotLineLog {
     ScriptEngine(const ScriptEngine&) = delete;
     ScriptEngine& operator=(const ScriptEngine&) = delete;
 
-    // A new script's awaits see the bot's lines from here on.
+    // A new script's awaits see the bot's lines from here on. The status bar
+    // shows how many scripts run, as they start and end.
     bool start(const std::string& fileName, int delaySeconds) override;
     // On the owning thread; wakes the scripts that await a line.
     void append(std::string_view line) override;
@@ -37,6 +38,7 @@ class ScriptEngine final : public ScriptStarter, public BotLineLog {
     void shutdown();
 
   private:
+    bool startThread(const std::string& fileName, int delaySeconds);
     void joinFinished();
 
     OwnerQueue& owner_;

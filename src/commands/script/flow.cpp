@@ -10,11 +10,33 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace robotenv {
 
 namespace {
+
+// Starts a script and says so in the log, in the name of whoever asked: a
+// script (from the line `scriptLine` of its file), or the operator (none).
+// False when its thread could not be started: for a script that is a script
+// error, which counts against the verdict; for the operator it is not.
+bool StartLogged(Context& ctx, const char* starter, const std::string& fileName, int seconds,
+                 bool ending, std::optional<int> scriptLine) {
+    if (ending)
+        LogF(ctx, "%s: loading script %s and terminating", starter, fileName.c_str());
+    else
+        LogF(ctx, "%s: loading script %s", starter, fileName.c_str());
+    if (ctx.scripts != nullptr && ctx.scripts->start(fileName, seconds))
+        return true;
+    if (scriptLine)
+        ReportScriptError(ctx, starter, *scriptLine, ScriptFault::State,
+                          "unable to start new script thread for \"%.256s\"", fileName.c_str());
+    else
+        LogF(ctx, "%s: unable to start new script thread for \"%.256s\"", starter,
+             fileName.c_str());
+    return false;
+}
 
 // A delay in seconds, a space and a file name. False when the new script
 // started and this one is to end.
@@ -36,18 +58,11 @@ bool LoadScript(ScriptCommandLine& cmd, bool ending) {
                           "script");
         return true;
     }
-    if (ending)
-        LogF(ctx, "%s: loading script %s and terminating", cmd.scriptName, fileName.c_str());
-    else
-        LogF(ctx, "%s: loading script %s", cmd.scriptName, fileName.c_str());
     const int seconds = static_cast<int>(std::clamp<long>(delay, INT_MIN, INT_MAX));
-    if (ctx.scripts == nullptr || !ctx.scripts->start(fileName, seconds)) {
-        // The current script goes on, after an "ex" line too.
-        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
-                          "unable to start new script thread for \"%.256s\"", fileName.c_str());
-        return true;
-    }
-    return !ending;
+    // The current script goes on, after an "ex" line too, when the new one
+    // cannot start.
+    return !(StartLogged(ctx, cmd.scriptName, fileName, seconds, ending, cmd.lineNumber) &&
+             ending);
 }
 
 } // namespace
@@ -69,6 +84,18 @@ bool ScriptRun(ScriptCommandLine& cmd) {
 
 bool ScriptExec(ScriptCommandLine& cmd) {
     return LoadScript(cmd, true);
+}
+
+void RunScriptForOperator(Context& ctx, const std::string& fileName) {
+    std::string said;
+    if (ctx.botSocket == INVALID_SOCKET || ctx.loginState != LoginState::LoggedIn)
+        said = "A bot must be logged in to run a script";
+    else if (StartLogged(ctx, kOperatorStarter, fileName, 0, false, std::nullopt))
+        said = "Started script " + fileName;
+    else
+        said = "Unable to start script " + fileName;
+    if (ctx.controls.statusBar != nullptr)
+        ctx.controls.statusBar->say(said);
 }
 
 } // namespace robotenv

@@ -3,6 +3,8 @@
 
 #include "commands/script/command_line.h"
 
+#include <string>
+
 namespace robotenv {
 
 // "/s MS": the script's thread sleeps MS milliseconds.
@@ -13,5 +15,12 @@ bool ScriptChannel(ScriptCommandLine& cmd);
 // starts it and ends this one.
 bool ScriptRun(ScriptCommandLine& cmd);
 bool ScriptExec(ScriptCommandLine& cmd);
+
+// The name under which the log tells of the scripts the operator starts.
+inline constexpr const char* kOperatorStarter = "operator";
+
+// The window's "Run script": starts the script at once, as "/r 0 FILE" does,
+// while a bot is logged in; the status bar says what came of it.
+void RunScriptForOperator(Context& ctx, const std::string& fileName);
 
 } // namespace robotenv

@@ -4,6 +4,7 @@
 
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -46,10 +47,27 @@ void ExtentListWidget::updateGeometries() {
     horizontalScrollBar()->setRange(0, std::max(0, extent_ - viewport()->width()));
 }
 
+void ExtentListWidget::scrollToBottomSoon() {
+    if (bottomPending_)
+        return;
+    bottomPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        bottomPending_ = false;
+        scrollToBottom();
+    });
+}
+
+bool ExtentListWidget::atBottom() const {
+    return bottomPending_ || verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
 void QtListBox::append(std::string_view line) {
+    const bool following = list_->atBottom();
     auto* item = new QListWidgetItem(ToDisplay(line));
     item->setData(kBytesRole, ToByteArray(line));
     list_->addItem(item);
+    if (following)
+        list_->scrollToBottomSoon();
 }
 
 std::string QtListBox::lineAt(int index) const {
@@ -58,7 +76,14 @@ std::string QtListBox::lineAt(int index) const {
 }
 
 void QtListBox::deleteAt(int index) {
+    // The view scrolls a line at a time, so its position is the number of the
+    // first line it shows. A line taken from above it moves the lines shown up
+    // one: the view moves with them.
+    QScrollBar* bar = list_->verticalScrollBar();
+    const bool above = !list_->atBottom() && index < bar->value();
     delete list_->takeItem(index);
+    if (above)
+        bar->setValue(bar->value() - 1);
 }
 
 int QtComboBox::addString(std::string_view text) {
@@ -93,6 +118,18 @@ std::string QtComboBox::textAt(int index) const {
     if (index < 0 || index >= box_->count())
         return {};
     return Bytes(box_->itemData(index, kBytesRole));
+}
+
+QtStatusBar::QtStatusBar(QStatusBar* bar) : bar_(bar), running_(new QLabel(bar)) {
+    running_->setObjectName("RunningScripts");
+    bar->addPermanentWidget(running_);
+    showRunningScripts(0);
+}
+
+void QtStatusBar::showRunningScripts(int count) {
+    running_->setText(count == 0   ? QStringLiteral("No script running")
+                      : count == 1 ? QStringLiteral("1 script running")
+                                   : QStringLiteral("%1 scripts running").arg(count));
 }
 
 std::string QtEditLine::text(int bound) const {

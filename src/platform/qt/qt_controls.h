@@ -7,8 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 
 namespace robotenv {
 
@@ -25,20 +27,32 @@ class QtControl : public virtual Control {
 };
 
 // A list whose horizontal scrolling reaches as far as it is told, and no
-// further, whatever the width of its lines.
+// further, whatever the width of its lines. It scrolls a line at a time.
 class ExtentListWidget : public QListWidget {
   public:
-    explicit ExtentListWidget(QWidget* parent) : QListWidget(parent) { setHorizontalExtent(0); }
+    explicit ExtentListWidget(QWidget* parent) : QListWidget(parent) {
+        setVerticalScrollMode(ScrollPerItem);
+        setHorizontalExtent(0);
+    }
     void setHorizontalExtent(int pixels);
     int horizontalExtent() const { return extent_; }
+
+    // Scrolls to the bottom once the lines added in this turn of the event
+    // loop are laid out: a burst of lines costs one layout, not one each.
+    void scrollToBottomSoon();
+    // At the bottom, or about to be.
+    bool atBottom() const;
 
   protected:
     void updateGeometries() override;
 
   private:
     int extent_ = 0;
+    bool bottomPending_ = false;
 };
 
+// A view at the bottom of its list follows new lines, as a terminal does; one
+// that the operator scrolled up stays on the lines it shows.
 class QtListBox : public ListBox, public QtControl {
   public:
     explicit QtListBox(ExtentListWidget* list) : QtControl(list), list_(list) {}
@@ -91,6 +105,23 @@ class QtCheckBox : public CheckBox, public QtControl {
 
   private:
     QCheckBox* box_;
+};
+
+// The status bar's message on the left, the count of scripts running at its
+// right end.
+class QtStatusBar : public StatusBar {
+  public:
+    explicit QtStatusBar(QStatusBar* bar);
+
+    void say(std::string_view text) override { bar_->showMessage(ToDisplay(text)); }
+    void clear() override { bar_->clearMessage(); }
+    void showRunningScripts(int count) override;
+
+    QLabel* runningScripts() const { return running_; }
+
+  private:
+    QStatusBar* bar_;
+    QLabel* running_;
 };
 
 } // namespace robotenv

@@ -24,12 +24,18 @@ QMessageBox::Icon ToQt(BoxIcon icon) {
 } // namespace
 
 void QtDialogs::inform(std::string_view text, BoxIcon icon) {
-    auto* box = new QMessageBox(ToQt(icon), kAppName, ToDisplay(text), QMessageBox::Ok, owner_);
+    const QString shown = ToDisplay(text);
+    // A failure that repeats (every send of a script after the bot left, say)
+    // would stack up boxes the operator must close one by one.
+    if (openTexts_.contains(shown))
+        return;
+    auto* box = new QMessageBox(ToQt(icon), kAppName, shown, QMessageBox::Ok, owner_);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
-    ++open_;
-    connect(box, &QObject::destroyed, this, [this] {
-        if (--open_ == 0)
+    openTexts_.insert(shown);
+    connect(box, &QObject::destroyed, this, [this, shown] {
+        openTexts_.remove(shown);
+        if (openTexts_.isEmpty())
             emit allBoxesClosed();
     });
     box->show();

@@ -1,11 +1,14 @@
 // Message boxes owned by the main window. An informing box is shown and left
 // to the operator: the caller goes on at once and no event is handled in the
-// middle of its work. A question waits for its answer.
+// middle of its work. While a box is open, the same text again shows no second
+// one. A question waits for its answer.
 #pragma once
 
 #include "platform/dialogs.h"
 
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 namespace robotenv {
@@ -20,14 +23,15 @@ class QtDialogs : public QObject, public Dialogs {
     bool askYesNo(std::string_view text, BoxIcon icon) override;
 
     // Informing boxes still on the screen.
-    int openBoxes() const { return open_; }
+    int openBoxes() const { return static_cast<int>(openTexts_.size()); }
 
   signals:
     void allBoxesClosed();
 
   private:
     QWidget* owner_;
-    int open_ = 0;
+    // The texts of the informing boxes on the screen.
+    QSet<QString> openTexts_;
 };
 
 } // namespace robotenv

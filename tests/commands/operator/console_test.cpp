@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace robotenv::test {
 namespace {
 
@@ -61,6 +63,8 @@ struct Event {
     std::string wire;
     // Whether the edit line keeps the typed text (else it is cleared).
     bool kept = false;
+    // What the status bar says then.
+    std::string said = {};
 };
 void PrintTo(const Event& e, std::ostream* os) {
     *os << e.label << " \"" << e.typed << '"';
@@ -70,18 +74,30 @@ class Events : public Console, public ::testing::WithParamInterface<Event> {};
 
 TEST_P(Events, LogSendAndClearAsBuilt) {
     const Event& e = GetParam();
+    w.window.statusBar.say("what an earlier event left");
     EXPECT_EQ(Enter(e.label, e.typed), e.logged);
     EXPECT_EQ(bot.take(), e.wire);
     EXPECT_EQ(w.window.edit.value, e.kept ? e.typed : "");
+    EXPECT_EQ(w.window.statusBar.message, e.said);
 }
 
 // A protocol line that is logged and sent.
 Event Sent(const char* label, const char* typed, const std::string& line) {
     return {label, typed, {line}, Wire({line})};
 }
-// A text whose event is dropped: nothing logged or sent, the text stays.
+// A text whose event is dropped: nothing logged or sent, the text stays, and
+// the status bar says what the event needs.
 Event Dropped(const char* label, const char* typed) {
-    return {label, typed, {}, "", true};
+    static const std::map<std::string, std::string> needs = {
+        {"Talk", "NAME FLAGS TEXT"},    {"Whisper", "NAME FLAGS TEXT"},
+        {"Emote", "NAME FLAGS TEXT"},   {"Change state", "NAME FLAGS"},
+        {"Unban", "NAME ACTOR"},        {"Kick", "NAME ACTOR [REASON]"},
+        {"Ban", "NAME ACTOR [REASON]"}, {"Join", "NAME FLAGS ICON"},
+        {"Channel", "CHANNEL"},
+    };
+    Event dropped{label, typed, {}, "", true};
+    dropped.said = std::string(label) + " needs " + needs.at(label) + ": nothing was sent";
+    return dropped;
 }
 
 const std::string kUserCount =
@@ -245,10 +261,12 @@ TEST_F(Console, ChannelMovesTheBotAndKeepsTheTypedName) {
     Enter("Join", "Bob 0 CHAT");
     bot.take();
     const std::string typed = "A channel name of forty characters long!";
+    w.window.statusBar.say("what an earlier event left");
     EXPECT_EQ(Enter("Channel", typed),
               Lines{"Tester joined channel: A channel name of forty charact"});
     EXPECT_EQ(bot.take(), Wire({"1007 CHANNEL \"A channel name of forty charact\""}));
     EXPECT_EQ(w.window.edit.value, typed);
+    EXPECT_EQ(w.window.statusBar.message, "");
     EXPECT_EQ(w.window.userList.lines, Lines{"Tester [CHAT]"});
     EXPECT_EQ(w.ctx.reportedUserCount, 2);
 }

@@ -115,6 +115,18 @@ TEST_F(Engine, ShutdownEndsSleepingAndWaitingScriptsAtOnce) {
     EXPECT_FALSE(engine.start(sleeper, 0));
 }
 
+TEST_F(Engine, TheStatusBarCountsTheScriptsRunning) {
+    const std::string sleeper = dir.write("sleeper.txt", "/s 300\n2000 woke\n");
+    const std::string quick = dir.write("quick.txt", "2000 quick\n");
+    ASSERT_TRUE(engine.start(sleeper, 0));
+    ASSERT_TRUE(engine.start(quick, 0));
+    EXPECT_EQ(w.window.statusBar.runningScripts, 2);
+    ASSERT_TRUE(pumpUntil([&] { return count("2000 quick") == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return w.window.statusBar.runningScripts == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return w.window.statusBar.runningScripts == 0; }));
+    EXPECT_EQ(count("2000 woke"), 1);
+}
+
 TEST_F(Engine, TheBoxForAMissingScriptIsShownByTheOwner) {
     struct OwnerDialogs : FakeDialogs {
         std::thread::id shownOn;

@@ -1,5 +1,7 @@
 #include "commands/script/interpreter.h"
 
+#include "commands/script/flow.h"
+
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +291,47 @@ TEST_F(Interpreter, WorkedExample) {
     EXPECT_EQ(received(), Lines{});
     EXPECT_EQ(takeLog(), Lines{"demo.txt: loading script next.txt and terminating"});
     EXPECT_EQ(w.scripts.started, (std::vector<std::pair<std::string, int>>{{"next.txt", 0}}));
+}
+
+// The operator's "Run script" starts the script as "/r 0 FILE" does, and only
+// while a bot is logged in.
+TEST(OperatorScript, StartsAtOnceWhileABotIsLoggedIn) {
+    struct Case {
+        const char* botState;
+        bool startFails;
+        std::vector<std::pair<std::string, int>> started;
+        Lines log;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"none", false, {}, {}, "A bot must be logged in to run a script"},
+        {"connected", false, {}, {}, "A bot must be logged in to run a script"},
+        {"logged in",
+         false,
+         {{"my script.txt", 0}},
+         {"operator: loading script my script.txt"},
+         "Started script my script.txt"},
+        {"logged in",
+         true,
+         {},
+         {"operator: loading script my script.txt",
+          "operator: unable to start new script thread for \"my script.txt\""},
+         "Unable to start script my script.txt"},
+    };
+    for (const Case& c : cases) {
+        World w;
+        std::optional<FakeBot> bot;
+        if (std::string(c.botState) != "none")
+            bot.emplace(w);
+        if (std::string(c.botState) == "logged in")
+            bot->logIn();
+        w.scripts.fail = c.startFails;
+        w.log().clear();
+        RunScriptForOperator(w.ctx, "my script.txt");
+        EXPECT_EQ(w.scripts.started, c.started) << c.botState;
+        EXPECT_EQ(w.log(), c.log) << c.botState;
+        EXPECT_EQ(w.window.statusBar.message, c.said) << c.botState;
+    }
 }
 
 } // namespace
