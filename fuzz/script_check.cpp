@@ -32,9 +32,18 @@ const std::vector<std::string_view> kScriptLines = {
     kKickedWithoutReasonSentence,
 };
 
+// A command named by its first letters ("/t", "/talk").
 bool IsCommand(const std::string& line, std::string_view word) {
     return line.size() > word.size() && line[0] == '/' &&
            StartsWithNoCase(std::string_view(line).substr(1), word);
+}
+
+// A command named by its whole word only ("/quit", never "/quiet" or "/q").
+bool IsWholeCommand(const std::string& line, std::string_view word) {
+    if (line.empty() || line[0] != '/')
+        return false;
+    const std::string_view rest = std::string_view(line).substr(1);
+    return EqualsNoCase(rest.substr(0, rest.find(' ')), word);
 }
 
 // The text after the first space of `text`, or none.
@@ -53,10 +62,12 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     const auto rosterBefore = std::ssize(ctx.roster);
     const int usersBefore = ctx.reportedUserCount;
     const std::size_t startedBefore = world.scripts.started.size();
+    const int checksBefore = ctx.checks.count();
+    const int errorsBefore = ctx.scriptErrors.count();
 
     long sleepMs = -1;
     std::optional<BotLineAwait> await;
-    const int result = ExecuteScriptLine(ctx, scriptName.c_str(), line.data(), sleepMs, await);
+    const int result = ExecuteScriptLine(ctx, scriptName.c_str(), 1, line.data(), sleepMs, await);
 
     const std::string sent = bot.take();
     const bool started = world.scripts.started.size() == startedBefore + 1;
@@ -67,11 +78,20 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         FUZZ_CHECK(IsCommand(original, "s"));
     // Only a started successor or the end of the scenario stops a script.
     if (result == 0)
-        FUZZ_CHECK((IsCommand(original, "ex") && started) || IsCommand(original, "q"));
-    if (IsCommand(original, "q"))
+        FUZZ_CHECK((IsCommand(original, "ex") && started) || IsWholeCommand(original, "quit"));
+    if (IsWholeCommand(original, "quit"))
         FUZZ_CHECK(result == 0);
+    // A line fails at most once, and only a command line can.
+    const int errors = ctx.scriptErrors.count() - errorsBefore;
+    FUZZ_CHECK(errors == 0 || (errors == 1 && !original.empty() && original[0] == '/'));
+    // A check is begun by a whole-word await that is well formed, and then
+    // either waits or, with no bot, has failed at once.
+    const int checks = ctx.checks.count() - checksBefore;
+    FUZZ_CHECK(checks == 0 || (checks == 1 && IsWholeCommand(original, "await") && errors == 0));
+    if (await)
+        FUZZ_CHECK(checks == 1);
     if (await) {
-        FUZZ_CHECK(IsCommand(original, "a") && await->ms >= 0);
+        FUZZ_CHECK(IsWholeCommand(original, "await") && await->ms >= 0);
         FUZZ_CHECK(!await->text.empty() && await->text == AfterSpace(AfterSpace(original)));
     }
     if (started) {

@@ -14,8 +14,10 @@ namespace robotenv::fuzz {
 // Executes `line` as a line of the script `scriptName` and checks what it did:
 // a raw line is sent and logged as written; a command line sends at most one
 // line of the kind scripts make; anything else does nothing; only a started
-// "ex" or a "q" stops the script, only a sleep waits, only an "a" awaits; the roster, the user list
-// and the count agree. Returns the interpreter's result.
+// "ex" or a "quit" stops the script, only a sleep waits, only an "await"
+// awaits, and those two only by their whole words; a line that adds a check
+// or a script error is an "await" or a command; the roster, the user list and
+// the count agree. Returns the interpreter's result.
 int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& scriptName,
                    std::string line);
 

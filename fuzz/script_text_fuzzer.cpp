@@ -43,7 +43,7 @@ class PlainAssembler {
             }
             if (c == '\\') {
                 if (pos_ == text_.size())
-                    return false;
+                    break;
                 line += text_[pos_++];
             } else if (c == '$') {
                 if (!line.empty() && line[0] == '#')
@@ -53,7 +53,8 @@ class PlainAssembler {
                 line += c;
             }
         }
-        return false;
+        // A last line without its LF runs as well.
+        return !line.empty();
     }
 
   private:
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.scripts.fail = in.ConsumeBool();
     bot.take();
     std::string text = in.ConsumeRemainingBytesAsString();
-    text.resize(std::min(text.size(), kScriptTextSize));
+    text.resize(std::min(text.size(), kMaxScriptFile));
 
     const LineAssembler::Lookup lookup = [&](ScriptVariable v) { return VariableValue(ctx, v); };
     LineAssembler assembler(text);

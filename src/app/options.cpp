@@ -11,8 +11,8 @@ namespace robotenv {
 namespace {
 
 constexpr int kMaxPort = 65535;
-// The period in milliseconds must fit the timer's int.
-constexpr int kMaxAntiIdleSeconds = INT_MAX / 1000;
+// The period in milliseconds must fit the timer's int; so must a deadline.
+constexpr int kMaxTimerSeconds = INT_MAX / 1000;
 
 bool ReadNumber(std::string_view text, int low, int high, int& value) {
     int n = 0;
@@ -29,13 +29,24 @@ bool ReadPort(std::string_view text, Options& o) {
 }
 
 bool ReadAntiIdle(std::string_view text, Options& o) {
-    return ReadNumber(text, 1, kMaxAntiIdleSeconds, o.antiIdleSeconds);
+    return ReadNumber(text, 1, kMaxTimerSeconds, o.antiIdleSeconds);
 }
 
 bool ReadTranscript(std::string_view text, Options& o) {
     if (text.empty())
         return false;
     o.transcript = std::string(text);
+    return true;
+}
+
+bool ReadDeadline(std::string_view text, Options& o) {
+    return ReadNumber(text, 1, kMaxTimerSeconds, o.deadlineSeconds);
+}
+
+bool ReadJUnit(std::string_view text, Options& o) {
+    if (text.empty())
+        return false;
+    o.junit = std::string(text);
     return true;
 }
 
@@ -60,6 +71,8 @@ const ValueOption kValueOptions[] = {
     {"--anti-idle", "a number of seconds from 1 to 2147483", ReadAntiIdle},
     {"--transcript", "a file name", ReadTranscript},
     {"--bind", "an IPv4 address such as 127.0.0.1", ReadBindAddress},
+    {"--deadline", "a number of seconds from 1 to 2147483", ReadDeadline},
+    {"--junit", "a file name", ReadJUnit},
 };
 
 ParsedOptions Invalid(std::string error) {
@@ -98,6 +111,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             name = name.substr(0, eq);
             hasValue = true;
         }
+        if (name == "--check") {
+            if (hasValue)
+                return Invalid("option '--check' takes no value");
+            parsed.action = OptionsAction::Check;
+            continue;
+        }
         if (name == "--help" || name == "--version" || name == "--headless") {
             if (hasValue)
                 return Invalid("option '" + std::string(name) + "' takes no value");
@@ -107,7 +126,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 parsed.action = OptionsAction::Version;
             else
                 parsed.options.headless = true;
-            if (parsed.action != OptionsAction::Run)
+            if (parsed.action == OptionsAction::Help || parsed.action == OptionsAction::Version)
                 return parsed;
             continue;
         }
@@ -125,6 +144,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (!option->read(value, parsed.options))
             return Invalid("option '" + std::string(name) + "' needs " + option->what + ", not '" +
                            std::string(value) + "'");
+    }
+    if (parsed.action == OptionsAction::Check) {
+        // Every other word is a file to check, "-debug" and "-script" too.
+        if (words.empty())
+            return Invalid("option '--check' needs at least one script file");
+        parsed.options.checkFiles = std::move(words);
+        return parsed;
     }
     ReadCommandLine(RebuildCommandLine(words), parsed.options);
     return parsed;
@@ -171,7 +197,8 @@ void ReadCommandLine(std::string_view commandLine, Options& options) {
 
 std::string Usage(std::string_view program) {
     std::string p(program);
-    return "Usage: " + p + " [OPTION]... [-debug] [-script FILE]\n" + kAppName +
+    return "Usage: " + p + " [OPTION]... [-debug] [-script FILE]\n" + "  or:  " + p +
+           " --check FILE...\n" + kAppName +
            ": a test server for chat bots.\n"
            "A bot connects over TCP, sends the byte 3 and logs in with any name and password.\n"
            "\n"
@@ -186,6 +213,11 @@ std::string Usage(std::string_view program) {
            "      --bind ADDRESS   listen on this IPv4 address only (default: all)\n"
            "      --transcript FILE\n"
            "                       append every byte exchanged with the bot to FILE\n"
+           "      --deadline SECS  end a scenario still running SECS seconds after the\n"
+           "                       start: waiting checks fail, exit status 1\n"
+           "      --junit FILE     write a JUnit XML report of the checks to FILE at the end\n"
+           "      --check FILE...  report the lines of script files that would fail, as\n"
+           "                       FILE:LINE: message, without starting a server\n"
            "      --help           show this help and exit (also -h, -help and -?)\n"
            "      --version        show the version and exit (also -version)\n"
            "\n"
@@ -193,13 +225,17 @@ std::string Usage(std::string_view program) {
            "and, after one space, the text for the edit line, e.g. \"Talk Bob 0 hello\".\n"
            "\"Multi-channel on\" and \"Multi-channel off\" tick and untick the check box.\n"
            "\n"
-           "Scripts may await the bot's answers (\"/await MS TEXT\") and end the server\n"
-           "(\"/quit\"); the exit status then tells whether an await timed out.\n"
+           "Scripts may check the bot's answers (\"/await MS TEXT\") and end the server\n"
+           "(\"/quit\") with the verdict: status 0 when no check failed and no script\n"
+           "line went wrong, else 1.\n"
            "\n"
            "Only one server runs per port: starting another brings the first one's\n"
-           "window to the front. Exit status: 0 normally, 1 when the port cannot be\n"
-           "opened or, after /quit, when an await timed out, 2 for a bad option or a\n"
-           "transcript that cannot be opened.\n";
+           "window to the front (headless, the second one ends with status 1).\n"
+           "Exit status: 0 normally, 1 when the port cannot be opened or is served\n"
+           "already (headless), when the scenario failed or its deadline came, 2 for a\n"
+           "bad option, or a transcript or login script that cannot be opened.\n"
+           "With --check: 0 when no line would fail, 1 when one would, 2 on a usage\n"
+           "error.\n";
 }
 
 } // namespace robotenv

@@ -22,9 +22,15 @@ struct Options {
     std::string transcript;
     // The one address to listen on, in network order; 0 for all of them.
     uint32_t bindAddress = 0;
+    // Seconds after the start at which the scenario ends failed; 0 for none.
+    int deadlineSeconds = 0;
+    // The file the JUnit report is written to at the end; none when empty.
+    std::string junit;
+    // For --check: the script files to check.
+    std::vector<std::string> checkFiles;
 };
 
-enum class OptionsAction { Run, Help, Version, Invalid };
+enum class OptionsAction { Run, Help, Version, Check, Invalid };
 
 struct ParsedOptions {
     OptionsAction action = OptionsAction::Run;

@@ -1,7 +1,13 @@
 #include "app/startup.h"
 
+#include "commands/script/junit_report.h"
+#include "commands/script/runner.h"
 #include "session/connection.h"
 #include "session/context.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 namespace robotenv {
 
@@ -15,6 +21,34 @@ void ApplyOptions(Context& ctx, const Options& options) {
 bool StartListening(Context& ctx, int port) {
     ctx.botSocket = INVALID_SOCKET;
     return OpenListener(ctx, port) != 0;
+}
+
+bool LoginScriptReadable(Context& ctx) {
+    if (ctx.loginScript.empty())
+        return true;
+    std::string text;
+    std::string message;
+    if (ReadScript(ctx.loginScript, text, message))
+        return true;
+    if (ctx.dialogs != nullptr)
+        ctx.dialogs->inform(message, BoxIcon::Warning);
+    return false;
+}
+
+bool WriteReport(Context& ctx, const std::string& path,
+                 std::chrono::steady_clock::time_point started, std::string& error) {
+    ctx.checks.failWaiting(ctx, CheckEnd::ServerEnd);
+    if (path.empty())
+        return true;
+    const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - started;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << JUnitReport(ctx.checks, ctx.scriptErrors, ran.count());
+    out.close();
+    if (!out) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace robotenv

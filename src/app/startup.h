@@ -1,7 +1,10 @@
-// The steps of start-up that do not depend on the front end.
+// The steps of start-up and of the end that do not depend on the front end.
 #pragma once
 
 #include "app/options.h"
+
+#include <chrono>
+#include <string>
 
 namespace robotenv {
 
@@ -14,5 +17,15 @@ void ApplyOptions(Context& ctx, const Options& options);
 // Opens the listening socket and adds it to the sockets checked on each
 // notification. False when it could not be opened; that has been shown.
 bool StartListening(Context& ctx, int port);
+
+// Whether the login script, if one is named, can be read now; when not, the
+// reason has been shown. It is read anew at each login all the same.
+bool LoginScriptReadable(Context& ctx);
+
+// At the server's end: checks still waiting fail, and the JUnit report goes
+// to `path` (none when empty). False when it could not be written; `error`
+// then says why.
+bool WriteReport(Context& ctx, const std::string& path,
+                 std::chrono::steady_clock::time_point started, std::string& error);
 
 } // namespace robotenv

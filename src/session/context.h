@@ -11,8 +11,11 @@
 #include "platform/timer.h"
 #include "protocol/login_state.h"
 #include "protocol/receive_buffer.h"
+#include "session/checks.h"
 #include "session/roster.h"
+#include "session/script_errors.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +38,9 @@ class BotLineLog {
     virtual ~BotLineLog() = default;
     // One line of the bot, as edited, without its line end.
     virtual void append(std::string_view line) = 0;
+    // The awaits of every check up to `lastCheck` end at once: those checks
+    // have been failed meanwhile.
+    virtual void abandonAwaits(std::uint64_t lastCheck) = 0;
 };
 
 // What the layer of commands does for the session. The session calls these
@@ -88,10 +94,10 @@ struct Context {
     Roster roster;
     int reportedUserCount = 0;
 
-    // The scenario's verdict: how many awaits of all scripts have ended since
-    // start, and how many of those timed out.
-    int awaitsEnded = 0;
-    int awaitsTimedOut = 0;
+    // The scenario's verdict: the checks of all scripts since start, and the
+    // failures of scripts' own lines.
+    Checks checks;
+    ScriptErrors scriptErrors;
 
     // The shared line buffer in which lines are built before they are logged
     // and sent; never longer than kMaxLine, and reserved whole from the start,

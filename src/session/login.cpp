@@ -28,8 +28,10 @@ void StartLoginScript(Context& ctx) {
     if (ctx.loginScript.empty())
         return;
     if (ctx.scripts == nullptr || !ctx.scripts->start(ctx.loginScript, 0)) {
+        constexpr const char* kText = "Unable to start login thread!";
+        ctx.scriptErrors.add({ctx.loginScript, 0, kText, kText, ScriptFault::State});
         if (ctx.dialogs != nullptr)
-            ctx.dialogs->inform("Unable to start login thread!", BoxIcon::Stop);
+            ctx.dialogs->inform(kText, BoxIcon::Stop);
     }
 }
 

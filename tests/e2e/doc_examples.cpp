@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -114,6 +115,12 @@ class Player {
         return {line[space + 1] == '<' ? "bot sends" : "bot gets", line.substr(space + 3)};
     }
 
+    // How long a passed check took differs from run to run.
+    static std::string WithoutElapsed(const std::string& line) {
+        static const std::regex elapsed(R"((-- got ".*" after )\d+ ms$)");
+        return std::regex_replace(line, elapsed, "$1N ms");
+    }
+
     // The seconds of a transcript line differ from run to run.
     static std::string WithoutTime(const std::string& line) {
         return line.substr(std::min(line.size(), line.find(' ')));
@@ -180,7 +187,7 @@ class Player {
             std::this_thread::sleep_for(kSettle);
         } else if (s.role == "log") {
             const auto line = server_.readLine();
-            EXPECT_EQ(line, local(s.text));
+            EXPECT_EQ(WithoutElapsed(line.value_or("<no line>")), WithoutElapsed(local(s.text)));
             return line.has_value();
         } else if (s.role == "stderr") {
             return expectError(local(s.text));

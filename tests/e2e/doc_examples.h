@@ -26,7 +26,8 @@
 //   bot sends   a line from the bot (CR LF appended, in a scene)
 //   bot gets    a line the bot receives next (CR LF appended, in a scene)
 //   bot closes  the bot closes its connection
-//   log         the next event log line
+//   log         the next event log line (a passed check's "after N ms" is
+//               compared without its number)
 //   stderr      the next line on standard error
 //   exit        the server ends with this exit status
 // After the last line nothing more may arrive.

@@ -54,7 +54,8 @@ std::string Repeat(std::string_view piece, std::size_t times) {
 // for loops that say which round went wrong.
 class Served : public Running {
   protected:
-    explicit Served(std::vector<std::string> more = {}) : Running(std::move(more)) {}
+    explicit Served(std::vector<std::string> more = {}, const Files& files = {})
+        : Running(std::move(more), files) {}
 
     bool greeted(BotClient& bot) {
         greet(bot);
@@ -177,12 +178,14 @@ const std::string kFloodLine = "2000 " + std::string(245, 'f');
 // themselves again, forever.
 class FaultFlood : public Served {
   protected:
-    FaultFlood() : Served({"-script", "flood_start.scr"}) {
+    FaultFlood() : Served({"-script", "flood_start.scr"}, Scripts()) {}
+
+    static Files Scripts() {
         std::string flood;
         for (int i = 0; i < 7; ++i)
             flood += kFloodLine + "\n";
-        dir.write("flood.scr", flood + "/ex 0 flood.scr\n");
-        dir.write("flood_start.scr", Repeat("/r 0 flood.scr\n", 4));
+        return {{"flood.scr", flood + "/ex 0 flood.scr\n"},
+                {"flood_start.scr", Repeat("/r 0 flood.scr\n", 4)}};
     }
 };
 
@@ -410,17 +413,21 @@ TEST_F(FaultLogReader, AnUnreadLogHoldsNothingUpAndLosesNothing) {
 // between, leaving and starting itself again; the login script starts them.
 class FaultScripts : public Served {
   protected:
-    FaultScripts() : Served({"-script", "start50.scr"}) {
+    FaultScripts() : Served({"-script", "start50.scr"}, Scripts()) {}
+
+    static Files Scripts() {
+        Files files;
         std::string start;
         for (int k = 0; k < 50; ++k) {
             const std::string id = std::to_string(k);
             std::string text = "/j U" + id + " 10 CHAT\n";
             for (int n = 1; n <= 6; ++n)
                 text += "2000 c" + id + " s" + std::to_string(n) + "\n/s 20\n";
-            dir.write("c" + id + ".scr", text + "/l U" + id + "\n/r 0 c" + id + ".scr\n");
+            files.emplace_back("c" + id + ".scr", text + "/l U" + id + "\n/r 0 c" + id + ".scr\n");
             start += "/r 0 c" + id + ".scr\n";
         }
-        dir.write("start50.scr", start);
+        files.emplace_back("start50.scr", start);
+        return files;
     }
 };
 

@@ -48,12 +48,11 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class WithBot : public Running, public ::testing::WithParamInterface<Case> {
   protected:
-    WithBot() : Running({"-script", "edge.scr"}) {}
+    WithBot() : Running({"-script", "edge.scr"}, {{"edge.scr", GetParam().script}}) {}
 };
 
 TEST_P(WithBot, GetsExactlyThis) {
     const Case& c = GetParam();
-    dir.write("edge.scr", c.script);
     BotClient bot;
     logIn(bot);
     ASSERT_TRUE(server.waitForLine("Tester joined channel: Public Chat 1"));

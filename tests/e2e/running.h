@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace robotenv::e2e {
@@ -27,9 +28,18 @@ inline std::vector<std::string> Args(int port, std::vector<std::string> more = {
 // the address it shows for bots on this host.
 class Running : public ::testing::Test {
   protected:
-    explicit Running(std::vector<std::string> more = {})
-        : port(FreePort()), server(Args(port, std::move(more)), dir.path.string()),
+    // `files` are written into the working directory before the server
+    // starts: a login script must be there from the start.
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    explicit Running(std::vector<std::string> more = {}, const Files& files = {})
+        : port(FreePort()), server(Args(port, std::move(more)), Written(dir, files)),
           address(server.waitUntilListening()) {}
+
+    static std::string Written(const test::ScriptDir& dir, const Files& files) {
+        for (const auto& [name, text] : files)
+            dir.write(name, text);
+        return dir.path.string();
+    }
 
     // Connects a bot and reads its greeting.
     void greet(BotClient& bot) {

@@ -72,11 +72,11 @@ TEST_F(Scenario, ABotThatAnswersPassesWithExitCodeZero) {
     EXPECT_EQ(server.waitExit(), 0);
     const Lines out = RestOfOutput(server);
     ASSERT_GE(out.size(), 3u);
-    EXPECT_EQ(Lines(out.end() - 3, out.end()), (Lines{
-                                                   "Public Chat 1: <Tester> pong",
-                                                   script + ": awaited \"pong\" -- got \"pong\"",
-                                                   "Scenario finished: 1 awaited, 0 timed out",
-                                               }));
+    EXPECT_EQ(out[out.size() - 3], "Public Chat 1: <Tester> pong");
+    EXPECT_TRUE(
+        out[out.size() - 2].starts_with(script + ": awaited \"pong\" -- got \"pong\" after "))
+        << out[out.size() - 2];
+    EXPECT_EQ(out.back(), "Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors");
     EXPECT_EQ(server.errorOutput(), "");
 }
 
@@ -96,7 +96,7 @@ TEST_F(Scenario, AnAnswerThatNeverComesFailsWithExitCodeOneAfterItsTimeout) {
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(Lines(out.end() - 2, out.end()),
               (Lines{script + ": awaited \"pong\" -- timed out after 400 ms",
-                     "Scenario finished: 1 awaited, 1 timed out"}));
+                     "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors"}));
 }
 
 TEST_F(Scenario, TheTranscriptHoldsEveryByteOfTheSession) {

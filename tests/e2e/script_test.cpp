@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <regex>
 
@@ -15,7 +16,8 @@ namespace {
 // A server that runs demo.txt, from its working directory, at every login.
 class LoginScript : public Running {
   protected:
-    LoginScript() : Running({"-script", "demo.txt"}) {}
+    // Each test writes demo.txt anew: it is read at every login.
+    LoginScript() : Running({"-script", "demo.txt"}, {{"demo.txt", ""}}) {}
 
     void logInAsTestBot(BotClient& bot) {
         logIn(bot, "TestBot");
@@ -90,6 +92,8 @@ TEST_F(LoginScript, HandsOverToTheNextScriptWithExactlyItsLines) {
 }
 
 TEST_F(LoginScript, MissingScriptGivesItsMessageAndNothingElse) {
+    // It was there at the start, and has gone since.
+    std::filesystem::remove(dir / "demo.txt");
     BotClient bot;
     logInAsTestBot(bot);
     const std::string message =

@@ -127,13 +127,16 @@ TEST_P(Signal, EndsTheServerCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Server, Signal, ::testing::Values(SIGINT, SIGTERM));
 
-TEST(Server, SecondInstanceOnAPortLeavesTheFirstAndEnds) {
+TEST(Server, SecondInstanceOnAPortLeavesTheFirstAndFails) {
     int port = FreePort();
     ServerProcess first(Args(port));
     std::string address = first.waitUntilListening();
 
-    ServerProcess second(Args(port));
-    EXPECT_EQ(second.waitExit(), 0);
+    // Headless, a job that meant to run a scenario must not pass.
+    ServerProcess second(Args(port, {"-script", "s.txt"}));
+    EXPECT_EQ(second.waitExit(), 1);
+    EXPECT_EQ(second.errorOutput(), "robotenv: port " + std::to_string(port) +
+                                        " is already served by another robotenv\n");
     EXPECT_EQ(second.readLine(Ms{100}), std::nullopt) << "it opened no listener";
 
     BotClient bot;

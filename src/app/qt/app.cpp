@@ -1,13 +1,16 @@
 #include "app/qt/app.h"
 
 #include "app/qt/front_ends.h"
+#include "commands/script/script_check.h"
 #include "platform/display.h"
 #include "platform/single_instance.h"
 #include "protocol/transcript.h"
 #include "session/context.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,25 @@ namespace robotenv {
 namespace {
 
 constexpr int kExitBadOption = 2;
+
+// Reports the lines of the files that would fail; 1 when there are any.
+int CheckScripts(const std::vector<std::string>& files) {
+    const std::vector<std::string> findings = CheckScriptFiles(files);
+    for (const std::string& finding : findings)
+        std::printf("%s\n", finding.c_str());
+    return findings.empty() ? 0 : 1;
+}
+
+// Whether a file can be written to, without changing what it holds.
+bool Writable(const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
 
 } // namespace
 
@@ -44,6 +66,8 @@ int RunApp(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
                      parsed.error.c_str(), program.c_str());
         return kExitBadOption;
+    case OptionsAction::Check:
+        return CheckScripts(parsed.options.checkFiles);
     case OptionsAction::Run:
         break;
     }
@@ -51,6 +75,13 @@ int RunApp(int argc, char** argv) {
 
     SingleInstance instance(InstanceName(options.port));
     if (!instance.claim()) {
+        // Headless, nobody sees the first one come forward, and a job that
+        // runs a scenario must not pass without having run it.
+        if (options.headless || !DisplayAvailable()) {
+            std::fprintf(stderr, "%s: port %d is already served by another robotenv\n",
+                         program.c_str(), options.port);
+            return 1;
+        }
         std::fprintf(stderr, "%s: a server already runs on port %d; it was asked to come forward\n",
                      program.c_str(), options.port);
         return 0;
@@ -61,6 +92,11 @@ int RunApp(int argc, char** argv) {
     if (!options.transcript.empty() && !transcript.open(options.transcript, error)) {
         std::fprintf(stderr, "%s: cannot open transcript file '%s': %s\n", program.c_str(),
                      options.transcript.c_str(), error.c_str());
+        return kExitBadOption;
+    }
+    if (!options.junit.empty() && !Writable(options.junit, error)) {
+        std::fprintf(stderr, "%s: cannot open JUnit report file '%s': %s\n", program.c_str(),
+                     options.junit.c_str(), error.c_str());
         return kExitBadOption;
     }
     Transcript* recording = options.transcript.empty() ? nullptr : &transcript;

@@ -9,6 +9,10 @@
 namespace robotenv {
 
 class SingleInstance;
+
+// The status of a start that fails on a file it was given: a login script
+// that cannot be read.
+inline constexpr int kExitBadStart = 2;
 class Transcript;
 
 // The name the program was started by, without its directory, for the

@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -196,6 +197,7 @@ class OperatorStdin {
 
 int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance,
                 Transcript* transcript) {
+    const auto started = std::chrono::steady_clock::now();
     const sigset_t quitSignals = BlockQuitSignals();
     QCoreApplication app(argc, argv);
     QuitOnSignals quitOnSignals(quitSignals);
@@ -215,6 +217,10 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     // After the server's own flush, so a bot's answer goes out before the log
     // lines of the same turn are written.
     log.flushBeforeEveryWait();
+    if (!LoginScriptReadable(ctx))
+        return kExitBadStart;
+    if (options.deadlineSeconds > 0)
+        server.endAtDeadline(options.deadlineSeconds);
     if (!StartListening(ctx, options.port)) {
         // The box has said why; this says where.
         PrintError(log, ProgramName(argv[0]) + ": cannot listen on " +
@@ -223,7 +229,12 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
         return 1;
     }
     OperatorStdin operatorInput(ctx, log);
-    return app.exec();
+    const int status = app.exec();
+    std::string error;
+    if (!WriteReport(ctx, options.junit, started, error))
+        PrintError(log,
+                   "robotenv: cannot write JUnit report file '" + options.junit + "': " + error);
+    return status;
 }
 
 } // namespace robotenv

@@ -1,5 +1,6 @@
 #include "app/qt/server.h"
 
+#include "commands/script/scenario.h"
 #include "platform/single_instance.h"
 #include "session/context.h"
 #include "session/window.h"
@@ -37,6 +38,13 @@ Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onK
                                  knocked();
                          });
     }
+}
+
+void Server::endAtDeadline(int seconds) {
+    deadline_.setSingleShot(true);
+    QObject::connect(&deadline_, &QTimer::timeout,
+                     [&ctx = ctx_, seconds] { EndAtDeadline(ctx, seconds); });
+    deadline_.start(std::chrono::seconds(seconds));
 }
 
 Server::~Server() {

@@ -13,6 +13,7 @@
 #include "protocol/transcript_net.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,9 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
+    // Ends the scenario `seconds` from now, failed, if the server still runs.
+    void endAtDeadline(int seconds);
+
   private:
     Context& ctx_;
     PosixNet net_;
@@ -42,6 +46,7 @@ class Server {
     std::unique_ptr<QSocketNotifier> knocks_;
     std::unique_ptr<TranscriptNet> recorded_;
     QtEventLoop loop_;
+    QTimer deadline_;
     // Context of the connection that flushes the deferred sends; it goes
     // before the sockets do.
     QObject flusher_;

@@ -8,10 +8,14 @@
 
 #include <QApplication>
 
+#include <chrono>
+#include <cstdio>
+
 namespace robotenv {
 
 int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance,
                 Transcript* transcript) {
+    const auto started = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     Context ctx;
     InstallCommands(ctx);
@@ -21,16 +25,28 @@ int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& 
     ctx.dialogs = &dialogs;
     Server server(
         ctx, instance, [&window] { window.bringToFront(); }, transcript);
-    if (!StartListening(ctx, options.port)) {
-        // The window is never shown, but the operator reads why before the end.
+    // The window is never shown when the start fails, but the operator reads
+    // why before the end.
+    const auto endAfterBoxes = [&](int status) {
         if (dialogs.openBoxes() > 0) {
             QObject::connect(&dialogs, &QtDialogs::allBoxesClosed, &app, &QCoreApplication::quit);
             app.exec();
         }
-        return 1;
-    }
+        return status;
+    };
+    if (!LoginScriptReadable(ctx))
+        return endAfterBoxes(kExitBadStart);
+    if (options.deadlineSeconds > 0)
+        server.endAtDeadline(options.deadlineSeconds);
+    if (!StartListening(ctx, options.port))
+        return endAfterBoxes(1);
     window.showAtHome();
-    return app.exec();
+    const int status = app.exec();
+    std::string error;
+    if (!WriteReport(ctx, options.junit, started, error))
+        std::fprintf(stderr, "robotenv: cannot write JUnit report file '%s': %s\n",
+                     options.junit.c_str(), error.c_str());
+    return status;
 }
 
 } // namespace robotenv

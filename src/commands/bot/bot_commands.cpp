@@ -237,6 +237,7 @@ int AnswerBotLine(Context& ctx, char* line) {
     const std::string_view text(line);
     if (ctx.botLines != nullptr)
         ctx.botLines->append(text);
+    ctx.checks.hear(text);
     if (ctx.debug)
         Log(ctx, "DEBUG: Line completed -- parsing");
     JoinLineTo(ctx.lineBuffer, {ctx.channel, ": <", ctx.botName, "> ", text});

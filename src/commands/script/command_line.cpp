@@ -1,6 +1,6 @@
 #include "commands/script/command_line.h"
 
-#include "session/log.h"
+#include "commands/script/script_error.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,8 +17,9 @@ const char* Compose(ScriptCommandLine& cmd, const char* format, ...) {
     return cmd.scratch;
 }
 
-void LogMalformed(Context& ctx, const char* scriptName, const char* line) {
-    LogF(ctx, "%s: malformed command \"%s\" -- skipping", scriptName, line);
+void ReportMalformed(Context& ctx, const char* scriptName, int lineNumber, const char* line) {
+    ReportScriptError(ctx, scriptName, lineNumber, ScriptFault::Line,
+                      "malformed command \"%s\" -- skipping", line);
 }
 
 } // namespace robotenv

@@ -16,6 +16,8 @@ inline constexpr std::size_t kScratchSize = 256;
 struct ScriptCommandLine {
     Context& ctx;
     const char* scriptName;
+    // The script file's line it came from; 0 when not known.
+    int lineNumber;
     // The whole line, as assembled; `args` points behind its first space.
     char* line;
     char* args;
@@ -26,8 +28,8 @@ struct ScriptCommandLine {
     std::optional<BotLineAwait>& await;
 };
 
-// Logs that the line lacks what its command needs and is skipped.
-void LogMalformed(Context& ctx, const char* scriptName, const char* line);
+// Reports that the line lacks what its command needs and is skipped.
+void ReportMalformed(Context& ctx, const char* scriptName, int lineNumber, const char* line);
 
 // Formats into the scratch buffer, cut at 255 characters; returns the buffer.
 const char* Compose(ScriptCommandLine& cmd, const char* format, ...)

@@ -63,6 +63,8 @@ struct ScriptEngineState {
     // is line number `firstBotLine`.
     std::deque<std::string> botLines;
     std::uint64_t firstBotLine = 0;
+    // Awaits of checks up to this one end at once: the owner failed them.
+    std::uint64_t abandonedChecks = 0;
     // Scripts started and not yet finished. Raised only on the owning thread,
     // so the owner never reads 0 while a script it started still runs.
     std::atomic<int> running = 0;
@@ -133,7 +135,7 @@ class EngineThread : public ScriptThread {
     }
 
     bool awaitBotLine(std::string_view text, std::chrono::milliseconds duration,
-                      std::optional<std::string>& line) override {
+                      std::uint64_t check, std::optional<std::string>& line) override {
         const auto deadline = std::chrono::steady_clock::now() +
                               std::min<std::chrono::milliseconds>(duration, kLongestWait);
         std::unique_lock lock(state_->mutex);
@@ -142,6 +144,11 @@ class EngineThread : public ScriptThread {
         for (;;) {
             if (s.stopping)
                 return false;
+            // Its check has failed: no line is taken for it any more.
+            if (check <= s.abandonedChecks) {
+                line.reset();
+                return true;
+            }
             // Lines dropped meanwhile are passed over.
             for (next = std::max(next, s.firstBotLine); next < s.endOfBotLines(); ++next) {
                 const std::string& held = s.botLines[next - s.firstBotLine];
@@ -231,6 +238,14 @@ void ScriptEngine::append(std::string_view line) {
             s.botLines.pop_front();
             ++s.firstBotLine;
         }
+    }
+    state_->botLineHeard.notify_all();
+}
+
+void ScriptEngine::abandonAwaits(std::uint64_t lastCheck) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->abandonedChecks = std::max(state_->abandonedChecks, lastCheck);
     }
     state_->botLineHeard.notify_all();
 }

@@ -2,6 +2,7 @@
 
 #include "commands/script/command_line.h"
 #include "commands/script/script_commands.h"
+#include "commands/script/script_error.h"
 #include "session/context.h"
 #include "session/log.h"
 #include "session/transmit.h"
@@ -12,8 +13,8 @@
 
 namespace robotenv {
 
-int ExecuteScriptLine(Context& ctx, const char* scriptName, char* line, long& sleepMs,
-                      std::optional<BotLineAwait>& await) {
+int ExecuteScriptLine(Context& ctx, const char* scriptName, int lineNumber, char* line,
+                      long& sleepMs, std::optional<BotLineAwait>& await) {
     sleepMs = 0;
     await.reset();
     if (line[0] >= '0' && line[0] <= '9') {
@@ -27,23 +28,25 @@ int ExecuteScriptLine(Context& ctx, const char* scriptName, char* line, long& sl
         return 1;
     const ScriptCommand* command = LookUpScriptCommand(line + 1);
     if (command == nullptr) {
-        LogF(ctx, "%s: unrecognized command \"%.15s\"", scriptName, line);
+        ReportScriptError(ctx, scriptName, lineNumber, ScriptFault::Line,
+                          "unrecognized command \"%.15s\"", line);
         return 1;
     }
     char* space = std::strchr(line, ' ');
     // A quit line has nothing to say after its command word.
     if (space == nullptr && !command->standsAlone) {
-        LogMalformed(ctx, scriptName, line);
+        ReportMalformed(ctx, scriptName, lineNumber, line);
         return 1;
     }
     std::unique_ptr<char[]> scratch(new (std::nothrow) char[kScratchSize]);
     if (scratch == nullptr) {
-        LogF(ctx, "%s: unable to create scratch buffer -- aborting line", scriptName);
+        ReportScriptError(ctx, scriptName, lineNumber, ScriptFault::State,
+                          "unable to create scratch buffer -- aborting line");
         return 1;
     }
     scratch[0] = '\0';
     char* args = space != nullptr ? space + 1 : line + std::strlen(line);
-    ScriptCommandLine cmd{ctx, scriptName, line, args, scratch.get(), sleepMs, await};
+    ScriptCommandLine cmd{ctx, scriptName, lineNumber, line, args, scratch.get(), sleepMs, await};
     return command->run(cmd) ? 1 : 0;
 }
 

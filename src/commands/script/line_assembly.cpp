@@ -27,10 +27,13 @@ LineAssembler::LineAssembler(std::string_view text) : text_(text.substr(0, text.
 
 bool LineAssembler::next(std::string& line, const Lookup& lookup) {
     line.clear();
+    lineNumber_ = fileLine_;
+    cut_ = false;
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (c == '\n') {
             ++pos_;
+            ++fileLine_;
             return true;
         }
         if (c == '\r') {
@@ -41,6 +44,7 @@ bool LineAssembler::next(std::string& line, const Lookup& lookup) {
             // A full line is handed out as a piece of its own. The character
             // that met it is not consumed: it begins the next piece, so a long
             // line loses nothing.
+            cut_ = true;
             return true;
         }
         if (c == '\\') {
@@ -49,6 +53,8 @@ bool LineAssembler::next(std::string& line, const Lookup& lookup) {
                 pos_ = text_.size();
                 break;
             }
+            if (text_[pos_ + 1] == '\n')
+                ++fileLine_;
             line += text_[pos_ + 1];
             pos_ += 2;
         } else if (c == '$') {
@@ -61,7 +67,9 @@ bool LineAssembler::next(std::string& line, const Lookup& lookup) {
             ++pos_;
         }
     }
-    return false;
+    // A last line without its LF runs as well: a scenario's closing "/quit"
+    // is often written so.
+    return !line.empty();
 }
 
 void LineAssembler::appendVariable(std::string& line, const Lookup& lookup) {

@@ -22,15 +22,25 @@ class LineAssembler {
     // The text ends at its first zero byte.
     explicit LineAssembler(std::string_view text);
 
-    // Assembles the next line into `line`. False when the text holds no further
-    // complete line: a last line without its LF is never handed out.
+    // Assembles the next line into `line`. False when the text holds no
+    // further line; a last line without its LF is handed out as any other.
     bool next(std::string& line, const Lookup& lookup);
+
+    // The file's line (from 1) on which the line last handed out began.
+    int lineNumber() const { return lineNumber_; }
+    // Whether the line last handed out was cut at kScriptLineSize: the text
+    // after it is handed out as a line of its own.
+    bool cut() const { return cut_; }
 
   private:
     void appendVariable(std::string& line, const Lookup& lookup);
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    // The file's line at `pos_`, counting every LF passed, escaped ones too.
+    int fileLine_ = 1;
+    int lineNumber_ = 0;
+    bool cut_ = false;
 };
 
 } // namespace robotenv

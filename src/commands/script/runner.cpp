@@ -3,6 +3,7 @@
 #include "commands/script/interpreter.h"
 #include "commands/script/line_assembly.h"
 #include "commands/script/scenario.h"
+#include "commands/script/script_error.h"
 #include "core/format.h"
 #include "platform/files.h"
 #include "session/context.h"
@@ -15,6 +16,8 @@ namespace {
 
 // The longest text of the box for a script that cannot be opened.
 constexpr std::size_t kMaxOpenErrorText = 2047;
+
+constexpr int kLinesPerVisit = 256;
 
 } // namespace
 
@@ -48,8 +51,12 @@ void ExecuteText(ScriptThread& thread, const std::string& scriptName, std::strin
             const LineAssembler::Lookup lookup = [&ctx](ScriptVariable variable) {
                 return VariableValue(ctx, variable);
             };
-            while ((more = assembler.next(line, lookup))) {
-                if (ExecuteScriptLine(ctx, scriptName.c_str(), line.data(), sleepMs, await) == 0) {
+            // A long run of lines without a wait is split over several
+            // visits, so that the bot and the operator are served meanwhile.
+            for (int run = 0; run < kLinesPerVisit && (more = assembler.next(line, lookup));
+                 ++run) {
+                if (ExecuteScriptLine(ctx, scriptName.c_str(), assembler.lineNumber(), line.data(),
+                                      sleepMs, await) == 0) {
                     more = false;
                     return;
                 }
@@ -63,16 +70,32 @@ void ExecuteText(ScriptThread& thread, const std::string& scriptName, std::strin
             return;
         if (await) {
             std::optional<std::string> got;
-            if (!thread.awaitBotLine(await->text, std::chrono::milliseconds(await->ms), got))
+            if (!thread.awaitBotLine(await->text, std::chrono::milliseconds(await->ms),
+                                     await->check, got))
                 return;
-            if (!thread.onOwner(
-                    [&](Context& ctx) { ReportAwait(ctx, scriptName.c_str(), *await, got); }))
+            if (!thread.onOwner([&](Context& ctx) { ReportAwait(ctx, *await, got); }))
                 return;
         }
     }
 }
 
 } // namespace
+
+bool ReadScript(const std::string& scriptName, std::string& text, std::string& message) {
+    std::string error;
+    switch (ReadWholeFile(scriptName, kMaxScriptFile, text, error)) {
+    case FileRead::Done:
+        return true;
+    case FileRead::TooLarge:
+        error = "file is larger than 1 MiB";
+        break;
+    case FileRead::Unopened:
+        break;
+    }
+    message = FormatN(kMaxOpenErrorText, "Unable to open script %.256s: %s", scriptName.c_str(),
+                      error.c_str());
+    return false;
+}
 
 void RunScript(ScriptThread& thread, const std::string& scriptName, int delaySeconds) {
     if (scriptName.empty())
@@ -81,14 +104,9 @@ void RunScript(ScriptThread& thread, const std::string& scriptName, int delaySec
     if (delaySeconds > 0 && !thread.wait(std::chrono::seconds(delaySeconds)))
         return;
     std::string text;
-    std::string error;
-    if (!ReadFileStart(scriptName, kScriptTextSize, text, error)) {
-        const std::string message = FormatN(kMaxOpenErrorText, "Unable to open script %.256s: %s",
-                                            scriptName.c_str(), error.c_str());
-        thread.onOwner([&](Context& ctx) {
-            if (ctx.dialogs != nullptr)
-                ctx.dialogs->inform(message, BoxIcon::Warning);
-        });
+    std::string message;
+    if (!ReadScript(scriptName, text, message)) {
+        thread.onOwner([&](Context& ctx) { ReportUnopenedScript(ctx, scriptName, message); });
         return;
     }
     ExecuteText(thread, scriptName, text);

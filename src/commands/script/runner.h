@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,8 +15,9 @@ namespace robotenv {
 
 struct Context;
 
-// A script uses at most the first kScriptTextSize bytes of its file.
-inline constexpr std::size_t kScriptTextSize = 2047;
+// A script file is read whole; a larger one than this does not run at all:
+// running the start of a file would report lost lines as success.
+inline constexpr std::size_t kMaxScriptFile = 1024 * 1024;
 
 // What a script's thread may do besides reading its file: wait, and have work
 // done on the thread that owns the context. The script's thread holds no
@@ -32,14 +34,19 @@ class ScriptThread {
     virtual bool onOwner(const OwnerWork& work) = 0;
     // Waits up to `duration` for a line of the bot that holds `text`, among the
     // lines after this script's last match (or its start), and leaves it in
-    // `line`; none when the time ran out. False when the script must end. A
-    // thread that hears no bot lines only waits out the time.
+    // `line`; none when the time ran out or the wait for `check` was
+    // abandoned. False when the script must end. A thread that hears no bot
+    // lines only waits out the time.
     virtual bool awaitBotLine(std::string_view /*text*/, std::chrono::milliseconds duration,
-                              std::optional<std::string>& line) {
+                              std::uint64_t /*check*/, std::optional<std::string>& line) {
         line.reset();
         return wait(duration);
     }
 };
+
+// Reads a script file whole into `text`. False when it cannot be opened or is
+// too large: `message` then says so, as the box shows it.
+bool ReadScript(const std::string& scriptName, std::string& text, std::string& message);
 
 // The current value of a script variable.
 std::string VariableValue(const Context& ctx, ScriptVariable variable);

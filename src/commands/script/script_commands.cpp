@@ -18,29 +18,30 @@ bool Unban(ScriptCommandLine&) {
 } // namespace
 
 const std::array<ScriptCommand, 18> kScriptCommands = {{
-    {"a", false, ScriptAwait},
-    {"b", false, ScriptBan},
-    {"chang", false, ScriptChangeState},
-    {"chann", false, ScriptChannel},
-    {"em", false, ScriptEmote},
-    {"er", false, ScriptError},
-    {"ex", false, ScriptExec},
-    {"i", false, ScriptInformation},
-    {"j", false, ScriptJoin},
-    {"k", false, ScriptKick},
-    {"l", false, ScriptLeave},
-    {"q", true, ScriptQuit},
-    {"r", false, ScriptRun},
-    {"s", false, ScriptSleep},
-    {"t", false, ScriptTalk},
-    {"un", false, Unban},
-    {"us", false, ScriptUser},
-    {"w", false, ScriptWhisper},
+    {"await", true, false, ScriptAwait},
+    {"b", false, false, ScriptBan},
+    {"chang", false, false, ScriptChangeState},
+    {"chann", false, false, ScriptChannel},
+    {"em", false, false, ScriptEmote},
+    {"er", false, false, ScriptError},
+    {"ex", false, false, ScriptExec},
+    {"i", false, false, ScriptInformation},
+    {"j", false, false, ScriptJoin},
+    {"k", false, false, ScriptKick},
+    {"l", false, false, ScriptLeave},
+    {"quit", true, true, ScriptQuit},
+    {"r", false, false, ScriptRun},
+    {"s", false, false, ScriptSleep},
+    {"t", false, false, ScriptTalk},
+    {"un", false, false, Unban},
+    {"us", false, false, ScriptUser},
+    {"w", false, false, ScriptWhisper},
 }};
 
-const ScriptCommand* LookUpScriptCommand(std::string_view word) {
+const ScriptCommand* LookUpScriptCommand(std::string_view text) {
+    const std::string_view word = text.substr(0, text.find(' '));
     for (const ScriptCommand& row : kScriptCommands)
-        if (StartsWithNoCase(word, row.keyword))
+        if (row.wholeWord ? EqualsNoCase(word, row.keyword) : StartsWithNoCase(text, row.keyword))
             return &row;
     return nullptr;
 }

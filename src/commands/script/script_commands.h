@@ -1,5 +1,5 @@
-// The script commands: one row each, with the shortest beginning of the
-// command word that names it and the function that carries it out.
+// The script commands: one row each, with the word that names it and the
+// function that carries it out.
 #pragma once
 
 #include "commands/script/command_line.h"
@@ -10,8 +10,13 @@
 namespace robotenv {
 
 struct ScriptCommand {
-    // Lower case. A command word names the command when it begins with this.
+    // Lower case. A command word names the command when it begins with this,
+    // or, for a whole-word command, when it is exactly this.
     std::string_view keyword;
+    // Commands added after the first ones are named by their whole word only:
+    // a misspelt word must not be taken for one of them. The first ones keep
+    // their abbreviations, on which script files rely.
+    bool wholeWord;
     // Whether the command may stand without anything after its word.
     bool standsAlone;
     // False when the script must stop at once after the line.
@@ -21,7 +26,8 @@ struct ScriptCommand {
 // No keyword begins another, so at most one row matches a command word.
 extern const std::array<ScriptCommand, 18> kScriptCommands;
 
-// The row whose keyword begins `word` (letter case ignored), or none.
-const ScriptCommand* LookUpScriptCommand(std::string_view word);
+// The row that `text`, a command line after its "/", names (letter case
+// ignored), or none. The command word ends at the first space.
+const ScriptCommand* LookUpScriptCommand(std::string_view text);
 
 } // namespace robotenv

@@ -1,5 +1,6 @@
 #include "commands/script/user_events.h"
 
+#include "commands/script/script_error.h"
 #include "core/format.h"
 #include "protocol/lines.h"
 #include "session/context.h"
@@ -25,6 +26,13 @@ std::array<const char*, 5> Slots(char* const fields[5]) {
     return slots;
 }
 
+// A line without the fields its command needs: the five slots are shown.
+void ReportMalformedFields(ScriptCommandLine& cmd, const char* what, char* const fields[5]) {
+    const auto s = Slots(fields);
+    ReportScriptError(cmd.ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+                      "%s \"%s %s %s %s %s\"", what, s[0], s[1], s[2], s[3], s[4]);
+}
+
 using UserArrival = void (*)(std::string& out, const char* name, uint32_t flags, const char* icon);
 
 // "NAME FLAGS ICON": the user is added and the bot told with the line `build` makes.
@@ -33,9 +41,7 @@ void Arrive(ScriptCommandLine& cmd, UserArrival build) {
     // The icon is a single word: a further space makes the line malformed, and
     // so does an empty name.
     if (SplitFields(cmd.args, f, 5) != 3 || f[0][0] == '\0') {
-        const auto s = Slots(f);
-        LogF(cmd.ctx, "%s: malformed user \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
-             s[3], s[4]);
+        ReportMalformedFields(cmd, "malformed user", f);
         return;
     }
     const std::string_view flagsText = f[1];
@@ -51,9 +57,7 @@ void Speak(ScriptCommandLine& cmd, SpeechLine build,
            void (*logLine)(ScriptCommandLine& cmd, char* const f[5])) {
     char* f[5] = {};
     if (SplitFields(cmd.args, f, 3) < 3 || f[0][0] == '\0') {
-        const auto s = Slots(f);
-        LogF(cmd.ctx, "%s: malformed user message \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1],
-             s[2], s[3], s[4]);
+        ReportMalformedFields(cmd, "malformed user message", f);
         return;
     }
     logLine(cmd, f);
@@ -67,9 +71,7 @@ void Boot(ScriptCommandLine& cmd, BootLine build) {
     char* f[5] = {};
     const int found = SplitFields(cmd.args, f, 3);
     if (found < 2 || f[0][0] == '\0') {
-        const auto s = Slots(f);
-        LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
-             s[3], s[4]);
+        ReportMalformedFields(cmd, "malformed boot", f);
         return;
     }
     build(cmd.ctx.lineBuffer, f[0], f[1], found == 3 ? f[2] : "");
@@ -115,7 +117,7 @@ bool ScriptLeave(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     const char* name = cmd.args;
     if (name[0] == '\0') {
-        LogMalformed(ctx, cmd.scriptName, cmd.line);
+        ReportMalformed(ctx, cmd.scriptName, cmd.lineNumber, cmd.line);
         return true;
     }
     User* entry = FindUser(ctx, name);
@@ -125,7 +127,8 @@ bool ScriptLeave(ScriptCommandLine& cmd) {
         Transmit(ctx, ctx.lineBuffer);
     }
     if (!RemoveUser(ctx, name, entry))
-        LogF(ctx, "%s: user deleted by \"%s\" not in list!", cmd.scriptName, cmd.line);
+        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+                          "user deleted by \"%s\" not in list!", cmd.line);
     return true;
 }
 
@@ -163,15 +166,14 @@ bool ScriptChangeState(ScriptCommandLine& cmd) {
     Context& ctx = cmd.ctx;
     char* f[5] = {};
     if (SplitFields(cmd.args, f, 2) < 2 || f[0][0] == '\0') {
-        const auto s = Slots(f);
-        LogF(cmd.ctx, "%s: malformed boot \"%s %s %s %s %s\"", cmd.scriptName, s[0], s[1], s[2],
-             s[3], s[4]);
+        ReportMalformedFields(cmd, "malformed boot", f);
         return true;
     }
     const uint32_t flags = SpeakerFlags(f[1]);
     User* entry = FindUser(ctx, f[0]);
     if (entry == nullptr) {
-        LogF(ctx, "%s: unable to edit user %s: user does not exist!", cmd.scriptName, f[0]);
+        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+                          "unable to edit user %s: user does not exist!", f[0]);
         return true;
     }
     entry->flags = flags;

@@ -31,7 +31,7 @@ struct Interpreter : ::testing::Test {
 
     int run(const std::string& text) {
         std::string line = text;
-        return ExecuteScriptLine(w.ctx, "demo.txt", line.data(), sleepMs, await);
+        return ExecuteScriptLine(w.ctx, "demo.txt", 7, line.data(), sleepMs, await);
     }
     // What the bot received since the last call, one entry per CR LF line.
     Lines received() {

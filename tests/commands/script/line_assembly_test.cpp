@@ -42,6 +42,7 @@ TEST(LineAssembly, WorkedExample) {
                                   "/i TestBots",
                                   "/i nobody",
                                   "# note users",
+                                  "/t Bob 10 last line without line end",
                               }));
 }
 
@@ -53,7 +54,7 @@ struct Case {
 
 TEST(LineAssembly, Rules) {
     const Case cases[] = {
-        {"a last line without LF is dropped", "a\nb", {"a"}},
+        {"a last line without LF runs too", "a\nb", {"a", "b"}},
         {"CR LF and LF end lines alike", "a\r\nb\n", {"a", "b"}},
         {"a CR inside a line is removed", "a\rb\n", {"ab"}},
         {"empty lines are lines", "\n\r\n", {"", ""}},
@@ -66,11 +67,11 @@ TEST(LineAssembly, Rules) {
         {"letters behind a name stay", "$userslist\n", {"3list"}},
         {"a partial name is no variable", "$use\n", {"use"}},
         {"an unknown name drops the dollar sign", "$nobody $\n", {"nobody "}},
-        {"a dollar sign at the end of the text", "x$", {}},
+        {"a dollar sign at the end of the text", "x$", {"x"}},
         {"a comment line gets no values", "# $users $$channel\n", {"# users channel"}},
         {"a number sign later in the line is no comment", "/i #$users\n", {"/i #3"}},
         {"a leading variable makes a raw line", "$users users\n", {"3 users"}},
-        {"a zero byte ends the text", std::string("a\nb\0c\n", 6), {"a"}},
+        {"a zero byte ends the text", std::string("a\nb\0c\n", 6), {"a", "b"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Assemble(c.text), c.lines) << c.what;
@@ -80,12 +81,24 @@ TEST(LineAssembly, EscapesAtTheEndOfTheText) {
     const Case cases[] = {
         {"a lone backslash", "\\", {}},
         {"a backslash after a complete line", "abc\n\\", {"abc"}},
-        {"an escaped character in an unterminated line", "abc\n\\n", {"abc"}},
-        {"an escaped LF as the last characters", "abc\\\n", {}},
+        {"an escaped character in an unterminated line", "abc\n\\n", {"abc", "n"}},
+        {"an escaped LF as the last characters", "abc\\\n", {"abc\n"}},
         {"an escaped backslash before the last LF", "abc\\\\\n", {"abc\\"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Assemble(c.text), c.lines) << c.what;
+}
+
+TEST(LineAssembly, EachLineKnowsTheFileLineItBeganOn) {
+    const std::string long300(300, 'a');
+    const std::string text = "one\r\n\ntwo\\\nstill two\n" + long300 + "\nlast";
+    LineAssembler assembler(text);
+    std::vector<std::pair<int, bool>> seen;
+    std::string line;
+    while (assembler.next(line, Value))
+        seen.emplace_back(assembler.lineNumber(), assembler.cut());
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{
+                        {1, false}, {2, false}, {3, false}, {5, true}, {5, false}, {6, false}}));
 }
 
 TEST(LineAssembly, LongLinesAreExecutedInPieces) {
@@ -103,7 +116,7 @@ TEST(LineAssembly, LongLinesAreExecutedInPieces) {
         {"a value is cut at the limit",
          std::string(254, 'a') + "$channel\n",
          {std::string(254, 'a') + "Lo"}},
-        {"a full unterminated piece is dropped", full, {}},
+        {"a full unterminated line runs", full, {full}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Assemble(c.text), c.lines) << c.what;

@@ -132,18 +132,30 @@ TEST_F(Runner, AStoppedScriptRunsNothingMore) {
     EXPECT_TRUE(w.dialogs.boxes.empty());
 }
 
-TEST_F(Runner, OnlyTheFirst2047BytesAreUsed) {
-    // A comment fills the text up to where "2000 END" and its LF begin.
-    auto script = [](std::size_t lfAt) {
-        const std::string last = "2000 END\n";
-        std::string text = "2000 FIRST\n#";
-        text += std::string(lfAt + 1 - last.size() - text.size() - 1, '-') + "\n" + last;
-        return text + std::string(1000, '#');
+TEST_F(Runner, AFileIsReadWholeUpToOneMebibyte) {
+    // Comments fill the file up to where its last line begins; that line has
+    // no LF and runs all the same.
+    auto script = [](std::size_t size) {
+        const std::string last = "2000 END";
+        const std::string comment = std::string("#").append(98, '-').append("\n");
+        std::string text = "2000 FIRST\n";
+        while (text.size() + comment.size() + last.size() + 2 <= size)
+            text += comment;
+        const std::size_t dashes = size - text.size() - last.size() - 2;
+        text.append("#").append(dashes, '-').append("\n");
+        return text + last;
     };
-    RunScript(thread, dir.write("fits.txt", script(kScriptTextSize - 1)), 0);
+    RunScript(thread, dir.write("fits.txt", script(kMaxScriptFile)), 0);
     EXPECT_EQ(received(), "2000 FIRST\r\n2000 END\r\n");
-    RunScript(thread, dir.write("cut.txt", script(kScriptTextSize)), 0);
-    EXPECT_EQ(received(), "2000 FIRST\r\n");
+    EXPECT_TRUE(w.dialogs.boxes.empty());
+
+    const std::string large = dir.write("large.txt", script(kMaxScriptFile + 1));
+    RunScript(thread, large, 0);
+    EXPECT_EQ(received(), "");
+    ASSERT_EQ(w.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(w.dialogs.boxes[0].text,
+              "Unable to open script " + large + ": file is larger than 1 MiB");
+    EXPECT_EQ(w.ctx.scriptErrors.count(), 1);
 }
 
 TEST_F(Runner, TheTextEndsAtAZeroByte) {
@@ -188,6 +200,7 @@ TEST_F(Runner, AMissingFileIsShownInABox) {
         EXPECT_EQ(w.dialogs.boxes[0].text, c.text);
         EXPECT_EQ(w.dialogs.boxes[0].icon, BoxIcon::Warning);
     }
+    EXPECT_EQ(w.ctx.scriptErrors.count(), 2) << "each counts against the verdict";
     EXPECT_EQ(received(), "");
     EXPECT_TRUE(w.log().empty());
 }

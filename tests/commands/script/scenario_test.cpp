@@ -1,4 +1,5 @@
 #include "commands/script/interpreter.h"
+#include "commands/script/scenario.h"
 
 #include "engine_harness.h"
 
@@ -40,12 +41,12 @@ struct ScenarioLines : ::testing::Test {
     }
     int run(const std::string& text) {
         std::string line = text;
-        return ExecuteScriptLine(w.ctx, "demo.txt", line.data(), sleepMs, await);
+        return ExecuteScriptLine(w.ctx, "demo.txt", 7, line.data(), sleepMs, await);
     }
     Lines takeLog() { return std::exchange(w.log(), {}); }
 };
 
-TEST_F(ScenarioLines, AwaitLinesAskTheScriptToWait) {
+TEST_F(ScenarioLines, AwaitLinesBeginACheckAndAskTheScriptToWait) {
     struct Case {
         std::string line;
         int ms;
@@ -53,13 +54,11 @@ TEST_F(ScenarioLines, AwaitLinesAskTheScriptToWait) {
     };
     const Case cases[] = {
         {"/await 2000 pong", 2000, "pong"},
-        {"/A 5 Two  Words ", 5, "Two  Words "},
+        {"/AWAIT 5 Two  Words ", 5, "Two  Words "},
         {"/await 100 50% \"done\"", 100, "50% \"done\""},
-        {"/await -3 x", 0, "x"},
         {"/await 99999999999 x", INT_MAX, "x"},
         // As for a script load line: the text follows the first space.
-        {"/await  500 pong", 500, "500 pong"},
-        {"/await soon pong", 0, "pong"},
+        {"/await 0 500 pong", 0, "500 pong"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.line), 1) << c.line;
@@ -68,17 +67,24 @@ TEST_F(ScenarioLines, AwaitLinesAskTheScriptToWait) {
         EXPECT_EQ(await->text, c.text) << c.line;
         EXPECT_EQ(sleepMs, 0) << c.line;
     }
+    EXPECT_EQ(w.ctx.checks.count(), 5);
+    EXPECT_EQ(w.ctx.checks.kept().back().line, 7);
     EXPECT_EQ(takeLog(), Lines{});
     EXPECT_EQ(bot.take(), "");
 }
 
-TEST_F(ScenarioLines, MalformedAwaitLinesAreSkipped) {
-    for (const char* line : {"/await", "/await 500", "/await 500 ", "/await pong"}) {
+TEST_F(ScenarioLines, MalformedAwaitLinesAreScriptErrors) {
+    const char* const lines[] = {"/await",          "/await 500",       "/await 500 ",
+                                 "/await pong",     "/await soon pong", "/await -3 x",
+                                 "/await  500 pong"};
+    for (const char* line : lines) {
         EXPECT_EQ(run(line), 1) << line;
         EXPECT_FALSE(await.has_value()) << line;
         EXPECT_EQ(takeLog(),
                   Lines{"demo.txt: malformed command \"" + std::string(line) + "\" -- skipping"});
     }
+    EXPECT_EQ(w.ctx.scriptErrors.count(), static_cast<int>(std::size(lines)));
+    EXPECT_EQ(w.ctx.checks.count(), 0);
     // Lines that are no await leave none behind.
     run("/await 5 x");
     run("/s 5");
@@ -86,28 +92,87 @@ TEST_F(ScenarioLines, MalformedAwaitLinesAreSkipped) {
     EXPECT_TRUE(loop.exits.empty());
 }
 
+TEST_F(ScenarioLines, OnlyTheWholeWordNamesTheNewCommands) {
+    // The older commands keep their abbreviations.
+    for (const char* line : {"/quiet now, Alice", "/q", "/qui", "/awiat 1000 pong",
+                             "/await2000 pong", "/a 5 x", "/about 5 x", "/quitting"}) {
+        EXPECT_EQ(run(line), 1) << line;
+        EXPECT_FALSE(await.has_value()) << line;
+        EXPECT_EQ(takeLog(), Lines{"demo.txt: unrecognized command \"" +
+                                   std::string(line).substr(0, 15) + "\""});
+    }
+    EXPECT_TRUE(loop.exits.empty());
+    EXPECT_EQ(w.ctx.scriptErrors.count(), 8);
+    EXPECT_EQ(run("/Quit"), 0);
+    EXPECT_EQ(run("/quit now"), 0);
+}
+
 TEST_F(ScenarioLines, QuitLogsTheTallyAndEndsWithTheVerdict) {
     struct Case {
-        std::string line;
-        int awaited;
-        int timedOut;
+        std::string name;
+        std::vector<std::string> before;
         std::string log;
         int exitCode;
     };
     const Case cases[] = {
-        {"/quit", 0, 0, "Scenario finished: 0 awaited, 0 timed out", 0},
-        {"/Q now", 3, 0, "Scenario finished: 3 awaited, 0 timed out", 0},
-        {"/quit", 3, 1, "Scenario finished: 3 awaited, 1 timed out", 1},
+        {"nothing", {}, "Scenario finished: 0 checks, 0 passed, 0 failed, 0 script errors", 0},
+        {"a script error",
+         {"/t"},
+         "Scenario finished: 0 checks, 0 passed, 0 failed, 1 script errors",
+         1},
+        {"a waiting check",
+         {"/await 100 x"},
+         "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors",
+         1},
     };
     for (const Case& c : cases) {
+        w.ctx.checks = {};
+        w.ctx.scriptErrors = {};
         loop.exits.clear();
-        w.ctx.awaitsEnded = c.awaited;
-        w.ctx.awaitsTimedOut = c.timedOut;
-        EXPECT_EQ(run(c.line), 0) << c.line << ": the script stops";
-        EXPECT_EQ(takeLog(), Lines{c.log});
-        EXPECT_EQ(loop.exits, std::vector<int>{c.exitCode}) << c.line;
+        for (const std::string& line : c.before)
+            run(line);
+        takeLog();
+        EXPECT_EQ(run("/quit"), 0) << c.name << ": the script stops";
+        const Lines log = takeLog();
+        ASSERT_FALSE(log.empty()) << c.name;
+        EXPECT_EQ(log.back(), c.log) << c.name;
+        EXPECT_EQ(loop.exits, std::vector<int>{c.exitCode}) << c.name;
     }
     EXPECT_EQ(bot.take(), "");
+}
+
+TEST_F(ScenarioLines, AQuitFailsTheWaitingChecksFirst) {
+    run("/await 100 x");
+    takeLog();
+    run("/quit");
+    EXPECT_EQ(takeLog(),
+              (Lines{"demo.txt: awaited \"x\" -- cut short by /quit",
+                     "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors"}));
+}
+
+TEST_F(ScenarioLines, ACheckBegunWithoutABotFailsAtOnce) {
+    bot.hangUp();
+    takeLog();
+    EXPECT_EQ(run("/await 100 pong"), 1);
+    EXPECT_FALSE(await.has_value());
+    EXPECT_EQ(takeLog(), Lines{"demo.txt: awaited \"pong\" -- the bot disconnected"});
+    EXPECT_EQ(w.ctx.checks.failed(), 1);
+}
+
+TEST_F(ScenarioLines, TheDeadlineFailsTheWaitingChecksAndEndsFailed) {
+    run("/await 100 x");
+    takeLog();
+    EndAtDeadline(w.ctx, 30);
+    EXPECT_EQ(takeLog(),
+              (Lines{"Scenario deadline of 30 s reached",
+                     "demo.txt: awaited \"x\" -- cut short by the deadline",
+                     "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors"}));
+    EXPECT_EQ(loop.exits, std::vector<int>{1});
+    // Even with nothing failed: the scenario did not end by itself.
+    loop.exits.clear();
+    w.ctx.checks = {};
+    EndAtDeadline(w.ctx, 30);
+    EXPECT_EQ(loop.exits, std::vector<int>{1});
 }
 
 // Scripts on their threads, the test's thread owning the context and pumping
@@ -126,6 +191,11 @@ struct Scenario : ::testing::Test, EngineHarness {
     bool logged(const std::string& line) const {
         const Lines& log = w.window.eventLog.lines;
         return std::find(log.begin(), log.end(), line) != log.end();
+    }
+    bool loggedStart(const std::string& start) const {
+        const Lines& log = w.window.eventLog.lines;
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& line) { return line.starts_with(start); });
     }
     // The bot says a line, as the owner receives it.
     void say(const std::string& line) { bot.send(line + "\r\n"); }
@@ -146,8 +216,8 @@ TEST_F(Scenario, AReplyThatCameBeforeTheAwaitIsFound) {
     // counts as edited: its erase takes back the x.
     say("pox\bng");
     ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
-    EXPECT_TRUE(logged(s + ": awaited \"pong\" -- got \"pong\""));
-    EXPECT_EQ(w.log().back(), "Scenario finished: 1 awaited, 0 timed out");
+    EXPECT_TRUE(loggedStart(s + ": awaited \"pong\" -- got \"pong\" after "));
+    EXPECT_EQ(w.log().back(), "Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors");
     EXPECT_EQ(loop.exits, std::vector<int>{0});
 }
 
@@ -162,14 +232,20 @@ TEST_F(Scenario, TwoAwaitsNeverMatchTheSameLine) {
     const auto begin = Clock::now();
     ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
     EXPECT_GE(Clock::now() - begin, 200ms);
-    EXPECT_EQ(w.log(), (Lines{
-                           "Public Chat 1: <Alice> !ping",
-                           "Public Chat 1: <TestBot> a pong for you",
-                           "Public Chat 1: <TestBot> something else",
-                           s + ": awaited \"pong\" -- got \"a pong for you\"",
-                           s + ": awaited \"pong\" -- timed out after 200 ms",
-                           "Scenario finished: 2 awaited, 1 timed out",
-                       }));
+    ASSERT_EQ(w.log().size(), 6u);
+    EXPECT_EQ(Lines(w.log().begin(), w.log().begin() + 3),
+              (Lines{
+                  "Public Chat 1: <Alice> !ping",
+                  "Public Chat 1: <TestBot> a pong for you",
+                  "Public Chat 1: <TestBot> something else",
+              }));
+    EXPECT_TRUE(w.log()[3].starts_with(s + ": awaited \"pong\" -- got \"a pong for you\" after "))
+        << w.log()[3];
+    EXPECT_EQ(Lines(w.log().begin() + 4, w.log().end()),
+              (Lines{
+                  s + ": awaited \"pong\" -- timed out after 200 ms",
+                  "Scenario finished: 2 checks, 1 passed, 1 failed, 0 script errors",
+              }));
     EXPECT_EQ(loop.exits, std::vector<int>{1});
 }
 
@@ -178,13 +254,14 @@ TEST_F(Scenario, EachScriptHasItsOwnCursor) {
     say("hello 1");
     // b starts after "hello 1": its await looks only at what comes later.
     const std::string b = start("b.txt", "/await 30000 hello\n");
-    ASSERT_TRUE(pumpUntil([&] { return logged(a + ": awaited \"hello\" -- got \"hello 1\""); }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return loggedStart(a + ": awaited \"hello\" -- got \"hello 1\" after "); }));
     say("hello 2");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.awaitsEnded == 3; }));
-    EXPECT_TRUE(logged(a + ": awaited \"hello\" -- got \"hello 2\""));
-    EXPECT_TRUE(logged(b + ": awaited \"hello\" -- got \"hello 2\""));
-    EXPECT_FALSE(logged(b + ": awaited \"hello\" -- got \"hello 1\""));
-    EXPECT_EQ(w.ctx.awaitsTimedOut, 0);
+    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.passed() == 3; }));
+    EXPECT_TRUE(loggedStart(a + ": awaited \"hello\" -- got \"hello 2\" after "));
+    EXPECT_TRUE(loggedStart(b + ": awaited \"hello\" -- got \"hello 2\" after "));
+    EXPECT_FALSE(loggedStart(b + ": awaited \"hello\" -- got \"hello 1\""));
+    EXPECT_EQ(w.ctx.checks.failed(), 0);
 }
 
 TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
@@ -195,14 +272,25 @@ TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
                                          "/await 0 late\n"
                                          "/quit\n");
     say("pong");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.awaitsEnded == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.failed() == 1; }));
     say("late");
     ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(logged(s + ": awaited \"Pong\" -- timed out after 100 ms"));
-    EXPECT_TRUE(logged(s + ": awaited \"pong\" -- got \"pong\""));
-    EXPECT_TRUE(logged(s + ": awaited \"late\" -- got \"late\""));
-    EXPECT_EQ(w.log().back(), "Scenario finished: 3 awaited, 1 timed out");
+    EXPECT_TRUE(loggedStart(s + ": awaited \"pong\" -- got \"pong\" after "));
+    EXPECT_TRUE(loggedStart(s + ": awaited \"late\" -- got \"late\" after "));
+    EXPECT_EQ(w.log().back(), "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors");
     EXPECT_EQ(loop.exits, std::vector<int>{1});
+}
+
+TEST_F(Scenario, TheBotsLeavingFailsTheWaitingChecksAndWakesTheirScripts) {
+    const std::string s = start("s.txt", "/await 600000 never\n/i after\n");
+    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.count() == 1; }));
+    const auto begin = Clock::now();
+    bot.hangUp();
+    ASSERT_TRUE(pumpUntil([&] { return logged(s + ": information: after"); }));
+    EXPECT_LT(Clock::now() - begin, 10s);
+    EXPECT_TRUE(logged(s + ": awaited \"never\" -- the bot disconnected"));
+    EXPECT_EQ(w.ctx.checks.failed(), 1);
 }
 
 TEST_F(Scenario, ShutdownEndsAnAwaitAtOnce) {
@@ -218,7 +306,7 @@ TEST_F(Scenario, ShutdownEndsAnAwaitAtOnce) {
     queue.pump();
     wire += bot.take();
     EXPECT_FALSE(sent("late"));
-    EXPECT_EQ(w.ctx.awaitsEnded, 0);
+    EXPECT_EQ(w.ctx.checks.passed() + w.ctx.checks.failed(), 0);
     // Lines after the end are ignored.
     say("never");
 }

@@ -1,0 +1,22 @@
+// The scenario's checks and script errors as a JUnit XML report, for CI
+// systems to read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+
+class Checks;
+class ScriptErrors;
+
+// One test case per check (the script file its class, "line N: /await TEXT"
+// its name) and one failed test case per script error. `seconds` is the time
+// the server ran. No check may still wait: fail them first.
+std::string JUnitReport(const Checks& checks, const ScriptErrors& errors, double seconds);
+
+// `text` fit for XML character data and attribute values: markup characters
+// as entities, and bytes XML cannot hold (controls, invalid UTF-8) as \xHH.
+std::string XmlText(std::string_view text);
+
+} // namespace robotenv

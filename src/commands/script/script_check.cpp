@@ -1,0 +1,171 @@
+#include "commands/script/script_check.h"
+
+#include "commands/script/interpreter.h"
+#include "commands/script/line_assembly.h"
+#include "commands/script/runner.h"
+#include "commands/script/script_commands.h"
+#include "core/format.h"
+#include "platform/memory_controls.h"
+#include "session/context.h"
+#include "session/roster.h"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+namespace robotenv {
+
+namespace {
+
+// A script to check, and the line that named it (none for a file given).
+struct Pending {
+    std::string name;
+    std::string namedIn;
+    int namedOnLine = 0;
+};
+
+// Scripts that "/r" and "/ex" lines start are noted instead of run.
+class NotingStarter : public ScriptStarter {
+  public:
+    bool start(const std::string& fileName, int /*delaySeconds*/) override {
+        started.push_back(fileName);
+        return true;
+    }
+    std::vector<std::string> started;
+};
+
+// Letters to change, add, drop or swap to turn one word into the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = LowerAscii(a[i - 1]) == LowerAscii(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && LowerAscii(a[i - 1]) == LowerAscii(b[j - 2]) &&
+                LowerAscii(a[i - 2]) == LowerAscii(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+std::string UnknownCommand(std::string_view word) {
+    std::string text = "unknown command \"/" + std::string(word) + "\"";
+    const std::vector<std::string> close = CloseCommands(word);
+    for (std::size_t i = 0; i < close.size(); ++i)
+        text += (i == 0 ? " (did you mean /" : " or /") + close[i];
+    return close.empty() ? text : text + "?)";
+}
+
+class FileChecker {
+  public:
+    FileChecker(std::vector<std::string>& findings, std::deque<Pending>& pending)
+        : findings_(findings), pending_(pending) {
+        ctx_.controls = window_.handles();
+        ctx_.scripts = &starter_;
+        ctx_.botName = "bot";
+        ctx_.reportedUserCount = 1;
+        Channel(ctx_, "Public Chat 1");
+    }
+
+    void check(const Pending& script) {
+        std::string text;
+        std::string message;
+        if (!ReadScript(script.name, text, message)) {
+            findings_.push_back(script.namedIn.empty()
+                                    ? script.name + ": " + message
+                                    : FormatN(kMaxLogLine, "%s:%d: %s", script.namedIn.c_str(),
+                                              script.namedOnLine, message.c_str()));
+            return;
+        }
+        const LineAssembler::Lookup lookup = [this](ScriptVariable v) {
+            return VariableValue(ctx_, v);
+        };
+        LineAssembler assembler(text);
+        std::string line;
+        while (assembler.next(line, lookup)) {
+            const int number = assembler.lineNumber();
+            if (assembler.cut())
+                report(script.name, number, "cut to 256 characters");
+            if (!run(script.name, number, line))
+                return;
+        }
+    }
+
+  private:
+    // False when the script ends with the line, as "/ex" and "/quit" end it.
+    bool run(const std::string& name, int number, std::string& line) {
+        if (line[0] == '/' && LookUpScriptCommand(std::string_view(line).substr(1)) == nullptr) {
+            const std::string_view rest = std::string_view(line).substr(1);
+            report(name, number, UnknownCommand(rest.substr(0, rest.find(' '))));
+            return true;
+        }
+        const int errorsBefore = ctx_.scriptErrors.count();
+        starter_.started.clear();
+        long sleepMs = 0;
+        std::optional<BotLineAwait> await;
+        const int result =
+            ExecuteScriptLine(ctx_, name.c_str(), number, line.data(), sleepMs, await);
+        const auto& kept = ctx_.scriptErrors.kept();
+        const auto added = std::min<std::size_t>(
+            static_cast<std::size_t>(ctx_.scriptErrors.count() - errorsBefore), kept.size());
+        for (auto it = kept.end() - static_cast<std::ptrdiff_t>(added); it != kept.end(); ++it)
+            if (it->fault == ScriptFault::Line)
+                report(name, number, it->text);
+        for (const std::string& started : starter_.started)
+            pending_.push_back({started, name, number});
+        return result != 0;
+    }
+
+    void report(const std::string& name, int number, const std::string& text) {
+        findings_.push_back(FormatN(kMaxLogLine, "%s:%d: %s", name.c_str(), number, text.c_str()));
+    }
+
+    std::vector<std::string>& findings_;
+    std::deque<Pending>& pending_;
+    MemoryWindow window_;
+    NotingStarter starter_;
+    Context ctx_;
+};
+
+} // namespace
+
+std::vector<std::string> CloseCommands(std::string_view word) {
+    std::vector<std::string> close;
+    if (word.empty())
+        return close;
+    for (const ScriptCommand& row : kScriptCommands) {
+        // An abbreviation shorter than every keyword it begins ("/ch").
+        const bool cutShort =
+            word.size() < row.keyword.size() && StartsWithNoCase(row.keyword, word);
+        // A whole word misspelt, or glued to what follows it ("/await2000").
+        const bool misspelt = row.wholeWord && (StartsWithNoCase(word, row.keyword) ||
+                                                EditDistance(word, row.keyword) <= 2);
+        if (cutShort || misspelt)
+            close.emplace_back(row.keyword);
+    }
+    return close;
+}
+
+std::vector<std::string> CheckScriptFiles(const std::vector<std::string>& files) {
+    std::vector<std::string> findings;
+    std::deque<Pending> pending;
+    for (const std::string& file : files)
+        pending.push_back({file, {}, 0});
+    std::set<std::string> checked;
+    while (!pending.empty()) {
+        const Pending script = std::move(pending.front());
+        pending.pop_front();
+        if (!checked.insert(script.name).second)
+            continue;
+        // Each file on a server of its own, as if it ran first.
+        FileChecker(findings, pending).check(script);
+    }
+    return findings;
+}
+
+} // namespace robotenv

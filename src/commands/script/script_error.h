@@ -1,0 +1,20 @@
+// The one place where a failure of a script's own line is reported: it is
+// shown as before and counted against the scenario's verdict.
+#pragma once
+
+#include "session/script_errors.h"
+
+#include <string>
+
+namespace robotenv {
+
+struct Context;
+
+// Logs "SCRIPT: TEXT" and counts it; `line` is the script file's line.
+void ReportScriptError(Context& ctx, const char* scriptName, int line, ScriptFault fault,
+                       const char* format, ...) __attribute__((format(printf, 5, 6)));
+
+// A script that cannot be opened: `message` is shown in a box and counted.
+void ReportUnopenedScript(Context& ctx, const std::string& scriptName, const std::string& message);
+
+} // namespace robotenv

@@ -1,0 +1,33 @@
+#include "commands/script/junit_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace robotenv::test {
+namespace {
+
+TEST(XmlText, KeepsUtf8AndWritesWhatXmlCannotHoldAsBytes) {
+    struct Case {
+        std::string text;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"a <b> & \"c\" 'd'", "a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos;"},
+        {"tab\tcr\rlf\n", "tab&#9;cr&#13;lf&#10;"},
+        {"\x01\x1f\x7f", "\\x01\\x1F\x7f"},
+        {"gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\xa4\x96",
+         "gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\xa4\x96"},
+        {"latin-1 \xe9t\xe9", "latin-1 \\xE9t\\xE9"},
+        {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
+        {"not a character \xef\xbf\xbe", "not a character \\xEF\\xBF\\xBE"},
+        {"cut short \xe2\x82", "cut short \\xE2\\x82"},
+        {std::string("zero \0 byte", 11), "zero \\x00 byte"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlText(c.text), c.xml) << c.text;
+}
+
+} // namespace
+} // namespace robotenv::test

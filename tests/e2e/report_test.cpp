@@ -1,0 +1,192 @@
+// What CI systems read: the JUnit report that --junit writes, read with a
+// real JUnit consumer and checked well formed, and the findings of --check.
+#include "e2e/running.h"
+#include "support/gcc12_restrict.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+
+namespace robotenv::e2e {
+namespace {
+
+// Runs a shell command; its standard output and exit status.
+std::pair<std::string, int> Shell(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string out;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
+        out.append(buf.data(), n);
+    const int status = ::pclose(pipe.release());
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The report as junitparser (Debian's python3-junitparser) reads it: the
+// suite's counts, then one line per test case.
+const char* const kReadReport = R"(
+import sys
+from junitparser import JUnitXml
+for suite in JUnitXml.fromfile(sys.argv[1]):
+    print(f"suite tests={suite.tests} failures={suite.failures} errors={suite.errors}")
+    for case in suite:
+        line = f"{case.classname} | {case.name} | "
+        line += " | ".join(f"{r.type}: {r.message} | {r.text!r}" for r in case.result) or "passed"
+        print(line)
+)";
+
+std::string ReadReport(const std::string& file) {
+    const auto [syntax, wellFormed] = Shell("xmllint --noout '" + file + "' 2>&1");
+    EXPECT_EQ(wellFormed, 0) << syntax;
+    EXPECT_EQ(syntax, "");
+    test::ScriptDir dir;
+    const std::string reader = dir.write("read_report.py", kReadReport);
+    // The system's Python, which the Debian package serves.
+    const auto [out, status] = Shell("/usr/bin/python3 '" + reader + "' '" + file + "' 2>&1");
+    EXPECT_EQ(status, 0) << out << "(scripts/deps.sh installs python3-junitparser)";
+    return out;
+}
+
+void LogIn(BotClient& bot, int port) {
+    ASSERT_TRUE(bot.connect(port));
+    ASSERT_NE(bot.readUntil("]"), "");
+    bot.send("\x03\x04");
+    ASSERT_EQ(bot.readUntil("Username:"), kBanner);
+    bot.send("Tester\r\n");
+    ASSERT_EQ(bot.readUntil("Password:"), "Password:");
+    bot.send("secret\r\n");
+    ASSERT_NE(bot.readUntil("\"Public Chat 1\"\r\n"), "");
+}
+
+TEST(JUnit, OneTestCasePerCheckAndPerScriptError) {
+    test::ScriptDir dir;
+    dir.write("s.txt", "/j Alice 0 CHAT\n"
+                       "/t Alice 0 !ping\n"
+                       "/await 20000 pong\n"
+                       "/t\n"
+                       "/await 300 never\n"
+                       "/quit\n");
+    const int port = FreePort();
+    ServerProcess server(Args(port, {"-script", "s.txt", "--junit", "report.xml"}),
+                         dir.path.string());
+    BotClient bot;
+    LogIn(bot, port);
+    ASSERT_NE(bot.readUntil("!ping\"\r\n"), "");
+    // Markup, a control byte and a byte that is no UTF-8, as a bot may send.
+    bot.send("pong <&> \"quoted\" \xe9\x01\r\n");
+    EXPECT_EQ(server.waitExit(Ms{30000}), 1);
+    EXPECT_EQ(ReadReport(dir / "report.xml"),
+              "suite tests=3 failures=2 errors=0\n"
+              "s.txt | line 3: /await pong | passed\n"
+              "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- timed out "
+              "after 300 ms | 'The bot\\'s last lines:\\npong <&> \"quoted\" \\\\xE9\\\\x01'\n"
+              "s.txt | line 4: malformed command \"/t\" -- skipping | script error: s.txt: "
+              "malformed command \"/t\" -- skipping | 's.txt: malformed command \"/t\" -- "
+              "skipping'\n");
+}
+
+TEST(JUnit, ASignalEndsTheWaitingChecksInTheReport) {
+    test::ScriptDir dir;
+    dir.write("s.txt", "/i waiting\n/await 600000 never\n");
+    const int port = FreePort();
+    ServerProcess server(Args(port, {"-script", "s.txt", "--junit", "report.xml"}),
+                         dir.path.string());
+    BotClient bot;
+    LogIn(bot, port);
+    // The check began in the turn that sent this.
+    ASSERT_NE(bot.readUntil("\"waiting\"\r\n"), "");
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.waitExit(), 0);
+    EXPECT_EQ(ReadReport(dir / "report.xml"),
+              "suite tests=1 failures=1 errors=0\n"
+              "s.txt | line 2: /await never | failed check: s.txt: awaited \"never\" -- cut short "
+              "by the server's end | 'The bot sent no line.'\n");
+}
+
+struct CheckRun {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+    std::string error;
+};
+
+void PrintTo(const CheckRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+const CheckRun kCheckRuns[] = {
+    {"a sound script",
+     {{"ok.txt", "/j Alice 0 CHAT\n/await 100 x\n/l Nobody\n/quit"}},
+     {"ok.txt"},
+     "",
+     0,
+     ""},
+    {"faults here and in the scripts it starts",
+     {{"main.txt", "/quiet now\n/q\n/await2000 pong\n/ch x\n/r 0 side.txt\n/r 1 main.txt\n"
+                   "/ex 0 big.txt\n/i never checked\n/awiat"},
+      {"side.txt",
+       "/j Alice 0\n" + std::string(300, 'x') + "\n/r 5\n/await soon x\n/r 0 gone.txt\n"},
+      {"big.txt", std::string(1024 * 1024 + 1, '#')}},
+     {"main.txt"},
+     "main.txt:1: unknown command \"/quiet\" (did you mean /quit?)\n"
+     "main.txt:2: unknown command \"/q\" (did you mean /quit?)\n"
+     "main.txt:3: unknown command \"/await2000\" (did you mean /await?)\n"
+     "main.txt:4: unknown command \"/ch\" (did you mean /chang or /chann?)\n"
+     "side.txt:1: malformed user \"Alice 0   \"\n"
+     "side.txt:2: cut to 256 characters\n"
+     "side.txt:3: incomplete script load line \"/r 5\"\n"
+     "side.txt:4: malformed command \"/await soon x\" -- skipping\n"
+     "main.txt:7: Unable to open script big.txt: file is larger than 1 MiB\n"
+     "side.txt:5: Unable to open script gone.txt: No such file or directory\n",
+     1,
+     ""},
+    {"a file that cannot be opened",
+     {},
+     {"nosuch.txt"},
+     "nosuch.txt: Unable to open script nosuch.txt: No such file or directory\n",
+     1,
+     ""},
+    {"no file at all", {}, {}, "", 2, "option '--check' needs at least one script file"},
+};
+
+class Check : public ::testing::TestWithParam<CheckRun> {};
+
+TEST_P(Check, ReportsTheLinesThatWouldFail) {
+    const CheckRun& run = GetParam();
+    test::ScriptDir dir;
+    for (const auto& [name, text] : run.files)
+        dir.write(name, text);
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), run.args.begin(), run.args.end());
+    ServerProcess program(args, dir.path.string());
+    std::string out;
+    while (auto line = program.readLine())
+        out += *line + "\n";
+    EXPECT_EQ(program.waitExit(), run.status);
+    EXPECT_EQ(out, run.out);
+    if (run.error.empty())
+        EXPECT_EQ(program.errorOutput(), "");
+    else
+        EXPECT_NE(program.errorOutput().find(run.error), std::string::npos)
+            << program.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Check, ::testing::ValuesIn(kCheckRuns),
+                         [](const ::testing::TestParamInfo<CheckRun>& info) {
+                             std::string name;
+                             for (char c : info.param.name)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
+
+} // namespace
+} // namespace robotenv::e2e

@@ -1,0 +1,296 @@
+// The scenario's verdict as a CI job sees it: the exit status and the log
+// lines of whole runs, each a scenario played against a small bot.
+#include "e2e/running.h"
+#include "support/gcc12_restrict.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace robotenv::e2e {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// What the bot does after its login, one step at a time: wait for a text
+// from the server, then say a line or hang up. A bot that never logs in has
+// no steps and `logsIn` false.
+struct Step {
+    std::string waitFor;
+    std::string say;
+    bool hangUp = false;
+};
+
+struct VerdictRun {
+    std::string name;
+    std::map<std::string, std::string> files;
+    // The options after "--headless --port N"; the login script among them.
+    std::vector<std::string> options;
+    bool logsIn = true;
+    std::vector<Step> bot;
+    int status;
+    // Lines the log must show in this order, others between them. A line
+    // that ends in "*" matches every line that begins with what is before it.
+    Lines log;
+    // A text standard error must hold; none when empty.
+    std::string error;
+};
+
+void PrintTo(const VerdictRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+bool Matches(const std::string& expected, const std::string& line) {
+    if (!expected.empty() && expected.back() == '*')
+        return line.starts_with(expected.substr(0, expected.size() - 1));
+    return line == expected;
+}
+
+// The lines of `expected` that `log` does not show in their order.
+Lines Missing(const Lines& expected, const Lines& log) {
+    Lines missing;
+    auto at = log.begin();
+    for (const std::string& line : expected) {
+        auto found =
+            std::find_if(at, log.end(), [&](const std::string& l) { return Matches(line, l); });
+        if (found == log.end()) {
+            missing.push_back(line);
+            continue;
+        }
+        at = found + 1;
+    }
+    return missing;
+}
+
+std::string Sixty(int lines) {
+    // About 44 bytes a line: the whole far beyond 2047 bytes.
+    std::string text;
+    for (int i = 1; i <= lines; ++i)
+        text += "/i line " + std::to_string(i) + " of a scenario that runs whole\n";
+    return text + "/quit\n";
+}
+
+const std::string kVerdict = "Scenario finished: ";
+
+const VerdictRun kRuns[] = {
+    {"a bot that answers passes",
+     {{"s.txt", "/j Alice 0 CHAT\n/t Alice 0 !ping\n/await 20000 pong\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {{"!ping", "pong"}},
+     0,
+     {"s.txt: awaited \"pong\" -- got \"pong\" after *",
+      kVerdict + "1 checks, 1 passed, 0 failed, 0 script errors"},
+     {}},
+    {"an answer that never comes fails after its time",
+     {{"s.txt", "/await 300 pong\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {},
+     1,
+     {"s.txt: awaited \"pong\" -- timed out after 300 ms",
+      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
+     {}},
+    {"/quiet is no /quit, and counts as a script error",
+     {{"s.txt", "/j Alice 0 CHAT\n/quiet now, Alice\n/t Alice 0 !ping\n/await 20000 pong\n"
+                "/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {{"!ping", "pong"}},
+     1,
+     {"s.txt: unrecognized command \"/quiet now, Ali\"", "s.txt: awaited \"pong\" -- got*",
+      kVerdict + "1 checks, 1 passed, 0 failed, 1 script errors"},
+     {}},
+    {"misspelt and glued command words are no commands",
+     {{"s.txt", "/awiat 1000 pong\n/await2000 pong\n/q\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {},
+     1,
+     {"s.txt: unrecognized command \"/awiat 1000 pon\"",
+      "s.txt: unrecognized command \"/await2000 pong\"", "s.txt: unrecognized command \"/q\"",
+      kVerdict + "0 checks, 0 passed, 0 failed, 3 script errors"},
+     {}},
+    {"a check without text is malformed",
+     {{"s.txt", "/await 2000\n/await soon pong\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {},
+     1,
+     {"s.txt: malformed command \"/await 2000\" -- skipping",
+      "s.txt: malformed command \"/await soon pong\" -- skipping",
+      kVerdict + "0 checks, 0 passed, 0 failed, 2 script errors"},
+     {}},
+    {"failures of user events count",
+     {{"s.txt", "/j Alice 0\n/t Alice\n/k Alice\n/l Nobody\n/r 5\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {},
+     1,
+     {"s.txt: malformed user*", "s.txt: malformed user message*", "s.txt: malformed boot*",
+      "s.txt: user deleted by \"/l Nobody\" not in list!",
+      "s.txt: incomplete script load line \"/r 5\"",
+      kVerdict + "0 checks, 0 passed, 0 failed, 5 script errors"},
+     {}},
+    {"/quit cuts short the check another script waits on",
+     {{"main.txt", "/r 0 side.txt\n/await 20000 go\n/quit\n"},
+      {"side.txt", "/i side waits\n/await 600000 never\n"}},
+     {"-script", "main.txt"},
+     true,
+     {{"side waits", "go"}},
+     1,
+     {"main.txt: awaited \"go\" -- got*", "side.txt: awaited \"never\" -- cut short by /quit",
+      kVerdict + "2 checks, 1 passed, 1 failed, 0 script errors"},
+     {}},
+    {"a long scenario runs whole, to its /quit",
+     {{"long.txt", Sixty(60)}},
+     {"-script", "long.txt"},
+     true,
+     {},
+     0,
+     {"long.txt: information: line 1 of*", "long.txt: information: line 60 of*",
+      kVerdict + "0 checks, 0 passed, 0 failed, 0 script errors"},
+     {}},
+    {"a last line without a line end runs",
+     {{"s.txt", "/i hello\n/quit"}},
+     {"-script", "s.txt"},
+     true,
+     {},
+     0,
+     {"s.txt: information: hello", kVerdict + "0 checks, 0 passed, 0 failed, 0 script errors"},
+     {}},
+    {"a file larger than 1 MiB does not run at all",
+     {{"main.txt", "/ex 0 big.txt\n"}, {"big.txt", "/quit\n" + std::string(1024 * 1024, '#')}},
+     {"-script", "main.txt", "--deadline", "3"},
+     true,
+     {},
+     1,
+     {"Scenario deadline of 3 s reached",
+      kVerdict + "0 checks, 0 passed, 0 failed, 1 script errors"},
+     kBox + "Unable to open script big.txt: file is larger than 1 MiB"},
+    {"a login script that cannot be opened ends the start",
+     {},
+     {"-script", "nosuch.txt"},
+     false,
+     {},
+     2,
+     {},
+     kBox + "Unable to open script nosuch.txt: No such file or directory"},
+    {"a script that cannot be opened counts",
+     {{"s.txt", "/ex 0 missing.txt\n"}},
+     {"-script", "s.txt", "--deadline", "3"},
+     true,
+     {},
+     1,
+     {kVerdict + "0 checks, 0 passed, 0 failed, 1 script errors"},
+     kBox + "Unable to open script missing.txt: No such file or directory"},
+    {"the bot's leaving fails the waiting check at once",
+     {{"s.txt", "/t Alice 0 !ping\n/await 600000 pong\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {{"!ping", "", true}},
+     1,
+     {"s.txt: awaited \"pong\" -- the bot disconnected",
+      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
+     {}},
+    {"a check begun with no bot logged in fails at once",
+     {{"s.txt", "/r 2 late.txt\n/i bye\n"}, {"late.txt", "/await 600000 x\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {{"bye", "", true}},
+     1,
+     {"late.txt: awaited \"x\" -- the bot disconnected",
+      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
+     {}},
+    {"the deadline ends a server whose bot never logs in",
+     {{"s.txt", "/quit\n"}},
+     {"-script", "s.txt", "--deadline", "2"},
+     false,
+     {},
+     1,
+     {"Scenario deadline of 2 s reached",
+      kVerdict + "0 checks, 0 passed, 0 failed, 0 script errors"},
+     {}},
+    {"the deadline cuts short a waiting check",
+     {{"s.txt", "/await 600000 never\n/quit\n"}},
+     {"-script", "s.txt", "--deadline", "3"},
+     true,
+     {},
+     1,
+     {"Scenario deadline of 3 s reached", "s.txt: awaited \"never\" -- cut short by the deadline",
+      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
+     {}},
+};
+
+class Verdict : public ::testing::TestWithParam<VerdictRun> {};
+
+// Every run ends by itself, well within this.
+constexpr Ms kRunEnds{60000};
+
+TEST_P(Verdict, EndsWithItsStatusAndLines) {
+    const VerdictRun& run = GetParam();
+    test::ScriptDir dir;
+    for (const auto& [name, text] : run.files)
+        dir.write(name, text);
+    const int port = FreePort();
+    ServerProcess server(Args(port, run.options), dir.path.string());
+    BotClient bot;
+    bool connected = run.logsIn;
+    if (run.logsIn) {
+        ASSERT_TRUE(bot.connect(port));
+        ASSERT_NE(bot.readUntil("]"), "");
+        bot.send("\x03\x04");
+        ASSERT_EQ(bot.readUntil("Username:"), kBanner);
+        bot.send("Tester\r\n");
+        ASSERT_EQ(bot.readUntil("Password:"), "Password:");
+        bot.send("secret\r\n");
+        for (const Step& step : run.bot) {
+            ASSERT_NE(bot.readUntil(step.waitFor, kRunEnds).find(step.waitFor), std::string::npos)
+                << step.waitFor;
+            if (step.hangUp) {
+                bot.close();
+                connected = false;
+            } else
+                bot.send(step.say + "\r\n");
+        }
+    }
+    // The bot reads on, so that the server's sends never wait for it.
+    Lines log;
+    std::optional<int> status;
+    for (auto end = std::chrono::steady_clock::now() + kRunEnds;
+         !status && std::chrono::steady_clock::now() < end;) {
+        if (connected)
+            bot.readFor(Ms{10});
+        for (std::string& line : server.takeLines())
+            log.push_back(std::move(line));
+        status = server.waitExit(Ms{50});
+    }
+    while (auto line = server.readLine(Ms{500}))
+        log.push_back(*line);
+    ASSERT_TRUE(status.has_value()) << "the server still runs";
+    EXPECT_EQ(*status, run.status);
+    EXPECT_EQ(Missing(run.log, log), Lines{}) << ::testing::PrintToString(log);
+    if (!run.error.empty())
+        EXPECT_NE(server.errorOutput().find(run.error), std::string::npos) << server.errorOutput();
+    else
+        EXPECT_EQ(server.errorOutput(), "");
+}
+
+std::string RunName(const ::testing::TestParamInfo<VerdictRun>& info) {
+    std::string name;
+    for (char c : info.param.name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Verdict, ::testing::ValuesIn(kRuns), RunName);
+
+} // namespace
+} // namespace robotenv::e2e

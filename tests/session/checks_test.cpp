@@ -1,0 +1,53 @@
+#include "session/checks.h"
+
+#include "support/fakes.h"
+#include "support/gcc12_restrict.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace robotenv::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(Checks, TheFirstEndCountsAndAFailureKeepsTheBotsLastFiveLines) {
+    World w;
+    Checks& checks = w.ctx.checks;
+    const auto passed = checks.begin("a.txt", 3, "pong");
+    const auto failed = checks.begin("a.txt", 4, "never");
+    for (int i = 1; i <= 7; ++i)
+        checks.hear("line " + std::to_string(i));
+    EXPECT_TRUE(checks.end(w.ctx, passed, CheckEnd::Got, "pong"));
+    checks.failWaiting(w.ctx, CheckEnd::BotGone);
+    // The await that was abandoned reports late: nothing changes.
+    EXPECT_FALSE(checks.end(w.ctx, failed, CheckEnd::TimedOut, {}, 100));
+    EXPECT_FALSE(checks.end(w.ctx, passed, CheckEnd::TimedOut, {}, 100));
+
+    EXPECT_EQ(checks.count(), 2);
+    EXPECT_EQ(checks.passed(), 1);
+    EXPECT_EQ(checks.failed(), 1);
+    const Check& kept = checks.kept().back();
+    EXPECT_EQ(kept.message, "a.txt: awaited \"never\" -- the bot disconnected");
+    EXPECT_EQ(kept.lastBotLines, (Lines{"line 3", "line 4", "line 5", "line 6", "line 7"}));
+    EXPECT_TRUE(checks.kept().front().lastBotLines.empty()) << "a passed check keeps none";
+    ASSERT_EQ(w.log().size(), 2u);
+    EXPECT_TRUE(w.log()[0].starts_with("a.txt: awaited \"pong\" -- got \"pong\" after "))
+        << w.log()[0];
+    EXPECT_EQ(w.log()[1], kept.message);
+}
+
+TEST(Checks, TheServersOwnEndIsReportedButNotLogged) {
+    World w;
+    w.ctx.checks.begin("a.txt", 1, "x");
+    w.log().clear();
+    w.ctx.checks.failWaiting(w.ctx, CheckEnd::ServerEnd);
+    EXPECT_TRUE(w.log().empty());
+    EXPECT_EQ(w.ctx.checks.kept().back().message,
+              "a.txt: awaited \"x\" -- cut short by the server's end");
+}
+
+} // namespace
+} // namespace robotenv::test
