@@ -107,8 +107,11 @@ std::string ListenAddressText(uint32_t netOrderAddr) {
     if (netOrderAddr == 0)
         return "every address";
     std::string text;
-    for (int i = 0; i < 4; ++i)
-        text += (i > 0 ? "." : "") + std::to_string(Octet(netOrderAddr, i));
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            text += '.';
+        text += std::to_string(Octet(netOrderAddr, i));
+    }
     return text;
 }
 
