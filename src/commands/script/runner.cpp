@@ -17,11 +17,7 @@ namespace {
 // The longest text of the box for a script that cannot be opened.
 constexpr std::size_t kMaxOpenErrorText = 2047;
 
-// One line per visit to the owning thread: the bot, the operator and the other
-// scripts get their turn between any two lines of a script. Longer visits let
-// a few flooding scripts keep the operator's events waiting under a slow
-// (sanitized) build.
-constexpr int kLinesPerVisit = 1;
+constexpr int kLinesPerVisit = 256;
 
 } // namespace
 
