@@ -29,6 +29,8 @@ class QtOwnerQueue : public OwnerQueue {
 
     std::mutex mutex_;
     std::deque<std::function<void()>> work_;
+    // A run is on its way: a wake-up event or the next turn's timer.
+    bool scheduled_ = false;
     std::unique_ptr<Receiver> receiver_;
 };
 
