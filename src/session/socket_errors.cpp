@@ -53,7 +53,8 @@ int ReportSocketError(Context& ctx, const char* action) {
     while (row->number != 0 && row->number != number)
         ++row;
     if (row->number == 0)
-        ctx.lineBuffer = ErrorCodeText(action, code);
+        // Copied in, so that the shared buffer keeps the room it was given.
+        ctx.lineBuffer.assign(std::string_view(ErrorCodeText(action, code)));
     else
         FormatLineTo(ctx.lineBuffer, "Unable to %s: %s", action, row->text);
     if (ctx.dialogs != nullptr)

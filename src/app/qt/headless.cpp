@@ -106,13 +106,8 @@ class HeadlessStatusBar : public StatusBar {
 std::string ListenAddressText(uint32_t netOrderAddr) {
     if (netOrderAddr == 0)
         return "every address";
-    std::string text;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0)
-            text += '.';
-        text += std::to_string(Octet(netOrderAddr, i));
-    }
-    return text;
+    return FormatLine("%d.%d.%d.%d", Octet(netOrderAddr, 0), Octet(netOrderAddr, 1),
+                      Octet(netOrderAddr, 2), Octet(netOrderAddr, 3));
 }
 
 // SIGINT and SIGTERM are taken from a descriptor rather than a handler. They
