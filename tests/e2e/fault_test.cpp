@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -25,30 +23,6 @@ using Clock = std::chrono::steady_clock;
 const std::string kClosedByPeer = kBox + "Connection closed by foreign host.";
 const std::string kWhoami = "1018 INFO \"You are Tester, logged in through a gateway,\"\r\n"
                             "1018 INFO \"and are currently in channel \"Public Chat 1\".\"\r\n";
-
-int OpenDescriptors(pid_t pid) {
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-        ++n;
-    return n;
-}
-
-long ResidentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-std::string Repeat(std::string_view piece, std::size_t times) {
-    std::string s;
-    s.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        s += piece;
-    return s;
-}
 
 // A running headless server, with helpers that report instead of asserting,
 // for loops that say which round went wrong.

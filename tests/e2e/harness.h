@@ -17,6 +17,14 @@ inline constexpr Ms kWait{5000};
 // A loopback TCP port that nothing listens on at the moment of asking.
 int FreePort();
 
+// What /proc shows of a running process: its open descriptors, and its
+// resident size in kB (-1 when it cannot be read).
+int OpenDescriptors(pid_t pid);
+long ResidentKb(pid_t pid);
+
+// `piece` `times` over.
+std::string Repeat(std::string_view piece, std::size_t times);
+
 // The server binary (ROBOTENV_BINARY) with `args`, its standard streams on
 // pipes, in `workingDir` when one is given.
 class ServerProcess {

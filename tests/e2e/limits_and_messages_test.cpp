@@ -15,13 +15,6 @@
 namespace robotenv::e2e {
 namespace {
 
-std::string Repeat(std::string_view piece, std::size_t times) {
-    std::string s;
-    for (std::size_t i = 0; i < times; ++i)
-        s += piece;
-    return s;
-}
-
 const std::string kUmlaut = "\xc3\x84";   // two bytes
 const std::string kEuro = "\xe2\x82\xac"; // three bytes
 

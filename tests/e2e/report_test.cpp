@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -54,13 +53,7 @@ std::string ReadReport(const std::string& file) {
 }
 
 void LogIn(BotClient& bot, int port) {
-    ASSERT_TRUE(bot.connect(port));
-    ASSERT_NE(bot.readUntil("]"), "");
-    bot.send("\x03\x04");
-    ASSERT_EQ(bot.readUntil("Username:"), kBanner);
-    bot.send("Tester\r\n");
-    ASSERT_EQ(bot.readUntil("Password:"), "Password:");
-    bot.send("secret\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));
     ASSERT_NE(bot.readUntil("\"Public Chat 1\"\r\n"), "");
 }
 
@@ -180,13 +173,7 @@ TEST_P(Check, ReportsTheLinesThatWouldFail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Check, ::testing::ValuesIn(kCheckRuns),
-                         [](const ::testing::TestParamInfo<CheckRun>& info) {
-                             std::string name;
-                             for (char c : info.param.name)
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+                         LettersAndDigits<CheckRun>);
 
 } // namespace
 } // namespace robotenv::e2e

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,28 @@ inline std::vector<std::string> Args(int port, std::vector<std::string> more = {
     std::vector<std::string> args = {"--headless", "--port", std::to_string(port)};
     args.insert(args.end(), more.begin(), more.end());
     return args;
+}
+
+// Connects to the server on `port` and logs in as Tester as far as sending the
+// password; the welcome is left for the caller to read. For a server the test
+// starts itself, reading its log from the first line; Running has logIn.
+inline void StartLogIn(BotClient& bot, int port) {
+    ASSERT_TRUE(bot.connect(port));
+    ASSERT_NE(bot.readUntil("]"), "");
+    bot.send("\x03\x04");
+    ASSERT_EQ(bot.readUntil("Username:"), kBanner);
+    bot.send("Tester\r\n");
+    ASSERT_EQ(bot.readUntil("Password:"), "Password:");
+    bot.send("secret\r\n");
+}
+
+// A table case's `name` as a test name: its letters and digits.
+template <class Case> std::string LettersAndDigits(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (char c : info.param.name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
 }
 
 // A headless server on a free port, listening, in a directory of its own, and

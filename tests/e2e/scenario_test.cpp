@@ -1,5 +1,4 @@
-#include "commands/script/script_dir.h"
-#include "e2e/harness.h"
+#include "e2e/running.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +18,9 @@ using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
 using test::ScriptDir;
 
-const std::string kBanner = "\r\n\r\nEnter your account name and password.\r\n"
-                            "Use 'guest' if you want to chat but do not have an account.\r\n"
-                            "Use 'anonymous' if you only want to issue queries.\r\n"
-                            "Username:";
-
-std::vector<std::string> Args(int port, std::vector<std::string> more) {
-    std::vector<std::string> args = {"--headless", "--port", std::to_string(port)};
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-// Greeting, selector byte with the echo off, name and password.
+// Greeting, selector byte with the echo off, name and password, and the welcome.
 void LogIn(BotClient& bot, int port) {
-    ASSERT_TRUE(bot.connect(port));
-    ASSERT_NE(bot.readUntil("]"), "");
-    bot.send("\x03\x04");
-    ASSERT_EQ(bot.readUntil("Username:"), kBanner);
-    bot.send("Tester\r\n");
-    ASSERT_EQ(bot.readUntil("Password:"), "Password:");
-    bot.send("secret\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));
     ASSERT_EQ(bot.readUntil("\"Public Chat 1\"\r\n"),
               "\r\n2010 NAME Tester\r\n1007 CHANNEL \"Public Chat 1\"\r\n");
 }

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <thread>
@@ -28,14 +26,6 @@ Seconds SoakDuration() {
     return Seconds(text != nullptr ? std::max(30, std::atoi(text)) : 60);
 }
 
-int OpenDescriptors(pid_t pid) {
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-        ++n;
-    return n;
-}
-
 // A script thread has its file open for a moment while it reads it: the
 // fewest descriptors over a few looks is the server's own.
 int SteadyDescriptors(pid_t pid) {
@@ -45,14 +35,6 @@ int SteadyDescriptors(pid_t pid) {
         fewest = std::min(fewest, OpenDescriptors(pid));
     }
     return fewest;
-}
-
-long ResidentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
 }
 
 // Reads the bot's stream line by line as it comes and checks that each line
@@ -152,17 +134,21 @@ class StreamCheck {
 // join, send numbered lines, leave and start themselves again.
 class Soak : public Running {
   protected:
-    Soak() : Running({"--anti-idle", "1", "-script", "soak.scr"}) {
+    Soak() : Running({"--anti-idle", "1", "-script", "soak.scr"}, Scripts()) {}
+
+    static Files Scripts() {
+        Files files;
         std::string start;
         for (int k = 0; k < kScripts; ++k) {
             const std::string id = std::to_string(k);
             std::string text = "/j S" + id + " 10 CHAT\n";
             for (int n = 1; n <= kNumberedLines; ++n)
                 text += "2000 s" + id + " " + std::to_string(n) + "\n/s 150\n";
-            dir.write("s" + id + ".scr", text + "/l S" + id + "\n/r 0 s" + id + ".scr\n");
+            files.emplace_back("s" + id + ".scr", text + "/l S" + id + "\n/r 0 s" + id + ".scr\n");
             start += "/r 0 s" + id + ".scr\n";
         }
-        dir.write("soak.scr", start);
+        files.emplace_back("soak.scr", start);
+        return files;
     }
 };
 

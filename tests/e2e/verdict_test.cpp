@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -243,13 +242,7 @@ TEST_P(Verdict, EndsWithItsStatusAndLines) {
     BotClient bot;
     bool connected = run.logsIn;
     if (run.logsIn) {
-        ASSERT_TRUE(bot.connect(port));
-        ASSERT_NE(bot.readUntil("]"), "");
-        bot.send("\x03\x04");
-        ASSERT_EQ(bot.readUntil("Username:"), kBanner);
-        bot.send("Tester\r\n");
-        ASSERT_EQ(bot.readUntil("Password:"), "Password:");
-        bot.send("secret\r\n");
+        ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));
         for (const Step& step : run.bot) {
             ASSERT_NE(bot.readUntil(step.waitFor, kRunEnds).find(step.waitFor), std::string::npos)
                 << step.waitFor;
@@ -282,15 +275,7 @@ TEST_P(Verdict, EndsWithItsStatusAndLines) {
         EXPECT_EQ(server.errorOutput(), "");
 }
 
-std::string RunName(const ::testing::TestParamInfo<VerdictRun>& info) {
-    std::string name;
-    for (char c : info.param.name)
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, Verdict, ::testing::ValuesIn(kRuns), RunName);
+INSTANTIATE_TEST_SUITE_P(Runs, Verdict, ::testing::ValuesIn(kRuns), LettersAndDigits<VerdictRun>);
 
 } // namespace
 } // namespace robotenv::e2e
