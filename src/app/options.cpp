@@ -32,22 +32,16 @@ bool ReadAntiIdle(std::string_view text, Options& o) {
     return ReadNumber(text, 1, kMaxTimerSeconds, o.antiIdleSeconds);
 }
 
-bool ReadTranscript(std::string_view text, Options& o) {
+// A file name, into the option's member.
+template <std::string Options::*file> bool ReadFileName(std::string_view text, Options& o) {
     if (text.empty())
         return false;
-    o.transcript = std::string(text);
+    o.*file = std::string(text);
     return true;
 }
 
 bool ReadDeadline(std::string_view text, Options& o) {
     return ReadNumber(text, 1, kMaxTimerSeconds, o.deadlineSeconds);
-}
-
-bool ReadJUnit(std::string_view text, Options& o) {
-    if (text.empty())
-        return false;
-    o.junit = std::string(text);
-    return true;
 }
 
 bool ReadBindAddress(std::string_view text, Options& o) {
@@ -69,10 +63,10 @@ struct ValueOption {
 const ValueOption kValueOptions[] = {
     {"--port", "a port number from 1 to 65535", ReadPort},
     {"--anti-idle", "a number of seconds from 1 to 2147483", ReadAntiIdle},
-    {"--transcript", "a file name", ReadTranscript},
+    {"--transcript", "a file name", ReadFileName<&Options::transcript>},
     {"--bind", "an IPv4 address such as 127.0.0.1", ReadBindAddress},
     {"--deadline", "a number of seconds from 1 to 2147483", ReadDeadline},
-    {"--junit", "a file name", ReadJUnit},
+    {"--junit", "a file name", ReadFileName<&Options::junit>},
 };
 
 ParsedOptions Invalid(std::string error) {
