@@ -127,6 +127,9 @@ SCRIPT_LINE = {
     "channel": b"/chann Lobby", "info": b"/i 100% %s", "error": b"/er oops", "run": b"/r 0 next.scr",
     "exec": b"/ex 2 next.scr", "sleep": b"/s 500", "unban": b"/un x", "raw": b"1005 TALK x 0010 \"y\"",
     "comment": b"# note", "malformed": b"/s500", "unknown": b"/zzz 1",
+    "op_kick": b"/op Kick Bob op spamming", "op_channel": b"/op channel The Void",
+    "op_raw": b"/op Raw 2000 NULL", "op_count": b"/op User count", "op_box": b"/op Multi-channel off",
+    "op_dropped": b"/op Talk Bob 0", "op_unknown": b"/op Shout x",
 }
 
 

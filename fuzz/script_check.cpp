@@ -3,6 +3,8 @@
 #include "fuzz_check.h"
 #include "known_text.h"
 
+#include "commands/operator/events.h"
+#include "commands/operator/operator_input.h"
 #include "commands/script/interpreter.h"
 #include "core/format.h"
 #include "protocol/line_formats.h"
@@ -16,20 +18,34 @@ namespace {
 
 // The lines script commands send.
 const std::vector<std::string_view> kScriptLines = {
+    kInfoFormat,     kErrorFormat,
+    kChannelFormat,  kUserFormat,
+    kJoinFormat,     kLeaveFormat,
+    kTalkFormat,     kWhisperFromFormat,
+    kEmoteFormat,    kUserFlagsFormat,
+    kBannedSentence, kBannedWithoutReasonSentence,
+    kKickedSentence, kKickedWithoutReasonSentence,
+};
+
+// The lines the operator's events send, besides a raw line, which is sent
+// as written.
+const std::vector<std::string_view> kOperatorLines = {
     kInfoFormat,
     kErrorFormat,
     kChannelFormat,
-    kUserFormat,
     kJoinFormat,
     kLeaveFormat,
     kTalkFormat,
     kWhisperFromFormat,
     kEmoteFormat,
     kUserFlagsFormat,
-    kBannedSentence,
-    kBannedWithoutReasonSentence,
-    kKickedSentence,
-    kKickedWithoutReasonSentence,
+    kKickedFormat,
+    kKickedWithoutReasonFormat,
+    kBannedFormat,
+    kBannedWithoutReasonFormat,
+    kUnbannedFormat,
+    kUserCountFormat,
+    kTimeLine,
 };
 
 // A command named by its first letters ("/t", "/talk").
@@ -104,6 +120,18 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     if (first >= '0' && first <= '9') {
         FUZZ_CHECK(sent == original + "\r\n");
         FUZZ_CHECK(world.window.eventLog.lines.back() == original.substr(0, kMaxLogLine));
+    } else if (IsWholeCommand(original, "op")) {
+        // An operator's event: a raw one is sent as written, a boot sends
+        // its information line and the leave line, every other one line.
+        const OperatorLine op = ParseOperatorLine(AfterSpace(original));
+        const bool raw = op.kind == OperatorLine::Event && op.event->label == "Raw";
+        if (raw && !op.text.empty() && op.text[0] >= '0' && op.text[0] <= '9')
+            FUZZ_CHECK(sent == Cut(op.text, kLineLimit) + "\r\n");
+        else
+            FUZZ_CHECK_SAYING(IsLinesOf(sent, kOperatorLines, 2, true),
+                              "line " + EscapeBytes(original) + " sent " + EscapeBytes(sent));
+        if (IsValidUtf8(original))
+            FUZZ_CHECK(IsValidUtf8(sent));
     } else if (first == '/') {
         FUZZ_CHECK_SAYING(IsLinesOf(sent, kScriptLines, 1, true),
                           "line " + EscapeBytes(original) + " sent " + EscapeBytes(sent));
@@ -116,7 +144,11 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     }
 
     CheckWindow(ctx);
-    if (IsCommand(original, "chann") && original.find(' ') != std::string::npos) {
+    const OperatorLine op =
+        IsWholeCommand(original, "op") ? ParseOperatorLine(AfterSpace(original)) : OperatorLine{};
+    const bool opChannel =
+        op.kind == OperatorLine::Event && op.event->label == "Channel" && !op.text.empty();
+    if ((IsCommand(original, "chann") && original.find(' ') != std::string::npos) || opChannel) {
         FUZZ_CHECK(std::ssize(ctx.roster) == 1 && ctx.reportedUserCount == usersBefore);
     } else {
         // Only a channel change sets the roster apart from the count.

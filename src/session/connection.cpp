@@ -129,7 +129,8 @@ void GreetBot(Context& ctx) {
 }
 
 void DisconnectBot(Context& ctx) {
-    if (ctx.loginState == LoginState::LoggedIn && ctx.antiIdleTimer != nullptr)
+    const bool wasLoggedIn = ctx.loginState == LoginState::LoggedIn;
+    if (wasLoggedIn && ctx.antiIdleTimer != nullptr)
         ctx.antiIdleTimer->stop();
     ctx.net->close(ctx.botSocket);
     ctx.botSocket = INVALID_SOCKET;
@@ -144,6 +145,8 @@ void DisconnectBot(Context& ctx) {
     ctx.reportedUserCount = 0;
     // No answer can come any more.
     ctx.checks.failWaiting(ctx, CheckEnd::BotGone);
+    if (wasLoggedIn && ctx.recorder != nullptr)
+        ctx.recorder->botLeft();
 }
 
 } // namespace robotenv

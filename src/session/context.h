@@ -12,6 +12,7 @@
 #include "protocol/login_state.h"
 #include "protocol/receive_buffer.h"
 #include "session/checks.h"
+#include "session/recorder.h"
 #include "session/roster.h"
 #include "session/script_errors.h"
 
@@ -69,6 +70,8 @@ struct Context {
     Net* net = nullptr;
     ScriptStarter* scripts = nullptr;
     BotLineLog* botLines = nullptr;
+    // Set while the session may be recorded.
+    SessionRecorder* recorder = nullptr;
     EventLoop* eventLoop = nullptr;
     CommandHooks commands;
 

@@ -237,6 +237,8 @@ int AnswerBotLine(Context& ctx, char* line) {
     const std::string_view text(line);
     if (ctx.botLines != nullptr)
         ctx.botLines->append(text);
+    if (ctx.recorder != nullptr)
+        ctx.recorder->botLine(text);
     ctx.checks.hear(text);
     if (ctx.debug)
         Log(ctx, "DEBUG: Line completed -- parsing");

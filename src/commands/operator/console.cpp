@@ -42,6 +42,21 @@ void SayDropped(Context& ctx, const OperatorEvent& event) {
                                 ": nothing was sent");
 }
 
+// The text the event reads: the first line of what was typed, or none.
+std::string EventText(const OperatorEvent& event, std::string_view typed) {
+    return std::string(event.readsText() ? FirstLine(typed) : std::string_view());
+}
+
+// Logs and sends what the event left in the line buffer, as it asked.
+void Emit(Context& ctx, Ending ending) {
+    if (ending != Ending::Common)
+        return;
+    Log(ctx, ctx.lineBuffer);
+    // Only protocol lines go to the bot; other raw text is a note in the log.
+    if (!ctx.lineBuffer.empty() && std::isdigit(static_cast<unsigned char>(ctx.lineBuffer[0])))
+        Transmit(ctx, ctx.lineBuffer);
+}
+
 void Finish(Context& ctx, const OperatorEvent& event, Ending ending) {
     if (ending == Ending::Keep) {
         SayDropped(ctx, event);
@@ -52,12 +67,7 @@ void Finish(Context& ctx, const OperatorEvent& event, Ending ending) {
         ctx.controls.statusBar->clear();
     if (ending == Ending::Done)
         return;
-    if (ending == Ending::Common) {
-        Log(ctx, ctx.lineBuffer);
-        // Only protocol lines go to the bot; other raw text is a note in the log.
-        if (!ctx.lineBuffer.empty() && std::isdigit(static_cast<unsigned char>(ctx.lineBuffer[0])))
-            Transmit(ctx, ctx.lineBuffer);
-    }
+    Emit(ctx, ending);
     ctx.controls.edit->setText("");
 }
 
@@ -81,8 +91,17 @@ void FillCommandList(Context& ctx) {
 }
 
 void PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed) {
-    const std::string text(event.readsText() ? FirstLine(typed) : std::string_view());
-    Finish(ctx, event, event.perform(ctx, text));
+    const std::string text = EventText(event, typed);
+    const Ending ending = event.perform(ctx, text);
+    Finish(ctx, event, ending);
+    if (ending != Ending::Keep && ctx.recorder != nullptr)
+        ctx.recorder->operatorEvent(event.label, text);
+}
+
+bool PlayOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view text) {
+    const Ending ending = event.perform(ctx, EventText(event, text));
+    Emit(ctx, ending);
+    return ending != Ending::Keep;
 }
 
 std::string_view ExpectedText(const Context& ctx) {

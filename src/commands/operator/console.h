@@ -32,4 +32,10 @@ std::string_view ExpectedText(const Context& ctx);
 // its first line counts, as the edit line holds one line.
 void PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed);
 
+// Performs `event` with `text` for a script: the same lines logged and sent
+// and the same roster change as from the console, while the operator's edit
+// line and status bar are left alone and nothing is recorded. False when the
+// event was dropped for a missing field.
+bool PlayOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view text);
+
 } // namespace robotenv

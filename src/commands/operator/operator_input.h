@@ -10,6 +10,10 @@ namespace robotenv {
 struct Context;
 struct OperatorEvent;
 
+// The check box as a line names it: "Multi-channel on" or "Multi-channel off".
+inline constexpr std::string_view kMultiChannel = "Multi-channel";
+inline constexpr std::string_view kOn = "on";
+inline constexpr std::string_view kOff = "off";
 inline constexpr std::string_view kMultiChannelOn = "Multi-channel on";
 inline constexpr std::string_view kMultiChannelOff = "Multi-channel off";
 
@@ -24,6 +28,12 @@ struct OperatorLine {
 // A line begins with an event's label, letter case ignored; one space ends the
 // label and the rest of the line, exactly as it stands, is the text.
 OperatorLine ParseOperatorLine(std::string_view line);
+
+// The operator ticks (or unticks) the "Multi-channel" box from a line.
+void SetMultiChannel(Context& ctx, bool on);
+// The operator has ticked or unticked the box, by a line or in the window:
+// a recording hears of it.
+void OperatorTickedMultiChannel(Context& ctx, bool on);
 
 // Carries the line out. Returns an empty text when it was taken or was
 // empty, else a one-line hint for the operator.

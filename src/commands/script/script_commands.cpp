@@ -2,6 +2,7 @@
 
 #include "commands/script/flow.h"
 #include "commands/script/interpreter.h"
+#include "commands/script/operator_play.h"
 #include "commands/script/scenario.h"
 #include "commands/script/user_events.h"
 #include "core/format.h"
@@ -17,7 +18,7 @@ bool Unban(ScriptCommandLine&) {
 
 } // namespace
 
-const std::array<ScriptCommand, 18> kScriptCommands = {{
+const std::array<ScriptCommand, 19> kScriptCommands = {{
     {"await", true, false, ScriptAwait},
     {"b", false, false, ScriptBan},
     {"chang", false, false, ScriptChangeState},
@@ -29,6 +30,7 @@ const std::array<ScriptCommand, 18> kScriptCommands = {{
     {"j", false, false, ScriptJoin},
     {"k", false, false, ScriptKick},
     {"l", false, false, ScriptLeave},
+    {"op", true, false, ScriptOperatorEvent},
     {"quit", true, true, ScriptQuit},
     {"r", false, false, ScriptRun},
     {"s", false, false, ScriptSleep},

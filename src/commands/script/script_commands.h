@@ -24,7 +24,7 @@ struct ScriptCommand {
 };
 
 // No keyword begins another, so at most one row matches a command word.
-extern const std::array<ScriptCommand, 18> kScriptCommands;
+extern const std::array<ScriptCommand, 19> kScriptCommands;
 
 // The row that `text`, a command line after its "/", names (letter case
 // ignored), or none. The command word ends at the first space.

@@ -1,0 +1,68 @@
+#include "commands/script/operator_play.h"
+
+#include "commands/operator/console.h"
+#include "commands/operator/events.h"
+#include "commands/operator/operator_input.h"
+#include "commands/script/script_error.h"
+#include "platform/memory_controls.h"
+#include "session/context.h"
+
+namespace robotenv {
+
+namespace {
+
+// Whether the event would be taken with `text` rather than dropped for a
+// missing field, found by playing it on a server of its own that nobody sees.
+bool WouldBeTaken(const OperatorEvent& event, std::string_view text) {
+    MemoryWindow window;
+    Context scratch;
+    scratch.controls = window.handles();
+    return PlayOperatorEvent(scratch, event, text);
+}
+
+void ReportDropped(ScriptCommandLine& cmd, const OperatorEvent& event) {
+    ReportScriptError(cmd.ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+                      "%.*s needs %.*s: nothing was sent", static_cast<int>(event.label.size()),
+                      event.label.data(), static_cast<int>(event.fields.size()),
+                      event.fields.data());
+}
+
+// The operator can give no event while no bot is connected; nor can a script.
+void ReportNoBot(ScriptCommandLine& cmd) {
+    ReportScriptError(cmd.ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+                      "no bot is connected: \"%.200s\" is dropped", cmd.line);
+}
+
+} // namespace
+
+bool ScriptOperatorEvent(ScriptCommandLine& cmd) {
+    Context& ctx = cmd.ctx;
+    const OperatorLine parsed = ParseOperatorLine(cmd.args);
+    const bool botConnected = ctx.botSocket != INVALID_SOCKET;
+    switch (parsed.kind) {
+    case OperatorLine::Unknown:
+        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+                          "no operator event \"%.200s\"", cmd.args);
+        break;
+    case OperatorLine::MultiChannelOn:
+    case OperatorLine::MultiChannelOff:
+        if (!botConnected)
+            ReportNoBot(cmd);
+        else
+            ctx.controls.multiChannel->setChecked(parsed.kind == OperatorLine::MultiChannelOn);
+        break;
+    case OperatorLine::Event:
+        // Without a bot a dropped event is still told apart, so that a check
+        // of the file finds it.
+        if (!botConnected && !WouldBeTaken(*parsed.event, parsed.text))
+            ReportDropped(cmd, *parsed.event);
+        else if (!botConnected)
+            ReportNoBot(cmd);
+        else if (!PlayOperatorEvent(ctx, *parsed.event, parsed.text))
+            ReportDropped(cmd, *parsed.event);
+        break;
+    }
+    return true;
+}
+
+} // namespace robotenv
