@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace robotenv {
 
@@ -32,6 +34,46 @@ FileRead ReadWholeFile(const std::string& path, std::size_t limit, std::string& 
     if (failed)
         text.clear();
     return FileRead::Done;
+}
+
+namespace {
+
+class PosixLineFile : public LineFile {
+  public:
+    explicit PosixLineFile(int fd) : fd_(fd) {}
+    ~PosixLineFile() override { ::close(fd_); }
+    PosixLineFile(const PosixLineFile&) = delete;
+    PosixLineFile& operator=(const PosixLineFile&) = delete;
+
+    bool writeLine(std::string_view line) override {
+        std::string whole(line);
+        whole += '\n';
+        // One write per line, without a buffer of our own in between.
+        std::size_t done = 0;
+        while (done < whole.size()) {
+            const ssize_t n = ::write(fd_, whole.data() + done, whole.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+};
+
+} // namespace
+
+std::unique_ptr<LineFile> CreateLineFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<PosixLineFile>(fd);
 }
 
 } // namespace robotenv

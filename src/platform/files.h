@@ -1,8 +1,10 @@
-// Reading a script file.
+// Reading a script file, and writing a file a line at a time.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace robotenv {
 
@@ -14,5 +16,18 @@ enum class FileRead { Done, Unopened, TooLarge };
 // left empty.
 FileRead ReadWholeFile(const std::string& path, std::size_t limit, std::string& text,
                        std::string& error);
+
+// A text file written a line at a time. Each line is handed to the system as
+// it is written, so that what was written survives the process being killed.
+class LineFile {
+  public:
+    virtual ~LineFile() = default;
+    // Writes the line and its LF; false when it could not be written whole.
+    virtual bool writeLine(std::string_view line) = 0;
+};
+
+// Creates the file anew, or empties it. None when it cannot be opened:
+// `error` then holds the system's description of why.
+std::unique_ptr<LineFile> CreateLineFile(const std::string& path, std::string& error);
 
 } // namespace robotenv

@@ -1,0 +1,63 @@
+// Records a live session as a scenario that replays it: the operator's events
+// as "/op" lines, the pauses between them, and the bot's lines as checks.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "session/recorder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+
+struct Context;
+
+// What a recording writes, for the bot's answers and its login; a replay
+// that waits longer than these has found a fault in the bot.
+inline constexpr int kRecordedLoginWaitMs = 10000;
+inline constexpr int kRecordedLineWaitMs = 5000;
+
+class SessionRecording : public SessionRecorder {
+  public:
+    // Hears the session of `ctx` from now until it is destroyed.
+    SessionRecording(Context& ctx, const Clock& clock);
+    // Stops a recording still going, as stop() does.
+    ~SessionRecording() override;
+    SessionRecording(const SessionRecording&) = delete;
+    SessionRecording& operator=(const SessionRecording&) = delete;
+
+    // Records into `file`, named `name` in what the log says; a recording
+    // already going is stopped first. The scenario begins at once when a bot
+    // is logged in, else at the next login.
+    void start(std::unique_ptr<LineFile> file, const std::string& name);
+    // Ends the scenario with "/quit" and closes the file; nothing when no
+    // recording is going.
+    void stop();
+    bool recording() const { return file_ != nullptr; }
+
+    void botLoggedIn() override;
+    void botLeft() override;
+    void botLine(std::string_view line) override;
+    void operatorEvent(std::string_view label, std::string_view text) override;
+
+  private:
+    void begin();
+    // Writes the time since the last point the replay waits for as a sleep.
+    void writePause();
+    void write(const std::string& line);
+
+    Context& ctx_;
+    const Clock& clock_;
+    std::unique_ptr<LineFile> file_;
+    std::string name_;
+    // Whether the scenario has begun with a bot's login.
+    bool begun_ = false;
+    // The moment the replay is at after the last line written: a bot's line
+    // or login that it waited for, or the end of the last sleep.
+    std::int64_t replayedUntilMs_ = 0;
+};
+
+} // namespace robotenv

@@ -1,0 +1,184 @@
+#include "commands/recording/session_recording.h"
+
+#include "commands/operator/operator_input.h"
+#include "commands/script/line_assembly.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace robotenv::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct FakeClock : Clock {
+    std::int64_t ms = 1000;
+    std::int64_t nowMs() const override { return ms; }
+    std::string dateText() const override { return "2026-12-16 17:20:05 UTC"; }
+};
+
+// Keeps what was written where the test can read it after the file is gone.
+struct FakeLineFile : LineFile {
+    Lines& lines;
+    int failAfter;
+    FakeLineFile(Lines& into, int writable) : lines(into), failAfter(writable) {}
+    bool writeLine(std::string_view line) override {
+        if (failAfter-- == 0)
+            return false;
+        lines.emplace_back(line);
+        return true;
+    }
+};
+
+const std::string kHeader = "# Recorded on 2026-12-16 17:20:05 UTC by " + std::string(kAppName);
+
+struct Recorded {
+    World w;
+    FakeClock clock;
+    Lines file;
+    SessionRecording recording{w.ctx, clock};
+    FakeBot bot{w};
+
+    void start(int writable = -1) {
+        recording.start(std::make_unique<FakeLineFile>(file, writable), "scene.txt");
+    }
+    void operatorTypes(const std::string& line) { EXPECT_EQ(HandleOperatorLine(w.ctx, line), ""); }
+    void botSays(const std::string& line) { bot.send(line + "\r\n"); }
+    void after(int ms) { clock.ms += ms; }
+};
+
+// The scenario of a whole session, the bot's name and password nowhere in it.
+TEST(SessionRecording, WritesTheSessionAsAScenario) {
+    Recorded r;
+    r.start();
+    r.operatorTypes("Information before the login");
+    r.after(700);
+    r.bot.logIn("Pinger");
+    r.after(1234);
+    r.operatorTypes("Join Alice 0 CHAT");
+    r.after(5);
+    r.operatorTypes("Talk Alice 0 !ping");
+    r.after(80);
+    r.botSays("pong");
+    r.after(300);
+    r.botSays("/whoami");
+    r.after(20);
+    r.operatorTypes("Multi-channel off");
+    r.after(25);
+    r.operatorTypes("Time");
+    r.after(44);
+    r.operatorTypes("Leave Alice");
+    r.recording.stop();
+    EXPECT_EQ(r.file, Lines({
+                          kHeader,
+                          "/awaitlogin 10000",
+                          "/s 1230",
+                          "/op Join Alice 0 CHAT",
+                          "/op Talk Alice 0 !ping",
+                          "/awaitline 5000 pong",
+                          "/awaitline 5000 /whoami",
+                          // 20 ms and 25 ms are too short; with 44 ms they are 89.
+                          "/op Multi-channel off",
+                          "/op Time",
+                          "/s 90",
+                          "/op Leave Alice",
+                          "/quit",
+                      }));
+    EXPECT_FALSE(r.recording.recording());
+}
+
+TEST(SessionRecording, ABotAlreadyLoggedInBeginsTheScenarioAtOnce) {
+    Recorded r;
+    r.bot.logIn("Pinger");
+    r.operatorTypes("Multi-channel off");
+    r.start();
+    r.after(60);
+    r.botSays("hi");
+    r.bot.hangUp();
+    r.recording.stop();
+    // A second stop writes nothing more.
+    r.recording.stop();
+    EXPECT_EQ(r.file, Lines({kHeader, "/awaitlogin 10000", "/op Multi-channel off",
+                             "/awaitline 5000 hi", "/awaitclose 5000", "/quit"}));
+}
+
+TEST(SessionRecording, WithoutALoginTheScenarioSaysSo) {
+    Recorded r;
+    r.start();
+    r.operatorTypes("Information nobody hears this");
+    r.recording.stop();
+    EXPECT_EQ(r.file, Lines({kHeader, "# No bot logged in while this was recorded.", "/quit"}));
+}
+
+TEST(SessionRecording, AFileThatFailsEndsTheRecording) {
+    Recorded r;
+    r.bot.logIn("Pinger");
+    r.start(2);
+    r.operatorTypes("Time");
+    EXPECT_FALSE(r.recording.recording());
+    EXPECT_EQ(r.w.log().back(), "Recording to scene.txt stopped: the file cannot be written");
+    r.recording.stop();
+    EXPECT_EQ(r.file, Lines({kHeader, "/awaitlogin 10000"}));
+}
+
+// What each line's assembly gives back is the line as it was meant.
+struct Assembled {
+    std::string typed; // the operator's line, or the bot's with a "bot: " in front
+    std::string meant; // the recorded line after its assembly
+    std::string written;
+};
+
+TEST(SessionRecording, TextsComeBackByteForByte) {
+    const std::string longRaw = "2000 " + std::string(249, 'r');
+    const std::string longTalk = "Bob 0 " + std::string(248, 't');
+    const std::string longBotLine(300, 'b');
+    const Assembled cases[] = {
+        {"Talk Bob 0 costs $5 or $users", "/op Talk Bob 0 costs $5 or $users",
+         "/op Talk Bob 0 costs \\$5 or \\$users"},
+        {"Raw C:\\dir\\n", "/op Raw C:\\dir\\n", "/op Raw C:\\\\dir\\\\n"},
+        {"Information # not a comment", "/op Information # not a comment",
+         "/op Information # not a comment"},
+        {"Talk Bob 0   three  blanks  ", "/op Talk Bob 0   three  blanks  ",
+         "/op Talk Bob 0   three  blanks \\ "},
+        {"Information ", "/op Information", "/op Information"},
+        {"Raw " + longRaw, longRaw, longRaw},
+        {"bot: a $botname \\ #", "/awaitline 5000 a $botname \\ #",
+         "/awaitline 5000 a \\$botname \\\\ #"},
+        {"bot: trailing ", "/awaitline 5000 trailing ", "/awaitline 5000 trailing\\ "},
+        {"bot: " + longBotLine, "/await 5000 " + longBotLine.substr(0, 244),
+         "/await 5000 " + longBotLine.substr(0, 244)},
+    };
+    for (const Assembled& c : cases) {
+        Recorded r;
+        r.bot.logIn("Pinger");
+        r.start();
+        if (c.typed.rfind("bot: ", 0) == 0)
+            r.botSays(c.typed.substr(5));
+        else
+            r.operatorTypes(c.typed);
+        ASSERT_EQ(r.file.size(), 3u) << c.typed;
+        EXPECT_EQ(r.file[2], c.written) << c.typed;
+        LineAssembler assembler(r.file[2]);
+        std::string line;
+        ASSERT_TRUE(assembler.next(line, [](ScriptVariable) { return std::string("X"); }));
+        EXPECT_EQ(line, c.meant) << c.typed;
+        EXPECT_FALSE(assembler.cut()) << c.typed;
+    }
+
+    // A text no script line holds makes the replay fail where it stood.
+    Recorded r;
+    r.bot.logIn("Pinger");
+    r.start();
+    r.operatorTypes("Talk " + longTalk);
+    EXPECT_EQ(r.file, Lines({kHeader, "/awaitlogin 10000",
+                             "# The next event's text is longer than a script line holds: it "
+                             "cannot be replayed.",
+                             "/op (text too long to replay: Talk)"}));
+}
+
+} // namespace
+} // namespace robotenv::test
