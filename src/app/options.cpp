@@ -67,6 +67,7 @@ const ValueOption kValueOptions[] = {
     {"--bind", "an IPv4 address such as 127.0.0.1", ReadBindAddress},
     {"--deadline", "a number of seconds from 1 to 2147483", ReadDeadline},
     {"--junit", "a file name", ReadFileName<&Options::junit>},
+    {"--record", "a file name", ReadFileName<&Options::record>},
 };
 
 ParsedOptions Invalid(std::string error) {
@@ -210,6 +211,9 @@ std::string Usage(std::string_view program) {
            "      --deadline SECS  end a scenario still running SECS seconds after the\n"
            "                       start: waiting checks fail, exit status 1\n"
            "      --junit FILE     write a JUnit XML report of the checks to FILE at the end\n"
+           "      --record FILE    record the session from the bot's login as a scenario\n"
+           "                       that replays it: the operator's events as \"/op\" lines,\n"
+           "                       the pauses, and the bot's lines as checks\n"
            "      --check FILE...  report the lines of script files that would fail, as\n"
            "                       FILE:LINE: message, without starting a server\n"
            "      --help           show this help and exit (also -h, -help and -?)\n"
@@ -221,13 +225,15 @@ std::string Usage(std::string_view program) {
            "\n"
            "Scripts may check the bot's answers (\"/await MS TEXT\") and end the server\n"
            "(\"/quit\") with the verdict: status 0 when no check failed and no script\n"
-           "line went wrong, else 1.\n"
+           "line went wrong, else 1. \"/op LABEL TEXT\" gives an operator event as the\n"
+           "console does, e.g. \"/op Kick Bob Alice\" or \"/op Multi-channel off\".\n"
            "\n"
            "Only one server runs per port: starting another brings the first one's\n"
            "window to the front (headless, the second one ends with status 1).\n"
            "Exit status: 0 normally, 1 when the port cannot be opened or is served\n"
            "already (headless), when the scenario failed or its deadline came, 2 for a\n"
-           "bad option, or a transcript or login script that cannot be opened.\n"
+           "bad option, or a transcript, recording or login script that cannot be\n"
+           "opened.\n"
            "With --check: 0 when no line would fail, 1 when one would, 2 on a usage\n"
            "error.\n";
 }

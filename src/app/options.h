@@ -26,6 +26,8 @@ struct Options {
     int deadlineSeconds = 0;
     // The file the JUnit report is written to at the end; none when empty.
     std::string junit;
+    // The file the session is recorded to as a scenario; none when empty.
+    std::string record;
     // For --check: the script files to check.
     std::vector<std::string> checkFiles;
 };

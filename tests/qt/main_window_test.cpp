@@ -154,6 +154,7 @@ class MainWindowTest : public QObject {
     void upAndDownRecallTheTextsEntered();
     void aDroppedEventIsSaidInTheStatusBar();
     void scriptsStartFromTheMenuAndFromADrop();
+    void theSessionIsRecordedFromTheMenu();
 };
 
 void MainWindowTest::captionsLabelsAndUserEntriesFitTheirControls() {
@@ -605,6 +606,49 @@ void MainWindowTest::scriptsStartFromTheMenuAndFromADrop() {
     QVERIFY(served.waitFor("2000 dropped here\r\n"));
     QVERIFY(served.waitFor("2000 menu done\r\n"));
     QTRY_COMPARE(window.runningScripts()->text(), QString("No script running"));
+}
+
+void MainWindowTest::theSessionIsRecordedFromTheMenu() {
+    QTemporaryDir dir;
+    const QString scene = dir.filePath("scene.txt");
+    ServedWindow served;
+    MainWindow& window = served.window;
+    QVERIFY(!window.stopRecordingAction()->isEnabled());
+
+    QTimer::singleShot(0, [&window, scene] {
+        auto* dialog = window.findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        dialog->selectFile(scene);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window.startRecordingAction()->trigger();
+    QCOMPARE(window.statusBar()->currentMessage(), "Recording to " + scene);
+    QVERIFY(window.stopRecordingAction()->isEnabled());
+
+    QVERIFY(served.logIn());
+    window.commandList()->setCurrentIndex(window.commandList()->findText("Join"));
+    window.edit()->setText("Alice 0 CHAT");
+    QTest::keyClick(window.edit(), Qt::Key_Return);
+    QVERIFY(served.waitFor("1002 JOIN Alice 0000 [CHAT]\r\n"));
+    window.multiChannel()->click();
+    served.send("pong\r\n");
+    QTRY_COMPARE(window.eventLog()->item(window.eventLog()->count() - 1)->text(),
+                 QString("Public Chat 1: <bot> pong"));
+
+    window.stopRecordingAction()->trigger();
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Recording stopped"));
+    QVERIFY(!window.stopRecordingAction()->isEnabled());
+
+    QFile file(scene);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    QVERIFY(lines.front().startsWith("# Recorded on "));
+    lines.removeFirst();
+    // The pauses depend on how fast the test ran.
+    lines.removeIf([](const QString& line) { return line.startsWith("/s "); });
+    QCOMPARE(lines, QStringList({"/awaitlogin 10000", "/op Join Alice 0 CHAT",
+                                 "/op Multi-channel off", "/awaitline 5000 pong", "/quit", ""}));
 }
 
 } // namespace robotenv

@@ -99,13 +99,21 @@ int RunApp(int argc, char** argv) {
                      options.junit.c_str(), error.c_str());
         return kExitBadOption;
     }
+    // So is a session that is to be recorded.
+    std::unique_ptr<LineFile> recordTo;
+    if (!options.record.empty() && (recordTo = CreateLineFile(options.record, error)) == nullptr) {
+        std::fprintf(stderr, "%s: cannot open recording file '%s': %s\n", program.c_str(),
+                     options.record.c_str(), error.c_str());
+        return kExitBadOption;
+    }
     Transcript* recording = options.transcript.empty() ? nullptr : &transcript;
     if (!options.headless && !DisplayAvailable()) {
         std::fprintf(stderr, "%s: no display can be opened; running headless\n", program.c_str());
-        return RunHeadless(argc, argv, options, instance, recording);
+        return RunHeadless(argc, argv, options, instance, recording, std::move(recordTo));
     }
-    return options.headless ? RunHeadless(argc, argv, options, instance, recording)
-                            : RunWindowed(argc, argv, options, instance, recording);
+    return options.headless
+               ? RunHeadless(argc, argv, options, instance, recording, std::move(recordTo))
+               : RunWindowed(argc, argv, options, instance, recording, std::move(recordTo));
 }
 
 } // namespace robotenv

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "app/options.h"
+#include "platform/files.h"
 
+#include <memory>
 #include <string>
 
 namespace robotenv {
@@ -19,10 +21,11 @@ class Transcript;
 // lines it writes to standard error.
 std::string ProgramName(const char* argv0);
 
-// `transcript` is open when the options name one, else null.
+// `transcript` is open when the options name one, else null; so is
+// `recording`, the file the session is recorded to.
 int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance,
-                Transcript* transcript);
+                Transcript* transcript, std::unique_ptr<LineFile> recording);
 int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance,
-                Transcript* transcript);
+                Transcript* transcript, std::unique_ptr<LineFile> recording);
 
 } // namespace robotenv

@@ -1,8 +1,11 @@
 #include "app/qt/front_ends.h"
+#include "app/qt/quit_signals.h"
 #include "app/qt/server.h"
 #include "app/startup.h"
 #include "commands/install.h"
 #include "commands/operator/operator_input.h"
+#include "commands/recording/session_recording.h"
+#include "platform/clock.h"
 #include "platform/memory_controls.h"
 #include "platform/stream_dialogs.h"
 #include "platform/stream_log_box.h"
@@ -20,7 +23,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace robotenv {
@@ -110,40 +112,6 @@ std::string ListenAddressText(uint32_t netOrderAddr) {
                       Octet(netOrderAddr, 2), Octet(netOrderAddr, 3));
 }
 
-// SIGINT and SIGTERM are taken from a descriptor rather than a handler. They
-// are blocked before any other thread exists, so that every thread started
-// later leaves them to it.
-sigset_t BlockQuitSignals() {
-    sigset_t quitSignals;
-    sigemptyset(&quitSignals);
-    sigaddset(&quitSignals, SIGINT);
-    sigaddset(&quitSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
-    return quitSignals;
-}
-
-// Either signal ends the event loop, and with it the server, as any ordinary
-// end does.
-class QuitOnSignals {
-  public:
-    explicit QuitOnSignals(const sigset_t& quitSignals)
-        : fd_(::signalfd(-1, &quitSignals, SFD_NONBLOCK | SFD_CLOEXEC)),
-          notifier_(fd_, QSocketNotifier::Read) {
-        QObject::connect(&notifier_, &QSocketNotifier::activated,
-                         [] { QCoreApplication::exit(0); });
-    }
-    ~QuitOnSignals() {
-        notifier_.setEnabled(false);
-        ::close(fd_);
-    }
-    QuitOnSignals(const QuitOnSignals&) = delete;
-    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
-
-  private:
-    int fd_;
-    QSocketNotifier notifier_;
-};
-
 // Standard input as the operator's console, a line at a time. Its end leaves
 // the server running.
 class OperatorStdin {
@@ -194,7 +162,7 @@ class OperatorStdin {
 } // namespace
 
 int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance,
-                Transcript* transcript) {
+                Transcript* transcript, std::unique_ptr<LineFile> recordTo) {
     const auto started = std::chrono::steady_clock::now();
     const sigset_t quitSignals = BlockQuitSignals();
     QCoreApplication app(argc, argv);
@@ -211,6 +179,10 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     ctx.controls.statusBar = &statusBar;
     HeadlessDialogs dialogs(log);
     ctx.dialogs = &dialogs;
+    SystemClock clock;
+    SessionRecording recording(ctx, clock);
+    if (recordTo != nullptr)
+        recording.start(std::move(recordTo), options.record);
     Server server(ctx, instance, {}, transcript);
     // After the server's own flush, so a bot's answer goes out before the log
     // lines of the same turn are written.
@@ -228,6 +200,8 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     }
     OperatorStdin operatorInput(ctx, log);
     const int status = app.exec();
+    // However the server ends, a signal included, the scenario is closed.
+    recording.stop();
     std::string error;
     if (!WriteReport(ctx, options.junit, started, error))
         PrintError(log,

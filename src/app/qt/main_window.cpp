@@ -2,6 +2,7 @@
 
 #include "app/qt/window_metrics.h"
 #include "commands/operator/console.h"
+#include "commands/operator/operator_input.h"
 #include "commands/script/flow.h"
 #include "platform/qt/edit_history.h"
 #include "platform/qt/enter_key_filter.h"
@@ -62,7 +63,9 @@ MainWindow::MainWindow(Context& ctx)
       runScript_(new QAction("&Run script...", this)), history_(new EditHistory(edit_)),
       unit_(LayoutUnit(*multiChannel_, *commandList_)), editControl_(edit_),
       userListControl_(userList_), commandListControl_(commandList_), eventLogControl_(eventLog_),
-      multiChannelControl_(multiChannel_), statusControl_(statusBar()) {
+      multiChannelControl_(multiChannel_), statusControl_(statusBar()),
+      startRecording_(new QAction("Start &recording...", this)),
+      stopRecording_(new QAction("Sto&p recording", this)), recording_(ctx, clock_) {
     InitResources();
     setWindowTitle(kAppName);
     setWindowIcon(QIcon(":/robot.png"));
@@ -97,6 +100,19 @@ MainWindow::MainWindow(Context& ctx)
     QMenu* scripts = menuBar()->addMenu("&Script");
     scripts->addAction(runScript_);
     connect(runScript_, &QAction::triggered, this, &MainWindow::chooseScript);
+
+    QMenu* session = menuBar()->addMenu("S&ession");
+    session->addAction(startRecording_);
+    session->addAction(stopRecording_);
+    connect(startRecording_, &QAction::triggered, this, &MainWindow::chooseRecordingFile);
+    connect(stopRecording_, &QAction::triggered, this, &MainWindow::stopRecording);
+    // A recording can also end by itself, when its file fails.
+    connect(session, &QMenu::aboutToShow, this, &MainWindow::showRecordingState);
+    showRecordingState();
+    // Only the operator's own clicks: the console ticks the box itself when a
+    // bot connects.
+    connect(multiChannel_, &QCheckBox::clicked, this,
+            [this](bool on) { OperatorTickedMultiChannel(ctx_, on); });
 
     ctx.controls.edit = &editControl_;
     ctx.controls.userList = &userListControl_;
@@ -184,6 +200,37 @@ void MainWindow::startScript(const QString& fileName) {
     const QByteArray name = QFile::encodeName(fileName);
     RunScriptForOperator(ctx_,
                          std::string(name.constData(), static_cast<std::size_t>(name.size())));
+}
+
+void MainWindow::chooseRecordingFile() {
+    QFileDialog dialog(this, "Record the session");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("txt");
+    dialog.setNameFilters({"Scripts (*.txt)", "All files (*)"});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QByteArray encoded = QFile::encodeName(dialog.selectedFiles().front());
+    const std::string name(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    std::string error;
+    std::unique_ptr<LineFile> file = CreateLineFile(name, error);
+    if (file == nullptr) {
+        statusControl_.say("Unable to record to " + name + ": " + error);
+        return;
+    }
+    recording_.start(std::move(file), name);
+    statusControl_.say("Recording to " + name);
+    showRecordingState();
+}
+
+void MainWindow::stopRecording() {
+    recording_.stop();
+    statusControl_.say("Recording stopped");
+    showRecordingState();
+}
+
+void MainWindow::showRecordingState() {
+    stopRecording_->setEnabled(recording_.recording());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

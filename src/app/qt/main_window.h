@@ -1,8 +1,11 @@
 // The server's one window: the event log, the user list, the "Multi-channel"
 // check box, the command list and the edit line, laid out in units of the
-// window font's character width; a menu that starts scripts, and a status bar.
+// window font's character width; a menu that starts scripts, one that records
+// the session, and a status bar.
 #pragma once
 
+#include "commands/recording/session_recording.h"
+#include "platform/clock.h"
 #include "platform/qt/choice_combo_box.h"
 #include "platform/qt/qt_controls.h"
 
@@ -39,6 +42,9 @@ class MainWindow : public QMainWindow {
     ChoiceComboBox* commandList() const { return commandList_; }
     QCheckBox* multiChannel() const { return multiChannel_; }
     QAction* runScriptAction() const { return runScript_; }
+    QAction* startRecordingAction() const { return startRecording_; }
+    QAction* stopRecordingAction() const { return stopRecording_; }
+    SessionRecording& recording() { return recording_; }
     QLabel* runningScripts() const { return statusControl_.runningScripts(); }
 
   protected:
@@ -55,6 +61,9 @@ class MainWindow : public QMainWindow {
     void layOut();
     void chooseScript();
     void startScript(const QString& fileName);
+    void chooseRecordingFile();
+    void stopRecording();
+    void showRecordingState();
 
     Context& ctx_;
     QLineEdit* edit_;
@@ -71,6 +80,11 @@ class MainWindow : public QMainWindow {
     QtListBox eventLogControl_;
     QtCheckBox multiChannelControl_;
     QtStatusBar statusControl_;
+    QAction* startRecording_;
+    QAction* stopRecording_;
+    SystemClock clock_;
+    // Last, so that it is stopped while the controls it logs to are there.
+    SessionRecording recording_;
 };
 
 } // namespace robotenv

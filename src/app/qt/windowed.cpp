@@ -1,5 +1,6 @@
 #include "app/qt/front_ends.h"
 #include "app/qt/main_window.h"
+#include "app/qt/quit_signals.h"
 #include "app/qt/server.h"
 #include "app/startup.h"
 #include "commands/install.h"
@@ -14,15 +15,19 @@
 namespace robotenv {
 
 int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& instance,
-                Transcript* transcript) {
+                Transcript* transcript, std::unique_ptr<LineFile> recordTo) {
     const auto started = std::chrono::steady_clock::now();
+    const sigset_t quitSignals = BlockQuitSignals();
     QApplication app(argc, argv);
+    QuitOnSignals quitOnSignals(quitSignals);
     Context ctx;
     InstallCommands(ctx);
     ApplyOptions(ctx, options);
     MainWindow window(ctx);
     QtDialogs dialogs(&window);
     ctx.dialogs = &dialogs;
+    if (recordTo != nullptr)
+        window.recording().start(std::move(recordTo), options.record);
     Server server(
         ctx, instance, [&window] { window.bringToFront(); }, transcript);
     // The window is never shown when the start fails, but the operator reads
@@ -42,6 +47,7 @@ int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& 
         return endAfterBoxes(1);
     window.showAtHome();
     const int status = app.exec();
+    window.recording().stop();
     std::string error;
     if (!WriteReport(ctx, options.junit, started, error))
         std::fprintf(stderr, "robotenv: cannot write JUnit report file '%s': %s\n",
