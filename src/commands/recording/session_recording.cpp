@@ -123,6 +123,12 @@ void SessionRecording::botLine(std::string_view line) {
 void SessionRecording::operatorEvent(std::string_view label, std::string_view text) {
     if (!recording() || !begun_)
         return;
+    // A replay gives its events once the bot has logged in; one given to a
+    // bot that has connected again but not yet logged in has no place there.
+    if (ctx_.loginState != LoginState::LoggedIn) {
+        write("# Left out, given before the bot logged in again: " + std::string(label));
+        return;
+    }
     writePause();
     const std::string line = OperatorLine(label, UpToZero(text));
     if (!line.empty()) {

@@ -106,6 +106,22 @@ TEST(SessionRecording, ABotAlreadyLoggedInBeginsTheScenarioAtOnce) {
                              "/awaitline 5000 hi", "/awaitclose 5000", "/quit"}));
 }
 
+TEST(SessionRecording, ABotThatComesBackIsAwaitedAgain) {
+    Recorded r;
+    r.bot.logIn("Pinger");
+    r.start();
+    r.bot.hangUp();
+    FakeBot again(r.w);
+    r.operatorTypes("Information too early");
+    again.logIn("Pinger");
+    r.after(70);
+    r.operatorTypes("Time");
+    r.recording.stop();
+    EXPECT_EQ(r.file, Lines({kHeader, "/awaitlogin 10000", "/awaitclose 5000",
+                             "# Left out, given before the bot logged in again: Information",
+                             "/awaitlogin 10000", "/s 70", "/op Time", "/quit"}));
+}
+
 TEST(SessionRecording, WithoutALoginTheScenarioSaysSo) {
     Recorded r;
     r.start();
