@@ -141,6 +141,15 @@ const CheckRun kCheckRuns[] = {
      "side.txt:5: Unable to open script gone.txt: No such file or directory\n",
      1,
      ""},
+    {"operator events: known labels with the fields they need",
+     {{"ops.txt", "/op Join Alice 0 CHAT\n/op change state Alice 12\n/op Multi-channel off\n"
+                  "/op User count\n/op Talk Alice 0\n/op Shout x\n/opp Time\n"}},
+     {"ops.txt"},
+     "ops.txt:5: Talk needs NAME FLAGS TEXT: nothing was sent\n"
+     "ops.txt:6: no operator event \"Shout x\"\n"
+     "ops.txt:7: unknown command \"/opp\" (did you mean /op?)\n",
+     1,
+     ""},
     {"a file that cannot be opened",
      {},
      {"nosuch.txt"},

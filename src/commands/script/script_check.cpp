@@ -143,8 +143,11 @@ std::vector<std::string> CloseCommands(std::string_view word) {
         const bool cutShort =
             word.size() < row.keyword.size() && StartsWithNoCase(row.keyword, word);
         // A whole word misspelt, or glued to what follows it ("/await2000").
+        // A short word is close to every other short word within two
+        // letters: half its length is as far as a slip goes.
+        const std::size_t slip = std::min<std::size_t>(2, row.keyword.size() / 2);
         const bool misspelt = row.wholeWord && (StartsWithNoCase(word, row.keyword) ||
-                                                EditDistance(word, row.keyword) <= 2);
+                                                EditDistance(word, row.keyword) <= slip);
         if (cutShort || misspelt)
             close.emplace_back(row.keyword);
     }
