@@ -45,24 +45,33 @@ class PosixLineFile : public LineFile {
     PosixLineFile(const PosixLineFile&) = delete;
     PosixLineFile& operator=(const PosixLineFile&) = delete;
 
-    bool writeLine(std::string_view line) override {
+    bool writeLine(std::string_view line, std::string_view closing) override {
         std::string whole(line);
         whole += '\n';
-        // One write per line, without a buffer of our own in between.
+        const std::size_t kept = whole.size();
+        whole.append(closing);
+        whole += '\n';
+        // One write, without a buffer of our own in between, over the last
+        // closing line.
         std::size_t done = 0;
         while (done < whole.size()) {
-            const ssize_t n = ::write(fd_, whole.data() + done, whole.size() - done);
+            const ssize_t n = ::pwrite(fd_, whole.data() + done, whole.size() - done,
+                                       static_cast<off_t>(end_ + done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 return false;
             done += static_cast<std::size_t>(n);
         }
-        return true;
+        end_ += kept;
+        // A shorter closing line than the last leaves none of it behind.
+        return ::ftruncate(fd_, static_cast<off_t>(end_ + closing.size() + 1)) == 0;
     }
 
   private:
     int fd_;
+    // Where the closing line begins.
+    std::size_t end_ = 0;
 };
 
 } // namespace

@@ -17,13 +17,16 @@ enum class FileRead { Done, Unopened, TooLarge };
 FileRead ReadWholeFile(const std::string& path, std::size_t limit, std::string& text,
                        std::string& error);
 
-// A text file written a line at a time. Each line is handed to the system as
-// it is written, so that what was written survives the process being killed.
+// A text file written a line at a time, which always ends with a closing
+// line. Each line is handed to the system as it is written, together with the
+// closing line after it, in one write over the closing line written before:
+// so the file, killed at any moment, holds every line so far and its close.
 class LineFile {
   public:
     virtual ~LineFile() = default;
-    // Writes the line and its LF; false when it could not be written whole.
-    virtual bool writeLine(std::string_view line) = 0;
+    // Writes the line and its LF, then `closing` and its LF; false when they
+    // could not be written whole.
+    virtual bool writeLine(std::string_view line, std::string_view closing) = 0;
 };
 
 // Creates the file anew, or empties it. None when it cannot be opened:

@@ -125,9 +125,9 @@ struct Recording : ::testing::Test {
     }
 };
 
-// Written as it goes, so that a server killed outright leaves the lines so
-// far; a signal's end closes it with "/quit". The password and the bot's
-// name are nowhere in it.
+// Written as it goes and closed with "/quit" after every line, so that a
+// server killed outright leaves a scenario of the lines so far. The password
+// and the bot's name are nowhere in it.
 TEST_F(Recording, TheFileIsWrittenAsTheSessionGoesAndEndsWithQuit) {
     const int port = FreePort();
     ServerProcess server(Args(port, {"--record", "scene.txt"}), dir.path.string());
@@ -144,7 +144,7 @@ TEST_F(Recording, TheFileIsWrittenAsTheSessionGoesAndEndsWithQuit) {
     ASSERT_TRUE(server.waitForLine("Public Chat 1: <Tester> pong"));
 
     const Lines expected = {"/awaitlogin 10000", "/op Join Alice 0 CHAT", "/op Talk Alice 0 !ping",
-                            "/awaitline 5000 pong"};
+                            "/awaitline 5000 pong", "/quit"};
     const Lines sofar = FileLines(dir / "scene.txt");
     EXPECT_EQ(EventsAndChecks(sofar), expected);
     ASSERT_FALSE(sofar.empty());
@@ -158,9 +158,7 @@ TEST_F(Recording, TheFileIsWrittenAsTheSessionGoesAndEndsWithQuit) {
     server.signal(SIGTERM);
     EXPECT_EQ(server.waitExit(), 0);
     const Lines scenario = FileLines(dir / "scene.txt");
-    Lines ended = expected;
-    ended.push_back("/quit");
-    EXPECT_EQ(EventsAndChecks(scenario), ended);
+    EXPECT_EQ(scenario, sofar);
     for (const std::string& line : scenario)
         EXPECT_TRUE(line.find("secret") == std::string::npos &&
                     line.find("Tester") == std::string::npos)

@@ -17,6 +17,8 @@ namespace {
 constexpr std::int64_t kShortestPauseMs = 50;
 constexpr std::int64_t kPauseStepMs = 10;
 
+constexpr std::string_view kQuit = "/quit";
+
 // The script language cannot hold a zero byte: the text is taken up to it.
 std::string_view UpToZero(std::string_view text) {
     return text.substr(0, text.find('\0'));
@@ -78,10 +80,10 @@ void SessionRecording::start(std::unique_ptr<LineFile> file, const std::string& 
 void SessionRecording::stop() {
     if (!recording())
         return;
-    // Without a login the scenario checks nothing; it says so.
+    // Without a login the scenario checks nothing; it says so. The file ends
+    // with its "/quit" already.
     if (!begun_)
         write("# No bot logged in while this was recorded.");
-    write("/quit");
     file_.reset();
     LogF(ctx_, "Recording to %s stopped", name_.c_str());
 }
@@ -155,7 +157,9 @@ void SessionRecording::write(const std::string& line) {
         return;
     // A line that can no longer be written ends the recording: a scenario
     // with a gap would replay another session than the one recorded.
-    if (!file_->writeLine(line)) {
+    // Each line goes in before the closing "/quit", which so ends the file
+    // whenever the server ends, killed outright too.
+    if (!file_->writeLine(line, kQuit)) {
         file_.reset();
         LogF(ctx_, "Recording to %s stopped: the file cannot be written", name_.c_str());
     }

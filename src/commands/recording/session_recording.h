@@ -33,8 +33,8 @@ class SessionRecording : public SessionRecorder {
     // already going is stopped first. The scenario begins at once when a bot
     // is logged in, else at the next login.
     void start(std::unique_ptr<LineFile> file, const std::string& name);
-    // Ends the scenario with "/quit" and closes the file; nothing when no
-    // recording is going.
+    // Closes the file, which ends with "/quit" (as it does after every line
+    // written); nothing when no recording is going.
     void stop();
     bool recording() const { return file_ != nullptr; }
 

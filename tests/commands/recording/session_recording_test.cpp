@@ -21,15 +21,19 @@ struct FakeClock : Clock {
     std::string dateText() const override { return "2026-12-16 17:20:05 UTC"; }
 };
 
-// Keeps what was written where the test can read it after the file is gone.
+// Keeps what the file holds where the test can read it after the file is
+// gone: the lines written and the closing line after them.
 struct FakeLineFile : LineFile {
-    Lines& lines;
+    Lines& content;
+    Lines written;
     int failAfter;
-    FakeLineFile(Lines& into, int writable) : lines(into), failAfter(writable) {}
-    bool writeLine(std::string_view line) override {
+    FakeLineFile(Lines& into, int writable) : content(into), failAfter(writable) {}
+    bool writeLine(std::string_view line, std::string_view closing) override {
         if (failAfter-- == 0)
             return false;
-        lines.emplace_back(line);
+        written.emplace_back(line);
+        content = written;
+        content.emplace_back(closing);
         return true;
     }
 };
@@ -138,7 +142,7 @@ TEST(SessionRecording, AFileThatFailsEndsTheRecording) {
     EXPECT_FALSE(r.recording.recording());
     EXPECT_EQ(r.w.log().back(), "Recording to scene.txt stopped: the file cannot be written");
     r.recording.stop();
-    EXPECT_EQ(r.file, Lines({kHeader, "/awaitlogin 10000"}));
+    EXPECT_EQ(r.file, Lines({kHeader, "/awaitlogin 10000", "/quit"}));
 }
 
 // What each line's assembly gives back is the line as it was meant.
@@ -176,7 +180,7 @@ TEST(SessionRecording, TextsComeBackByteForByte) {
             r.botSays(c.typed.substr(5));
         else
             r.operatorTypes(c.typed);
-        ASSERT_EQ(r.file.size(), 3u) << c.typed;
+        ASSERT_EQ(r.file.size(), 4u) << c.typed;
         EXPECT_EQ(r.file[2], c.written) << c.typed;
         LineAssembler assembler(r.file[2]);
         std::string line;
@@ -193,7 +197,7 @@ TEST(SessionRecording, TextsComeBackByteForByte) {
     EXPECT_EQ(r.file, Lines({kHeader, "/awaitlogin 10000",
                              "# The next event's text is longer than a script line holds: it "
                              "cannot be replayed.",
-                             "/op (text too long to replay: Talk)"}));
+                             "/op (text too long to replay: Talk)", "/quit"}));
 }
 
 } // namespace
