@@ -22,17 +22,22 @@ FileRead ReadWholeFile(const std::string& path, std::size_t limit, std::string& 
     text.clear();
     char piece[16 * 1024];
     std::size_t got = 0;
+    errno = 0;
     while (text.size() <= limit && (got = std::fread(piece, 1, sizeof piece, file)) > 0)
         text.append(piece, got);
-    const std::size_t n = text.size();
-    const bool failed = std::ferror(file) != 0;
+    const int readError = std::ferror(file) != 0 ? errno : 0;
     std::fclose(file);
-    if (n > limit) {
+    // A file that cannot be read (a directory, an I/O error) is no empty
+    // script: running nothing would let a scenario pass without a check.
+    if (readError != 0) {
+        text.clear();
+        error = std::strerror(readError);
+        return FileRead::Unopened;
+    }
+    if (text.size() > limit) {
         text.clear();
         return FileRead::TooLarge;
     }
-    if (failed)
-        text.clear();
     return FileRead::Done;
 }
 

@@ -167,12 +167,16 @@ TEST_F(Runner, TheTextEndsAtAZeroByte) {
     EXPECT_EQ(received(), "2000 A\r\n");
 }
 
-TEST_F(Runner, AnUnreadableFileRunsNothing) {
-    // A directory opens but cannot be read.
+TEST_F(Runner, AnUnreadableFileIsAnErrorNotAnEmptyScript) {
+    // A directory opens but cannot be read; taken for an empty script it
+    // would let a scenario pass without running a single check.
     RunScript(thread, dir.path.string(), 0);
     EXPECT_EQ(received(), "");
     EXPECT_TRUE(w.log().empty());
-    EXPECT_TRUE(w.dialogs.boxes.empty());
+    ASSERT_EQ(w.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(w.dialogs.boxes[0].text,
+              "Unable to open script " + dir.path.string() + ": Is a directory");
+    EXPECT_EQ(w.ctx.scriptErrors.count(), 1);
 }
 
 TEST_F(Runner, AnEmptyNameEndsAtOnce) {
