@@ -1,5 +1,5 @@
 // SIGINT and SIGTERM end the server as any ordinary end does: what it does at
-// its end (a recording's last line, the JUnit report) is done.
+// its end (the JUnit report, closing a recording) is done.
 #pragma once
 
 #include <QSocketNotifier>
