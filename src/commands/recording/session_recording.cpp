@@ -46,6 +46,9 @@ std::string OperatorLine(std::string_view label, std::string_view text) {
 }
 
 std::string AwaitedLine(std::string_view line) {
+    // A check needs a text to look for: the line is noted, not awaited.
+    if (line.empty())
+        return "# The bot sent an empty line here.";
     const std::string exact = FormatLine("/awaitline %d ", kRecordedLineWaitMs);
     if (Fits(exact, line))
         return exact + EscapeScriptText(line);

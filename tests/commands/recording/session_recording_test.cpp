@@ -169,6 +169,7 @@ TEST(SessionRecording, TextsComeBackByteForByte) {
         {"bot: a $botname \\ #", "/awaitline 5000 a $botname \\ #",
          "/awaitline 5000 a \\$botname \\\\ #"},
         {"bot: trailing ", "/awaitline 5000 trailing ", "/awaitline 5000 trailing\\ "},
+        {"bot: ", "# The bot sent an empty line here.", "# The bot sent an empty line here."},
         {"bot: " + longBotLine, "/await 5000 " + longBotLine.substr(0, 244),
          "/await 5000 " + longBotLine.substr(0, 244)},
     };
