@@ -1,6 +1,5 @@
 #include "commands/recording/session_recording.h"
 
-#include "commands/operator/events.h"
 #include "commands/script/escape.h"
 #include "commands/script/line_assembly.h"
 #include "core/format.h"
