@@ -127,6 +127,10 @@ SCRIPT_LINE = {
     "channel": b"/chann Lobby", "info": b"/i 100% %s", "error": b"/er oops", "run": b"/r 0 next.scr",
     "exec": b"/ex 2 next.scr", "sleep": b"/s 500", "unban": b"/un x", "raw": b"1005 TALK x 0010 \"y\"",
     "comment": b"# note", "malformed": b"/s500", "unknown": b"/zzz 1",
+    "await_line": b"/awaitline 100 pong", "await_pattern": b"/awaitre 100 ^p(o+)ng$",
+    "backtracking_pattern": b"/awaitre 0 (a*)*b", "bad_pattern": b"/awaitre 0 (x",
+    "refute": b"/refute 100 spam", "await_login": b"/awaitlogin 100",
+    "await_close": b"/awaitclose 100", "drop": b"/drop", "refute_is_no_run": b"/refute 0 next.scr",
 }
 
 
