@@ -222,7 +222,7 @@ std::string Usage(std::string_view program) {
            "and, after one space, the text for the edit line, e.g. \"Talk Bob 0 hello\".\n"
            "\"Multi-channel on\" and \"Multi-channel off\" tick and untick the check box.\n"
            "\n"
-           "Scripts may check the bot (each check passes within MS milliseconds):\n"
+           "Scripts may check the bot, each check for at most MS milliseconds:\n"
            "  /await MS TEXT       a line of the bot holds TEXT\n"
            "  /awaitline MS LINE   a line of the bot is LINE, whole\n"
            "  /awaitre MS PATTERN  a regular expression matches a line of the bot\n"
