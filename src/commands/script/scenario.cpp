@@ -61,7 +61,7 @@ void BeginLineCheck(ScriptCommandLine& cmd, CheckKind kind, int ms, const char* 
     cmd.await = BotLineAwait{ms, text, check, kind, std::move(pattern), from};
 }
 
-// The checks of a whole line and of a silence take their text as it is.
+// The checks whose text is compared as it stands: all but the pattern.
 template <CheckKind kind> bool ScriptLineCheck(ScriptCommandLine& cmd) {
     int ms = 0;
     if (const char* text = TimeAndText(cmd, ms))
