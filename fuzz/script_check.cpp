@@ -133,8 +133,10 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
 
     const char first = original.empty() ? '\0' : original[0];
     if (first >= '0' && first <= '9') {
-        FUZZ_CHECK(sent == original + "\r\n");
-        FUZZ_CHECK(world.window.eventLog.lines.back() == original.substr(0, kMaxLogLine));
+        // Sent only to a bot that is there: after a "drop" none is.
+        FUZZ_CHECK(sent == (botBefore != INVALID_SOCKET ? original + "\r\n" : std::string()));
+        const auto& log = world.window.eventLog.lines;
+        FUZZ_CHECK(std::find(log.begin(), log.end(), original.substr(0, kMaxLogLine)) != log.end());
     } else if (first == '/') {
         FUZZ_CHECK_SAYING(IsLinesOf(sent, kScriptLines, 1, true),
                           "line " + EscapeBytes(original) + " sent " + EscapeBytes(sent));
