@@ -143,15 +143,15 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
 void Checks::failWaiting(Context& ctx, CheckEnd how) {
     if (waiting_ == 0)
         return;
+    const bool botGone = how == CheckEnd::BotGone;
     std::vector<std::uint64_t> waiting;
     for (const Check& check : checks_)
-        if (check.waiting && !(how == CheckEnd::BotGone &&
-                               (check.kind == CheckKind::Login || check.kind == CheckKind::Close)))
+        if (check.waiting && !(botGone && OutlivesTheBot(check.kind)))
             waiting.push_back(check.id);
     for (std::uint64_t id : waiting)
         end(ctx, id, how);
-    if (ctx.botLines != nullptr && !waiting.empty())
-        ctx.botLines->abandonAwaits(waiting);
+    if (ctx.botLines != nullptr)
+        ctx.botLines->abandonAwaits(lastId_, botGone);
 }
 
 void Checks::hear(std::string_view botLine) {

@@ -55,6 +55,13 @@ struct Check {
 // The script command that begins a check of the kind: "await" for Contains.
 const char* CheckCommand(CheckKind kind);
 
+// Whether the bot's leaving leaves a waiting check of the kind as it is: a
+// login may still come on a new connection, and the close is what the other
+// waits for.
+inline bool OutlivesTheBot(CheckKind kind) {
+    return kind == CheckKind::Login || kind == CheckKind::Close;
+}
+
 class Checks {
   public:
     // The bot's lines a failed check keeps.
@@ -72,8 +79,7 @@ class Checks {
              int timeoutMs = 0);
     // Fails every waiting check the same way, in the order they began, and
     // wakes the scripts that wait for them. The bot's leaving (BotGone) spares
-    // the checks that await a login or the close: it is what they wait through
-    // or for.
+    // the checks that outlive it.
     void failWaiting(Context& ctx, CheckEnd how);
     // One line of the logged-in bot, for the failed checks to show.
     void hear(std::string_view botLine);

@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 namespace robotenv {
 
@@ -47,9 +46,10 @@ class BotLineLog {
     virtual void loggedIn() = 0;
     // The bot's connection has ended.
     virtual void connectionEnded() = 0;
-    // The awaits of these checks end at once: the checks have been failed
+    // The awaits of every check up to `lastCheck` end at once, but for those
+    // that outlive the bot when `botGone`: those checks have been failed
     // meanwhile.
-    virtual void abandonAwaits(const std::vector<std::uint64_t>& checks) = 0;
+    virtual void abandonAwaits(std::uint64_t lastCheck, bool botGone) = 0;
 };
 
 // What the layer of commands does for the session. The session calls these

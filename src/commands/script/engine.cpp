@@ -66,9 +66,10 @@ struct ScriptEngineState {
     // is line number `firstBotLine`.
     std::deque<std::string> botLines;
     std::uint64_t firstBotLine = 0;
-    // Awaits of these checks end at once: the owner failed them. Each is
-    // taken out by the script that awaits it.
-    std::vector<std::uint64_t> abandonedChecks;
+    // Awaits of checks up to this one end at once: the owner failed them. The
+    // bot's leaving fails only those that do not outlive it.
+    std::uint64_t abandonedChecks = 0;
+    std::uint64_t abandonedByLeaving = 0;
     // Logins so far, whether a bot is logged in now, and connection ends.
     std::uint64_t logins = 0;
     bool loggedIn = false;
@@ -156,10 +157,8 @@ class EngineThread : public ScriptThread {
             if (s.stopping)
                 return false;
             // Its check has failed: nothing is taken for it any more.
-            auto abandoned =
-                std::find(s.abandonedChecks.begin(), s.abandonedChecks.end(), await.check);
-            if (abandoned != s.abandonedChecks.end()) {
-                s.abandonedChecks.erase(abandoned);
+            if (await.check <= s.abandonedChecks ||
+                (await.check <= s.abandonedByLeaving && !OutlivesTheBot(await.kind))) {
                 line.reset();
                 return true;
             }
@@ -294,10 +293,11 @@ void ScriptEngine::connectionEnded() {
     state_->botLineHeard.notify_all();
 }
 
-void ScriptEngine::abandonAwaits(const std::vector<std::uint64_t>& checks) {
+void ScriptEngine::abandonAwaits(std::uint64_t lastCheck, bool botGone) {
     {
         std::lock_guard lock(state_->mutex);
-        state_->abandonedChecks.insert(state_->abandonedChecks.end(), checks.begin(), checks.end());
+        std::uint64_t& abandoned = botGone ? state_->abandonedByLeaving : state_->abandonedChecks;
+        abandoned = std::max(abandoned, lastCheck);
     }
     state_->botLineHeard.notify_all();
 }

@@ -35,7 +35,7 @@ class ScriptEngine final : public ScriptStarter, public BotLineLog {
     void loggedIn() override;
     void connectionEnded() override;
     // On the owning thread; wakes the scripts whose awaits end.
-    void abandonAwaits(const std::vector<std::uint64_t>& checks) override;
+    void abandonAwaits(std::uint64_t lastCheck, bool botGone) override;
 
     // Ends every script: sleeping and waiting ones wake at once and none runs
     // anything more. Returns once their threads have ended; later starts are
