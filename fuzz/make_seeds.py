@@ -130,6 +130,10 @@ SCRIPT_LINE = {
     "op_kick": b"/op Kick Bob op spamming", "op_channel": b"/op channel The Void",
     "op_raw": b"/op Raw 2000 NULL", "op_count": b"/op User count", "op_box": b"/op Multi-channel off",
     "op_dropped": b"/op Talk Bob 0", "op_unknown": b"/op Shout x",
+    "await_line": b"/awaitline 100 pong", "await_pattern": b"/awaitre 100 ^p(o+)ng$",
+    "backtracking_pattern": b"/awaitre 0 (a*)*b", "bad_pattern": b"/awaitre 0 (x",
+    "refute": b"/refute 100 spam", "await_login": b"/awaitlogin 100",
+    "await_close": b"/awaitclose 100", "drop": b"/drop", "refute_is_no_run": b"/refute 0 next.scr",
 }
 
 
@@ -153,6 +157,9 @@ SCRIPT_TEXT = {
     # end of its range.
     "finding_bot_named_like_a_list_line": script_text(b"/j Alice 0 CHAT\n/l x\n/i $users\n", bot=b"x [y"),
     "finding_count_at_its_bound": script_text(b"/l Bob\n/j Bob 0 CHAT\n/l Bob\n/l Bob\n/i $users\n", users=-100000),
+    # Past finding: after a drop no bot is there to send a raw line to.
+    "finding_raw_line_after_drop": script_text(b"/drop\n2000 NULL\n/drop\n/j Bob 0 CHAT\n"
+                                               b"/chann Lobby\n/await 0 x\n/awaitclose 0\n"),
     "users": script_text(b"/us Bob 10 CHAT\n/j Al 1 W2BN\n/t Bob 0 hi\n/l Bob\n/chann $botname\n"
                          b"/i $users in $channel\n/r 0 other.scr\n/ex 0 next.scr\n/i never\n"),
 }

@@ -10,6 +10,8 @@
 #include "protocol/line_formats.h"
 #include "support/fakes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace robotenv::fuzz {
@@ -62,6 +64,28 @@ bool IsWholeCommand(const std::string& line, std::string_view word) {
     return EqualsNoCase(rest.substr(0, rest.find(' ')), word);
 }
 
+// The whole-word commands that begin a check.
+const std::vector<std::string_view> kCheckCommands = {"await",  "awaitline",  "awaitre",
+                                                      "refute", "awaitlogin", "awaitclose"};
+
+bool IsCheckCommand(const std::string& line) {
+    return std::any_of(kCheckCommands.begin(), kCheckCommands.end(),
+                       [&](std::string_view word) { return IsWholeCommand(line, word); });
+}
+
+// A pattern's match takes time linear in the line: a long line that makes a
+// backtracking matcher take exponential time takes it well under this.
+void CheckLinearMatch(const BotLineAwait& await, const std::string& line) {
+    std::string longLine;
+    while (longLine.size() < 64 * 1024)
+        longLine += line.empty() ? std::string("a") : line;
+    for (const std::string& text : {longLine, std::string(64 * 1024, 'a') + "!"}) {
+        const auto began = std::chrono::steady_clock::now();
+        AwaitMatches(await, text);
+        FUZZ_CHECK(std::chrono::steady_clock::now() - began < std::chrono::seconds(2));
+    }
+}
+
 // The text after the first space of `text`, or none.
 std::string AfterSpace(const std::string& text) {
     const std::size_t space = text.find(' ');
@@ -80,6 +104,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     const std::size_t startedBefore = world.scripts.started.size();
     const int checksBefore = ctx.checks.count();
     const int errorsBefore = ctx.scriptErrors.count();
+    const Socket botBefore = ctx.botSocket;
 
     long sleepMs = -1;
     std::optional<BotLineAwait> await;
@@ -100,16 +125,29 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     // A line fails at most once, and only a command line can.
     const int errors = ctx.scriptErrors.count() - errorsBefore;
     FUZZ_CHECK(errors == 0 || (errors == 1 && !original.empty() && original[0] == '/'));
-    // A check is begun by a whole-word await that is well formed, and then
-    // either waits or, with no bot, has failed at once.
+    // A check is begun by a whole-word check command that is well formed,
+    // and then either waits or, with no bot, has failed at once.
     const int checks = ctx.checks.count() - checksBefore;
-    FUZZ_CHECK(checks == 0 || (checks == 1 && IsWholeCommand(original, "await") && errors == 0));
+    FUZZ_CHECK(checks == 0 || (checks == 1 && IsCheckCommand(original) && errors == 0));
     if (await)
         FUZZ_CHECK(checks == 1);
     if (await) {
-        FUZZ_CHECK(IsWholeCommand(original, "await") && await->ms >= 0);
-        FUZZ_CHECK(!await->text.empty() && await->text == AfterSpace(AfterSpace(original)));
+        FUZZ_CHECK(IsWholeCommand(original, CheckCommand(await->kind)) && await->ms >= 0);
+        if (await->kind == CheckKind::Login || await->kind == CheckKind::Close)
+            FUZZ_CHECK(await->text.empty());
+        else
+            FUZZ_CHECK(!await->text.empty() && await->text == AfterSpace(AfterSpace(original)));
+        FUZZ_CHECK((await->pattern != nullptr) == (await->kind == CheckKind::Pattern));
+        if (await->pattern != nullptr)
+            CheckLinearMatch(*await, original);
     }
+    // Only a drop ends the connection, and it logs so.
+    const bool dropped = botBefore != INVALID_SOCKET && ctx.botSocket == INVALID_SOCKET;
+    FUZZ_CHECK(dropped == (botBefore != INVALID_SOCKET && IsWholeCommand(original, "drop")));
+    if (dropped)
+        FUZZ_CHECK(std::find(world.window.eventLog.lines.begin(), world.window.eventLog.lines.end(),
+                             scriptName + ": dropped the bot's connection") !=
+                   world.window.eventLog.lines.end());
     if (started) {
         FUZZ_CHECK(IsCommand(original, "ex") || IsCommand(original, "r"));
         FUZZ_CHECK_SAYING(world.scripts.started.back().first == AfterSpace(AfterSpace(original)),
@@ -118,8 +156,10 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
 
     const char first = original.empty() ? '\0' : original[0];
     if (first >= '0' && first <= '9') {
-        FUZZ_CHECK(sent == original + "\r\n");
-        FUZZ_CHECK(world.window.eventLog.lines.back() == original.substr(0, kMaxLogLine));
+        // Sent only to a bot that is there: after a "drop" none is.
+        FUZZ_CHECK(sent == (botBefore != INVALID_SOCKET ? original + "\r\n" : std::string()));
+        const auto& log = world.window.eventLog.lines;
+        FUZZ_CHECK(std::find(log.begin(), log.end(), original.substr(0, kMaxLogLine)) != log.end());
     } else if (IsWholeCommand(original, "op")) {
         // An operator's event: a raw one is sent as written, a boot sends
         // its information line and the leave line, every other one line.
@@ -148,7 +188,11 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         IsWholeCommand(original, "op") ? ParseOperatorLine(AfterSpace(original)) : OperatorLine{};
     const bool opChannel =
         op.kind == OperatorLine::Event && op.event->label == "Channel" && !op.text.empty();
-    if ((IsCommand(original, "chann") && original.find(' ') != std::string::npos) || opChannel) {
+    if (dropped) {
+        // The bot's leaving leaves the roster as it was and counts no one.
+        FUZZ_CHECK(std::ssize(ctx.roster) == rosterBefore && ctx.reportedUserCount == 0);
+    } else if ((IsCommand(original, "chann") && original.find(' ') != std::string::npos) ||
+               opChannel) {
         FUZZ_CHECK(std::ssize(ctx.roster) == 1 && ctx.reportedUserCount == usersBefore);
     } else {
         // Only a channel change sets the roster apart from the count.

@@ -67,6 +67,7 @@ const ValueOption kValueOptions[] = {
     {"--bind", "an IPv4 address such as 127.0.0.1", ReadBindAddress},
     {"--deadline", "a number of seconds from 1 to 2147483", ReadDeadline},
     {"--junit", "a file name", ReadFileName<&Options::junit>},
+    {"--scenario", "a file name", ReadFileName<&Options::scenario>},
     {"--record", "a file name", ReadFileName<&Options::record>},
 };
 
@@ -211,6 +212,8 @@ std::string Usage(std::string_view program) {
            "      --deadline SECS  end a scenario still running SECS seconds after the\n"
            "                       start: waiting checks fail, exit status 1\n"
            "      --junit FILE     write a JUnit XML report of the checks to FILE at the end\n"
+           "      --scenario FILE  run FILE once, as soon as the server listens (with or\n"
+           "                       without -script)\n"
            "      --record FILE    record the session from the bot's login as a scenario\n"
            "                       that replays it: the operator's events as \"/op\" lines,\n"
            "                       the pauses, and the bot's lines as checks\n"
@@ -223,17 +226,24 @@ std::string Usage(std::string_view program) {
            "and, after one space, the text for the edit line, e.g. \"Talk Bob 0 hello\".\n"
            "\"Multi-channel on\" and \"Multi-channel off\" tick and untick the check box.\n"
            "\n"
-           "Scripts may check the bot's answers (\"/await MS TEXT\") and end the server\n"
-           "(\"/quit\") with the verdict: status 0 when no check failed and no script\n"
-           "line went wrong, else 1. \"/op LABEL TEXT\" gives an operator event as the\n"
-           "console does, e.g. \"/op Kick Bob Alice\" or \"/op Multi-channel off\".\n"
+           "Scripts may check the bot, each check for at most MS milliseconds:\n"
+           "  /await MS TEXT       a line of the bot holds TEXT\n"
+           "  /awaitline MS LINE   a line of the bot is LINE, whole\n"
+           "  /awaitre MS PATTERN  a regular expression matches a line of the bot\n"
+           "  /refute MS TEXT      no line of the bot holds TEXT for MS milliseconds\n"
+           "  /awaitlogin MS       a bot logs in\n"
+           "  /awaitclose MS       the bot's connection ends\n"
+           "cut the bot off (\"/drop\") and end the server (\"/quit\") with the verdict:\n"
+           "status 0 when no check failed and no script line went wrong, else 1.\n"
+           "\"/op LABEL TEXT\" gives an operator event as the console does, e.g.\n"
+           "\"/op Kick Bob Alice\" or \"/op Multi-channel off\".\n"
            "\n"
            "Only one server runs per port: starting another brings the first one's\n"
            "window to the front (headless, the second one ends with status 1).\n"
            "Exit status: 0 normally, 1 when the port cannot be opened or is served\n"
            "already (headless), when the scenario failed or its deadline came, 2 for a\n"
-           "bad option, or a transcript, recording or login script that cannot be\n"
-           "opened.\n"
+           "bad option, or a transcript, recording, login script or scenario that\n"
+           "cannot be opened.\n"
            "With --check: 0 when no line would fail, 1 when one would, 2 on a usage\n"
            "error.\n";
 }

@@ -18,6 +18,8 @@ struct Options {
     int antiIdleSeconds = 120;
     int debug = 0;
     std::string loginScript;
+    // The script started once the server listens; none when empty.
+    std::string scenario;
     // The file to which the wire transcript is appended; none when empty.
     std::string transcript;
     // The one address to listen on, in network order; 0 for all of them.

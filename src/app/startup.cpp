@@ -14,25 +14,35 @@ namespace robotenv {
 void ApplyOptions(Context& ctx, const Options& options) {
     ctx.debug = options.debug;
     ctx.loginScript = options.loginScript;
+    ctx.scenario = options.scenario;
     ctx.antiIdlePeriodMs = options.antiIdleSeconds * 1000;
     ctx.bindAddress = options.bindAddress;
 }
 
 bool StartListening(Context& ctx, int port) {
     ctx.botSocket = INVALID_SOCKET;
-    return OpenListener(ctx, port) != 0;
+    if (OpenListener(ctx, port) == 0)
+        return false;
+    if (!ctx.scenario.empty() && (ctx.scripts == nullptr || !ctx.scripts->start(ctx.scenario, 0))) {
+        constexpr const char* kText = "Unable to start the scenario's thread!";
+        ctx.scriptErrors.add({ctx.scenario, 0, kText, kText, ScriptFault::State});
+        if (ctx.dialogs != nullptr)
+            ctx.dialogs->inform(kText, BoxIcon::Stop);
+    }
+    return true;
 }
 
-bool LoginScriptReadable(Context& ctx) {
-    if (ctx.loginScript.empty())
-        return true;
-    std::string text;
-    std::string message;
-    if (ReadScript(ctx.loginScript, text, message))
-        return true;
-    if (ctx.dialogs != nullptr)
-        ctx.dialogs->inform(message, BoxIcon::Warning);
-    return false;
+bool NamedScriptsReadable(Context& ctx) {
+    for (const std::string* name : {&ctx.loginScript, &ctx.scenario}) {
+        std::string text;
+        std::string message;
+        if (name->empty() || ReadScript(*name, text, message))
+            continue;
+        if (ctx.dialogs != nullptr)
+            ctx.dialogs->inform(message, BoxIcon::Warning);
+        return false;
+    }
+    return true;
 }
 
 bool WriteReport(Context& ctx, const std::string& path,

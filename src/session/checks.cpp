@@ -29,17 +29,56 @@ const char* FailureWords(CheckEnd how) {
     return "";
 }
 
+// How the log names what a check of each kind waited for, behind its script
+// name and before its text, if it has one.
+const char* Subject(CheckKind kind) {
+    switch (kind) {
+    case CheckKind::Contains:
+        return "awaited";
+    case CheckKind::Whole:
+        return "awaited line";
+    case CheckKind::Pattern:
+        return "awaited pattern";
+    case CheckKind::Silence:
+        return "refuted";
+    case CheckKind::Login:
+        return "awaited login";
+    case CheckKind::Close:
+        return "awaited close";
+    }
+    return "";
+}
+
 int Milliseconds(std::chrono::milliseconds ms) {
     return static_cast<int>(std::min<std::chrono::milliseconds::rep>(ms.count(), INT_MAX));
 }
 
 } // namespace
 
-std::uint64_t Checks::begin(std::string script, int line, std::string text) {
+const char* CheckCommand(CheckKind kind) {
+    switch (kind) {
+    case CheckKind::Contains:
+        return "await";
+    case CheckKind::Whole:
+        return "awaitline";
+    case CheckKind::Pattern:
+        return "awaitre";
+    case CheckKind::Silence:
+        return "refute";
+    case CheckKind::Login:
+        return "awaitlogin";
+    case CheckKind::Close:
+        return "awaitclose";
+    }
+    return "";
+}
+
+std::uint64_t Checks::begin(std::string script, int line, std::string text, CheckKind kind) {
     Check& check = checks_.emplace_back();
     check.id = ++lastId_;
     check.script = std::move(script);
     check.line = line;
+    check.kind = kind;
     check.text = std::move(text);
     check.began = std::chrono::steady_clock::now();
     ++waiting_;
@@ -66,20 +105,32 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
     --waiting_;
     check->took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - check->began);
-    const char* script = check->script.c_str();
-    const char* text = check->text.c_str();
-    if (how == CheckEnd::Got) {
-        check->passed = true;
+    const bool hasText = check->kind != CheckKind::Login && check->kind != CheckKind::Close;
+    const std::string subject =
+        hasText ? FormatN(kMaxLogLine, "%s: %s \"%s\"", check->script.c_str(), Subject(check->kind),
+                          check->text.c_str())
+                : FormatN(kMaxLogLine, "%s: %s", check->script.c_str(), Subject(check->kind));
+    const int took = Milliseconds(check->took);
+    const bool silence = check->kind == CheckKind::Silence;
+    std::string outcome;
+    if (how == CheckEnd::Got && check->kind == CheckKind::Login)
+        outcome = FormatN(kMaxLogLine, "%s logged in after %d ms", std::string(got).c_str(), took);
+    else if (how == CheckEnd::Got && check->kind == CheckKind::Close)
+        outcome = FormatN(kMaxLogLine, "the connection ended after %d ms", took);
+    else if (how == CheckEnd::Got)
+        outcome = FormatN(kMaxLogLine, "got \"%s\" after %d ms", std::string(got).c_str(), took);
+    else if (how == CheckEnd::TimedOut && silence)
+        outcome = FormatN(kMaxLogLine, "not said in %d ms", timeoutMs);
+    else if (how == CheckEnd::TimedOut)
+        outcome = FormatN(kMaxLogLine, "timed out after %d ms", timeoutMs);
+    else
+        outcome = FailureWords(how);
+    check->message = FormatN(kMaxLogLine, "%s -- %s", subject.c_str(), outcome.c_str());
+    check->passed = silence ? how == CheckEnd::TimedOut : how == CheckEnd::Got;
+    if (check->passed) {
         ++passed_;
-        check->message = FormatN(kMaxLogLine, "%s: awaited \"%s\" -- got \"%s\" after %d ms",
-                                 script, text, std::string(got).c_str(), Milliseconds(check->took));
     } else {
         ++failed_;
-        check->message =
-            how == CheckEnd::TimedOut
-                ? FormatN(kMaxLogLine, "%s: awaited \"%s\" -- timed out after %d ms", script, text,
-                          timeoutMs)
-                : FormatN(kMaxLogLine, "%s: awaited \"%s\" -- %s", script, text, FailureWords(how));
         for (std::size_t k = heard_ - std::min(heard_, kLastBotLines); k < heard_; ++k)
             check->lastBotLines.push_back(lastBotLines_[k % kLastBotLines]);
     }
@@ -92,14 +143,15 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
 void Checks::failWaiting(Context& ctx, CheckEnd how) {
     if (waiting_ == 0)
         return;
+    const bool botGone = how == CheckEnd::BotGone;
     std::vector<std::uint64_t> waiting;
     for (const Check& check : checks_)
-        if (check.waiting)
+        if (check.waiting && !(botGone && OutlivesTheBot(check.kind)))
             waiting.push_back(check.id);
     for (std::uint64_t id : waiting)
         end(ctx, id, how);
     if (ctx.botLines != nullptr)
-        ctx.botLines->abandonAwaits(lastId_);
+        ctx.botLines->abandonAwaits(lastId_, botGone);
 }
 
 void Checks::hear(std::string_view botLine) {

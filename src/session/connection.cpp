@@ -143,6 +143,8 @@ void DisconnectBot(Context& ctx) {
          Octet(a, 3));
     ctx.loginState = LoginState::AwaitingSelector;
     ctx.reportedUserCount = 0;
+    if (ctx.botLines != nullptr)
+        ctx.botLines->connectionEnded();
     // No answer can come any more.
     ctx.checks.failWaiting(ctx, CheckEnd::BotGone);
     if (wasLoggedIn && ctx.recorder != nullptr)

@@ -33,15 +33,24 @@ class ScriptStarter {
     virtual bool start(const std::string& fileName, int delaySeconds) = 0;
 };
 
-// Keeps what the logged-in bot says, for scripts that await its answers.
+// Keeps what the logged-in bot says, and when it logs in and leaves, for
+// scripts that await them.
 class BotLineLog {
   public:
     virtual ~BotLineLog() = default;
     // One line of the bot, as edited, without its line end.
     virtual void append(std::string_view line) = 0;
-    // The awaits of every check up to `lastCheck` end at once: those checks
-    // have been failed meanwhile.
-    virtual void abandonAwaits(std::uint64_t lastCheck) = 0;
+    // The number the next line appended will have: a check that counts only
+    // the lines after its begin starts there.
+    virtual std::uint64_t nextLineNumber() = 0;
+    // A bot has logged in.
+    virtual void loggedIn() = 0;
+    // The bot's connection has ended.
+    virtual void connectionEnded() = 0;
+    // The awaits of every check up to `lastCheck` end at once, but for those
+    // that outlive the bot when `botGone`: those checks have been failed
+    // meanwhile.
+    virtual void abandonAwaits(std::uint64_t lastCheck, bool botGone) = 0;
 };
 
 // What the layer of commands does for the session. The session calls these
@@ -78,6 +87,8 @@ struct Context {
     // Options.
     int debug = 0;
     std::string loginScript;
+    // The script run once the server listens; none when empty.
+    std::string scenario;
     int antiIdlePeriodMs = 120000;
     // The address the listener binds to, in network order; 0 for any.
     uint32_t bindAddress = 0;

@@ -47,6 +47,9 @@ void TakePassword(Context& ctx, char* line) {
     LogF(ctx, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3),
          ctx.botName.c_str());
     Channel(ctx, "Public Chat 1");
+    // Before the login script starts: its own awaits of a login count this one.
+    if (ctx.botLines != nullptr)
+        ctx.botLines->loggedIn();
     if (ctx.recorder != nullptr)
         ctx.recorder->botLoggedIn();
     StartLoginScript(ctx);

@@ -33,6 +33,21 @@ TEST(ScenarioOptions, TranscriptAndBindAddress) {
     EXPECT_EQ(ctx.bindAddress, inet_addr("10.1.2.3"));
 }
 
+TEST(ScenarioOptions, AScenarioBesideALoginScript) {
+    // The scenario's name is no command line word: "-script" in it names nothing.
+    ParsedOptions p = ParseOptions({"--scenario", "my-script.txt", "-script", "login.txt"});
+    ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
+    EXPECT_EQ(p.options.scenario, "my-script.txt");
+    EXPECT_EQ(p.options.loginScript, "login.txt");
+    p = ParseOptions({"--scenario=ci.txt"});
+    EXPECT_EQ(p.options.scenario, "ci.txt");
+    EXPECT_EQ(p.options.loginScript, "");
+
+    Context ctx;
+    ApplyOptions(ctx, p.options);
+    EXPECT_EQ(ctx.scenario, "ci.txt");
+}
+
 struct BadCase {
     std::vector<std::string> args;
     const char* error;
@@ -55,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, BadScenarioOptions,
     ::testing::Values(
         BadCase{{"--transcript"}, "option '--transcript' needs a file name"},
+        BadCase{{"--scenario"}, "option '--scenario' needs a file name"},
         BadCase{{"--transcript="}, "option '--transcript' needs a file name, not ''"},
         BadCase{{"--bind"}, "option '--bind' needs an IPv4 address such as 127.0.0.1"},
         BadCase{{"--bind", "localhost"},

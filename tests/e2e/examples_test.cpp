@@ -1,14 +1,23 @@
 // The ready scripts in examples/ run against the headless server without a
 // single error line, and the scripts they chain to are all reached. The bot
 // answers "!ping" with "pong", as examples/ping_bot.py does, so that a
-// scenario that awaits it ends with the verdict 0.
-#include "e2e/harness.h"
+// scenario that awaits it ends with the verdict 0. The guide's scenario of a
+// bot that reconnects runs against examples/ping_bot.py itself.
+#include "commands/script/script_dir.h"
+#include "e2e/doc_examples.h"
+#include "e2e/running.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace robotenv::e2e {
 namespace {
@@ -104,6 +113,112 @@ INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(Scenarios()),
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// examples/ping_bot.py against the server on `port`, its output dropped;
+// ended when the test is done with it.
+class PingBot {
+  public:
+    explicit PingBot(int port) {
+        const std::string script = (kExamples / "ping_bot.py").string();
+        const std::string portText = std::to_string(port);
+        std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
+                                   const_cast<char*>("127.0.0.1"),
+                                   const_cast<char*>(portText.c_str()), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "python3", &files, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~PingBot() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    PingBot(const PingBot&) = delete;
+    PingBot& operator=(const PingBot&) = delete;
+    bool started() const { return pid_ > 0; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// The guide's reconnect.txt as a scenario, with whatever bot the test runs;
+// the server's whole log and its exit status.
+struct ScenarioRun {
+    std::vector<std::string> log;
+    std::optional<int> status;
+};
+
+class GuideReconnect : public ::testing::Test {
+  protected:
+    GuideReconnect()
+        : port(FreePort()), server({"--headless", "--port", std::to_string(port), "--deadline",
+                                    "60", "--scenario", "reconnect.txt"},
+                                   Written(dir)) {}
+
+    static std::string Written(const test::ScriptDir& dir) {
+        const auto guide = std::filesystem::path(ROBOTENV_SOURCE_DIR) / "docs" / "GUIDE.md";
+        WriteExampleFiles(ReadDocExamples(guide), dir.path);
+        return dir.path.string();
+    }
+
+    // Until the server ends, within the deadline it was given.
+    ScenarioRun finish(BotClient* bot = nullptr) {
+        ScenarioRun run;
+        for (auto end = std::chrono::steady_clock::now() + Ms{70000};
+             !run.status && std::chrono::steady_clock::now() < end;) {
+            if (bot != nullptr)
+                bot->readFor(Ms{10});
+            for (std::string& line : server.takeLines())
+                run.log.push_back(std::move(line));
+            run.status = server.waitExit(Ms{50});
+        }
+        while (auto line = server.readLine(Ms{500}))
+            run.log.push_back(*line);
+        return run;
+    }
+
+    static bool Has(const std::vector<std::string>& log, const std::string& start) {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& line) { return line.starts_with(start); });
+    }
+
+    test::ScriptDir dir;
+    int port;
+    ServerProcess server;
+};
+
+TEST_F(GuideReconnect, PassesAgainstThePingBot) {
+    server.waitUntilListening();
+    PingBot bot(port);
+    ASSERT_TRUE(bot.started());
+    const ScenarioRun run = finish();
+    EXPECT_EQ(run.status, 0) << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Has(run.log, "reconnect.txt: dropped the bot's connection"));
+    EXPECT_EQ(std::count_if(run.log.begin(), run.log.end(),
+                            [](const std::string& line) {
+                                return line.starts_with(
+                                    "reconnect.txt: awaited login -- pingbot logged in after ");
+                            }),
+              2);
+    EXPECT_TRUE(Has(run.log, "Scenario finished: 6 checks, 6 passed, 0 failed, 0 script errors"));
+}
+
+TEST_F(GuideReconnect, FailsWhenTheBotDoesNotComeBack) {
+    server.waitUntilListening();
+    BotClient bot;
+    ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));
+    ASSERT_NE(bot.readUntil("\"!ping\"", Ms{20000}).find("!ping"), std::string::npos);
+    bot.send("pong\r\n");
+    const ScenarioRun run = finish(&bot);
+    EXPECT_EQ(run.status, 1) << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Has(run.log, "reconnect.txt: awaited login -- timed out after 10000 ms"));
+    EXPECT_TRUE(Has(run.log, "Scenario finished: 6 checks, 3 passed, 3 failed, 0 script errors"));
+}
 
 } // namespace
 } // namespace robotenv::e2e

@@ -84,6 +84,26 @@ TEST(JUnit, OneTestCasePerCheckAndPerScriptError) {
               "skipping'\n");
 }
 
+TEST(JUnit, AScenariosChecksAreNamedAfterTheirCommands) {
+    test::ScriptDir dir;
+    dir.write("s.txt", "/awaitlogin 20000\n"
+                       "/refute 300 spam\n"
+                       "/drop\n"
+                       "/awaitclose 1000\n"
+                       "/quit\n");
+    const int port = FreePort();
+    ServerProcess server(Args(port, {"--scenario", "s.txt", "--junit", "report.xml"}),
+                         dir.path.string());
+    BotClient bot;
+    LogIn(bot, port);
+    EXPECT_TRUE(bot.waitClosed(Ms{30000}));
+    EXPECT_EQ(server.waitExit(Ms{30000}), 0);
+    EXPECT_EQ(ReadReport(dir / "report.xml"), "suite tests=3 failures=0 errors=0\n"
+                                              "s.txt | line 1: /awaitlogin | passed\n"
+                                              "s.txt | line 2: /refute spam | passed\n"
+                                              "s.txt | line 4: /awaitclose | passed\n");
+}
+
 TEST(JUnit, ASignalEndsTheWaitingChecksInTheReport) {
     test::ScriptDir dir;
     dir.write("s.txt", "/i waiting\n/await 600000 never\n");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,12 +19,14 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // What the bot does after its login, one step at a time: wait for a text
-// from the server, then say a line or hang up. A bot that never logs in has
+// from the server, then say a line or hang up; or wait until the server ends
+// its connection and come back, logging in anew. A bot that never logs in has
 // no steps and `logsIn` false.
 struct Step {
     std::string waitFor;
     std::string say;
     bool hangUp = false;
+    bool comeBack = false;
 };
 
 struct VerdictRun {
@@ -233,6 +236,90 @@ const VerdictRun kRuns[] = {
      {"Scenario deadline of 3 s reached", "s.txt: awaited \"never\" -- cut short by the deadline",
       kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
      {}},
+    // Scenarios that start with the server, against bots that come back, never
+    // come, talk too much or answer in another case.
+    {"a dropped bot that comes back passes",
+     {{"s.txt", "/awaitlogin 20000\n/t Alice 0 !ping\n/awaitline 20000 pong\n/drop\n"
+                "/awaitclose 1000\n/awaitlogin 20000\n/t Alice 0 !ping\n/awaitline 20000 pong\n"
+                "/quit\n"}},
+     {"--scenario", "s.txt"},
+     true,
+     {{"!ping", "pong"}, {"", "", false, true}, {"!ping", "pong"}},
+     0,
+     {"s.txt: awaited login -- Tester logged in after *",
+      "s.txt: awaited line \"pong\" -- got \"pong\" after *", "s.txt: dropped the bot's connection",
+      "Connection from *", "s.txt: awaited close -- the connection ended after *",
+      "s.txt: awaited login -- Tester logged in after *",
+      "s.txt: awaited line \"pong\" -- got \"pong\" after *",
+      kVerdict + "5 checks, 5 passed, 0 failed, 0 script errors"},
+     {}},
+    {"a dropped bot that does not come back fails",
+     {{"s.txt", "/awaitlogin 20000\n/drop\n/awaitlogin 1500\n/quit\n"}},
+     {"--scenario", "s.txt"},
+     true,
+     {},
+     1,
+     {"s.txt: awaited login -- Tester logged in after *", "s.txt: dropped the bot's connection",
+      "s.txt: awaited login -- timed out after 1500 ms",
+      kVerdict + "2 checks, 1 passed, 1 failed, 0 script errors"},
+     {}},
+    {"a bot that never logs in fails the login check",
+     {{"s.txt", "/awaitlogin 500\n/drop\n/quit\n"}},
+     {"--scenario", "s.txt"},
+     false,
+     {},
+     1,
+     {"s.txt: awaited login -- timed out after 500 ms", "s.txt: no bot connected to drop",
+      kVerdict + "1 checks, 0 passed, 1 failed, 1 script errors"},
+     {}},
+    {"a bot that talks too much fails the refute at once",
+     {{"s.txt", "/awaitlogin 20000\n/t Alice 0 !ping\n/refute 600000 spam\n/quit\n"}},
+     {"--scenario", "s.txt"},
+     true,
+     {{"!ping", "pong"}, {"", "buy spam now"}},
+     1,
+     {"s.txt: refuted \"spam\" -- got \"buy spam now\" after *",
+      kVerdict + "2 checks, 1 passed, 1 failed, 0 script errors"},
+     {}},
+    {"a bot that answers in another case fails the whole line",
+     {{"s.txt", "/awaitlogin 20000\n/t Alice 0 !ping\n/awaitline 1000 pong\n"
+                "/awaitre 1000 (?i)^pong\\$\n/refute 300 PONG\n/quit\n"}},
+     {"--scenario", "s.txt"},
+     true,
+     {{"!ping", "PONG"}},
+     1,
+     {"s.txt: awaited line \"pong\" -- timed out after 1000 ms",
+      "s.txt: awaited pattern \"(?i)^pong$\" -- got \"PONG\" after *",
+      "s.txt: refuted \"PONG\" -- not said in 300 ms",
+      kVerdict + "4 checks, 3 passed, 1 failed, 0 script errors"},
+     {}},
+    {"a scenario and a login script run side by side",
+     {{"s.txt", "/awaitlogin 20000\n/awaitline 20000 pong\n/quit\n"},
+      {"login.txt", "/t Alice 0 !ping\n"}},
+     {"--scenario", "s.txt", "-script", "login.txt"},
+     true,
+     {{"!ping", "pong"}},
+     0,
+     {"s.txt: awaited line \"pong\" -- got*",
+      kVerdict + "2 checks, 2 passed, 0 failed, 0 script errors"},
+     {}},
+    {"the deadline cuts short a login check",
+     {{"s.txt", "/awaitlogin 600000\n/quit\n"}},
+     {"--scenario", "s.txt", "--deadline", "2"},
+     false,
+     {},
+     1,
+     {"Scenario deadline of 2 s reached", "s.txt: awaited login -- cut short by the deadline",
+      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
+     {}},
+    {"a scenario that cannot be opened ends the start",
+     {},
+     {"--scenario", "nosuch.txt"},
+     false,
+     {},
+     2,
+     {},
+     kBox + "Unable to open script nosuch.txt: No such file or directory"},
 };
 
 class Verdict : public ::testing::TestWithParam<VerdictRun> {};
@@ -247,18 +334,24 @@ TEST_P(Verdict, EndsWithItsStatusAndLines) {
         dir.write(name, text);
     const int port = FreePort();
     ServerProcess server(Args(port, run.options), dir.path.string());
-    BotClient bot;
+    auto bot = std::make_unique<BotClient>();
     bool connected = run.logsIn;
     if (run.logsIn) {
-        ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));
+        ASSERT_NO_FATAL_FAILURE(StartLogIn(*bot, port));
         for (const Step& step : run.bot) {
-            ASSERT_NE(bot.readUntil(step.waitFor, kRunEnds).find(step.waitFor), std::string::npos)
+            if (step.comeBack) {
+                ASSERT_TRUE(bot->waitClosed(kRunEnds));
+                bot = std::make_unique<BotClient>();
+                ASSERT_NO_FATAL_FAILURE(StartLogIn(*bot, port));
+                continue;
+            }
+            ASSERT_NE(bot->readUntil(step.waitFor, kRunEnds).find(step.waitFor), std::string::npos)
                 << step.waitFor;
             if (step.hangUp) {
-                bot.close();
+                bot->close();
                 connected = false;
             } else
-                bot.send(step.say + "\r\n");
+                bot->send(step.say + "\r\n");
         }
     }
     // The bot reads on, so that the server's sends never wait for it.
@@ -267,7 +360,7 @@ TEST_P(Verdict, EndsWithItsStatusAndLines) {
     for (auto end = std::chrono::steady_clock::now() + kRunEnds;
          !status && std::chrono::steady_clock::now() < end;) {
         if (connected)
-            bot.readFor(Ms{10});
+            bot->readFor(Ms{10});
         for (std::string& line : server.takeLines())
             log.push_back(std::move(line));
         status = server.waitExit(Ms{50});

@@ -39,6 +39,59 @@ TEST(Checks, TheFirstEndCountsAndAFailureKeepsTheBotsLastFiveLines) {
     EXPECT_EQ(w.log()[1], kept.message);
 }
 
+TEST(Checks, EachKindSaysHowItEndedAndASilenceFailsOnItsLine) {
+    struct Case {
+        CheckKind kind;
+        std::string text;
+        CheckEnd how;
+        std::string got;
+        bool passed;
+        std::string message; // without the time of a passed check
+    };
+    const Case cases[] = {
+        {CheckKind::Whole, "pong", CheckEnd::Got, "pong", true,
+         "a.txt: awaited line \"pong\" -- got \"pong\" after "},
+        {CheckKind::Pattern, "p.ng", CheckEnd::TimedOut, "", false,
+         "a.txt: awaited pattern \"p.ng\" -- timed out after 100 ms"},
+        {CheckKind::Silence, "spam", CheckEnd::Got, "more spam", false,
+         "a.txt: refuted \"spam\" -- got \"more spam\" after "},
+        {CheckKind::Silence, "spam", CheckEnd::TimedOut, "", true,
+         "a.txt: refuted \"spam\" -- not said in 100 ms"},
+        {CheckKind::Silence, "spam", CheckEnd::Quit, "", false,
+         "a.txt: refuted \"spam\" -- cut short by /quit"},
+        {CheckKind::Login, "", CheckEnd::Got, "mybot", true,
+         "a.txt: awaited login -- mybot logged in after "},
+        {CheckKind::Login, "", CheckEnd::TimedOut, "", false,
+         "a.txt: awaited login -- timed out after 100 ms"},
+        {CheckKind::Close, "", CheckEnd::Got, "", true,
+         "a.txt: awaited close -- the connection ended after "},
+        {CheckKind::Close, "", CheckEnd::Deadline, "", false,
+         "a.txt: awaited close -- cut short by the deadline"},
+    };
+    for (const Case& c : cases) {
+        World w;
+        const auto id = w.ctx.checks.begin("a.txt", 1, c.text, c.kind);
+        EXPECT_TRUE(w.ctx.checks.end(w.ctx, id, c.how, c.got, 100));
+        const Check& check = w.ctx.checks.kept().back();
+        EXPECT_EQ(check.passed, c.passed) << c.message;
+        EXPECT_TRUE(check.message.starts_with(c.message)) << check.message;
+        EXPECT_EQ(w.ctx.checks.failed(), c.passed ? 0 : 1) << c.message;
+    }
+}
+
+TEST(Checks, TheBotsLeavingSparesTheChecksOfALoginAndTheClose) {
+    World w;
+    Checks& checks = w.ctx.checks;
+    checks.begin("a.txt", 1, "", CheckKind::Login);
+    checks.begin("a.txt", 2, "", CheckKind::Close);
+    checks.begin("a.txt", 3, "spam", CheckKind::Silence);
+    checks.failWaiting(w.ctx, CheckEnd::BotGone);
+    EXPECT_EQ(checks.failed(), 1);
+    EXPECT_EQ(checks.kept().back().message, "a.txt: refuted \"spam\" -- the bot disconnected");
+    checks.failWaiting(w.ctx, CheckEnd::Quit);
+    EXPECT_EQ(checks.failed(), 3);
+}
+
 TEST(Checks, TheServersOwnEndIsReportedButNotLogged) {
     World w;
     w.ctx.checks.begin("a.txt", 1, "x");

@@ -187,7 +187,7 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     // After the server's own flush, so a bot's answer goes out before the log
     // lines of the same turn are written.
     log.flushBeforeEveryWait();
-    if (!LoginScriptReadable(ctx))
+    if (!NamedScriptsReadable(ctx))
         return kExitBadStart;
     if (options.deadlineSeconds > 0)
         server.endAtDeadline(options.deadlineSeconds);

@@ -39,7 +39,7 @@ int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& 
         }
         return status;
     };
-    if (!LoginScriptReadable(ctx))
+    if (!NamedScriptsReadable(ctx))
         return endAfterBoxes(kExitBadStart);
     if (options.deadlineSeconds > 0)
         server.endAtDeadline(options.deadlineSeconds);

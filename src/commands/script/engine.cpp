@@ -29,6 +29,9 @@ struct ScriptThreadSlot {
     bool finished = false;
     // The number of the first bot line that the script's next await looks at.
     std::uint64_t cursor = 0;
+    // The logins and connection ends its awaits have counted, each once.
+    std::uint64_t loginsTaken = 0;
+    std::uint64_t closesTaken = 0;
 };
 
 // Shared with every script thread and with the work they post, which may stay
@@ -55,7 +58,7 @@ struct ScriptEngineState {
 
     std::mutex mutex;
     std::condition_variable wake;
-    // Told of every line of the bot, and of the stop.
+    // Told of every line of the bot, its logins and leaving, and of the stop.
     std::condition_variable botLineHeard;
     bool stopping = false;
     std::list<ScriptThreadSlot> threads;
@@ -63,8 +66,14 @@ struct ScriptEngineState {
     // is line number `firstBotLine`.
     std::deque<std::string> botLines;
     std::uint64_t firstBotLine = 0;
-    // Awaits of checks up to this one end at once: the owner failed them.
+    // Awaits of checks up to this one end at once: the owner failed them. The
+    // bot's leaving fails only those that do not outlive it.
     std::uint64_t abandonedChecks = 0;
+    std::uint64_t abandonedByLeaving = 0;
+    // Logins so far, whether a bot is logged in now, and connection ends.
+    std::uint64_t logins = 0;
+    bool loggedIn = false;
+    std::uint64_t closes = 0;
     // Scripts started and not yet finished. Raised only on the owning thread,
     // so the owner never reads 0 while a script it started still runs.
     std::atomic<int> running = 0;
@@ -134,27 +143,42 @@ class EngineThread : public ScriptThread {
         return call->state == OwnerCall::Done;
     }
 
-    bool awaitBotLine(std::string_view text, std::chrono::milliseconds duration,
-                      std::uint64_t check, std::optional<std::string>& line) override {
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::min<std::chrono::milliseconds>(duration, kLongestWait);
+    bool awaitBotLine(const BotLineAwait& await, std::optional<std::string>& line) override {
+        const auto deadline =
+            std::chrono::steady_clock::now() +
+            std::min<std::chrono::milliseconds>(std::chrono::milliseconds(await.ms), kLongestWait);
         std::unique_lock lock(state_->mutex);
         ScriptEngineState& s = *state_;
-        std::uint64_t next = slot_.cursor;
+        // A silence counts the lines after its begin; it takes none from the
+        // awaits after it.
+        const bool silence = await.kind == CheckKind::Silence;
+        std::uint64_t next = silence ? await.fromLine : slot_.cursor;
         for (;;) {
             if (s.stopping)
                 return false;
-            // Its check has failed: no line is taken for it any more.
-            if (check <= s.abandonedChecks) {
+            // Its check has failed: nothing is taken for it any more.
+            if (await.check <= s.abandonedChecks ||
+                (await.check <= s.abandonedByLeaving && !OutlivesTheBot(await.kind))) {
                 line.reset();
+                return true;
+            }
+            if (await.kind == CheckKind::Login && s.loggedIn && s.logins > slot_.loginsTaken) {
+                slot_.loginsTaken = s.logins;
+                line.emplace();
+                return true;
+            }
+            if (await.kind == CheckKind::Close && s.closes > slot_.closesTaken) {
+                slot_.closesTaken = s.closes;
+                line.emplace();
                 return true;
             }
             // Lines dropped meanwhile are passed over.
             for (next = std::max(next, s.firstBotLine); next < s.endOfBotLines(); ++next) {
                 const std::string& held = s.botLines[next - s.firstBotLine];
-                if (held.find(text) != std::string::npos) {
+                if (AwaitMatches(await, held)) {
                     line = held;
-                    slot_.cursor = next + 1;
+                    if (!silence)
+                        slot_.cursor = next + 1;
                     return true;
                 }
             }
@@ -196,6 +220,10 @@ bool ScriptEngine::startThread(const std::string& fileName, int delaySeconds) {
         return false;
     ScriptThreadSlot& slot = state_->threads.emplace_back();
     slot.cursor = state_->endOfBotLines();
+    // The bot logged in now counts for its first await of a login; a
+    // connection that ended before its start does not count.
+    slot.loginsTaken = state_->logins - (state_->loggedIn ? 1 : 0);
+    slot.closesTaken = state_->closes;
     ++state_->running;
     try {
         // Every thread works on its own copy of the name.
@@ -242,10 +270,34 @@ void ScriptEngine::append(std::string_view line) {
     state_->botLineHeard.notify_all();
 }
 
-void ScriptEngine::abandonAwaits(std::uint64_t lastCheck) {
+std::uint64_t ScriptEngine::nextLineNumber() {
+    std::lock_guard lock(state_->mutex);
+    return state_->endOfBotLines();
+}
+
+void ScriptEngine::loggedIn() {
     {
         std::lock_guard lock(state_->mutex);
-        state_->abandonedChecks = std::max(state_->abandonedChecks, lastCheck);
+        ++state_->logins;
+        state_->loggedIn = true;
+    }
+    state_->botLineHeard.notify_all();
+}
+
+void ScriptEngine::connectionEnded() {
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->closes;
+        state_->loggedIn = false;
+    }
+    state_->botLineHeard.notify_all();
+}
+
+void ScriptEngine::abandonAwaits(std::uint64_t lastCheck, bool botGone) {
+    {
+        std::lock_guard lock(state_->mutex);
+        std::uint64_t& abandoned = botGone ? state_->abandonedByLeaving : state_->abandonedChecks;
+        abandoned = std::max(abandoned, lastCheck);
     }
     state_->botLineHeard.notify_all();
 }

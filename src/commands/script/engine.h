@@ -29,8 +29,13 @@ class ScriptEngine final : public ScriptStarter, public BotLineLog {
     bool start(const std::string& fileName, int delaySeconds) override;
     // On the owning thread; wakes the scripts that await a line.
     void append(std::string_view line) override;
+    // On the owning thread.
+    std::uint64_t nextLineNumber() override;
+    // On the owning thread; wake the scripts that await a login or the close.
+    void loggedIn() override;
+    void connectionEnded() override;
     // On the owning thread; wakes the scripts whose awaits end.
-    void abandonAwaits(std::uint64_t lastCheck) override;
+    void abandonAwaits(std::uint64_t lastCheck, bool botGone) override;
 
     // Ends every script: sleeping and waiting ones wake at once and none runs
     // anything more. Returns once their threads have ended; later starts are

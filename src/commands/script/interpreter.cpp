@@ -7,11 +7,29 @@
 #include "session/log.h"
 #include "session/transmit.h"
 
+#include <re2/re2.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
 
 namespace robotenv {
+
+bool AwaitMatches(const BotLineAwait& await, std::string_view line) {
+    switch (await.kind) {
+    case CheckKind::Whole:
+        return line == await.text;
+    case CheckKind::Pattern:
+        return await.pattern != nullptr && RE2::PartialMatch(line, *await.pattern);
+    case CheckKind::Contains:
+    case CheckKind::Silence:
+        return line.find(await.text) != std::string_view::npos;
+    case CheckKind::Login:
+    case CheckKind::Close:
+        break;
+    }
+    return false;
+}
 
 int ExecuteScriptLine(Context& ctx, const char* scriptName, int lineNumber, char* line,
                       long& sleepMs, std::optional<BotLineAwait>& await) {

@@ -128,7 +128,10 @@ std::string JUnitReport(const Checks& checks, const ScriptErrors& errors, double
                    tests, failures, seconds);
     for (const Check& check : checks.kept()) {
         out += "    <testcase classname=\"" + XmlText(check.script) + "\" name=\"" +
-               XmlText(FormatN(kMaxLogLine, "line %d: /await %s", check.line, check.text.c_str())) +
+               XmlText(check.text.empty() ? FormatN(kMaxLogLine, "line %d: /%s", check.line,
+                                                    CheckCommand(check.kind))
+                                          : FormatN(kMaxLogLine, "line %d: /%s %s", check.line,
+                                                    CheckCommand(check.kind), check.text.c_str())) +
                "\" time=\"" + Seconds(check.took) + "\"";
         if (check.passed) {
             out += "/>\n";

@@ -70,8 +70,7 @@ void ExecuteText(ScriptThread& thread, const std::string& scriptName, std::strin
             return;
         if (await) {
             std::optional<std::string> got;
-            if (!thread.awaitBotLine(await->text, std::chrono::milliseconds(await->ms),
-                                     await->check, got))
+            if (!thread.awaitBotLine(*await, got))
                 return;
             if (!thread.onOwner([&](Context& ctx) { ReportAwait(ctx, *await, got); }))
                 return;

@@ -1,6 +1,7 @@
 // The script runner: the body of one script's thread.
 #pragma once
 
+#include "commands/script/interpreter.h"
 #include "commands/script/line_assembly.h"
 
 #include <chrono>
@@ -32,15 +33,15 @@ class ScriptThread {
     // Runs `work` on the owning thread, handing it the context, and returns
     // once it has run; false when it was not run and the script must end.
     virtual bool onOwner(const OwnerWork& work) = 0;
-    // Waits up to `duration` for a line of the bot that holds `text`, among the
-    // lines after this script's last match (or its start), and leaves it in
-    // `line`; none when the time ran out or the wait for `check` was
-    // abandoned. False when the script must end. A thread that hears no bot
-    // lines only waits out the time.
-    virtual bool awaitBotLine(std::string_view /*text*/, std::chrono::milliseconds duration,
-                              std::uint64_t /*check*/, std::optional<std::string>& line) {
+    // Waits up to the await's time for what it looks for: a line of the bot,
+    // among the lines after this script's last match (or its start), left in
+    // `line`; or a login or the close this script has not counted yet, an
+    // empty `line`. None when the time ran out or the wait for its check was
+    // abandoned. False when the script must end. A thread that hears nothing
+    // of the bot only waits out the time.
+    virtual bool awaitBotLine(const BotLineAwait& await, std::optional<std::string>& line) {
         line.reset();
-        return wait(duration);
+        return wait(std::chrono::milliseconds(await.ms));
     }
 };
 

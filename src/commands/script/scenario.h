@@ -10,10 +10,21 @@
 
 namespace robotenv {
 
-// "/await MS TEXT": begins a check and leaves its await in the line for the
+// The checks of the bot's lines, each "/COMMAND MS TEXT": a line that holds
+// TEXT ("/await"), that is TEXT ("/awaitline"), that the regular expression
+// TEXT matches ("/awaitre"), or none that holds TEXT for the whole time
+// ("/refute"). Each begins a check and leaves its await in the line for the
 // script's thread. A line without a number of milliseconds or without text is
-// malformed; with no bot logged in the check fails at once.
+// malformed, a pattern that does not compile a script error; with no bot
+// logged in the check fails at once.
 bool ScriptAwait(ScriptCommandLine& cmd);
+bool ScriptAwaitLine(ScriptCommandLine& cmd);
+bool ScriptAwaitPattern(ScriptCommandLine& cmd);
+bool ScriptRefute(ScriptCommandLine& cmd);
+
+// The MS of a command that takes nothing else, into `ms`. False, and the
+// line reported malformed, when its argument is no plain number.
+bool ScriptAwaitTime(ScriptCommandLine& cmd, int& ms);
 
 // Ends an await's check with the bot's line, or none when the time ran out.
 // A check that has already ended (its bot left meanwhile) stays as it is.

@@ -1,5 +1,6 @@
 #include "commands/script/script_commands.h"
 
+#include "commands/script/connection_checks.h"
 #include "commands/script/flow.h"
 #include "commands/script/interpreter.h"
 #include "commands/script/operator_play.h"
@@ -18,11 +19,16 @@ bool Unban(ScriptCommandLine&) {
 
 } // namespace
 
-const std::array<ScriptCommand, 19> kScriptCommands = {{
+const std::array<ScriptCommand, 25> kScriptCommands = {{
     {"await", true, false, ScriptAwait},
+    {"awaitclose", true, false, ScriptAwaitClose},
+    {"awaitline", true, false, ScriptAwaitLine},
+    {"awaitlogin", true, false, ScriptAwaitLogin},
+    {"awaitre", true, false, ScriptAwaitPattern},
     {"b", false, false, ScriptBan},
     {"chang", false, false, ScriptChangeState},
     {"chann", false, false, ScriptChannel},
+    {"drop", true, true, ScriptDrop},
     {"em", false, false, ScriptEmote},
     {"er", false, false, ScriptError},
     {"ex", false, false, ScriptExec},
@@ -33,6 +39,7 @@ const std::array<ScriptCommand, 19> kScriptCommands = {{
     {"op", true, false, ScriptOperatorEvent},
     {"quit", true, true, ScriptQuit},
     {"r", false, false, ScriptRun},
+    {"refute", true, false, ScriptRefute},
     {"s", false, false, ScriptSleep},
     {"t", false, false, ScriptTalk},
     {"un", false, false, Unban},
@@ -42,8 +49,12 @@ const std::array<ScriptCommand, 19> kScriptCommands = {{
 
 const ScriptCommand* LookUpScriptCommand(std::string_view text) {
     const std::string_view word = text.substr(0, text.find(' '));
+    // Whole words first: "/refute" is never taken for an "r" line.
     for (const ScriptCommand& row : kScriptCommands)
-        if (row.wholeWord ? EqualsNoCase(word, row.keyword) : StartsWithNoCase(text, row.keyword))
+        if (row.wholeWord && EqualsNoCase(word, row.keyword))
+            return &row;
+    for (const ScriptCommand& row : kScriptCommands)
+        if (!row.wholeWord && StartsWithNoCase(text, row.keyword))
             return &row;
     return nullptr;
 }

@@ -23,11 +23,13 @@ struct ScriptCommand {
     bool (*run)(ScriptCommandLine& cmd);
 };
 
-// No keyword begins another, so at most one row matches a command word.
-extern const std::array<ScriptCommand, 19> kScriptCommands;
+// No abbreviated keyword begins another, so at most one of their rows
+// matches a command word.
+extern const std::array<ScriptCommand, 25> kScriptCommands;
 
 // The row that `text`, a command line after its "/", names (letter case
-// ignored), or none. The command word ends at the first space.
+// ignored), or none. The command word ends at the first space; a whole-word
+// command is matched before the abbreviations.
 const ScriptCommand* LookUpScriptCommand(std::string_view text);
 
 } // namespace robotenv

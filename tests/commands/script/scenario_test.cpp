@@ -107,6 +107,98 @@ TEST_F(ScenarioLines, OnlyTheWholeWordNamesTheNewCommands) {
     EXPECT_EQ(run("/quit now"), 0);
 }
 
+TEST_F(ScenarioLines, CheckLinesOfEveryKindBeginACheckAndAskTheScriptToWait) {
+    struct Case {
+        std::string line;
+        CheckKind kind;
+        int ms;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/awaitline 200 Pong", CheckKind::Whole, 200, "Pong"},
+        {"/AwaitRe 300 ^p(o+)ng$", CheckKind::Pattern, 300, "^p(o+)ng$"},
+        {"/refute 400 spam", CheckKind::Silence, 400, "spam"},
+        {"/awaitlogin 500", CheckKind::Login, 500, ""},
+        {"/awaitclose 600", CheckKind::Close, 600, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), 1) << c.line;
+        ASSERT_TRUE(await.has_value()) << c.line;
+        EXPECT_EQ(await->kind, c.kind) << c.line;
+        EXPECT_EQ(await->ms, c.ms) << c.line;
+        EXPECT_EQ(await->text, c.text) << c.line;
+        EXPECT_EQ(await->pattern != nullptr, c.kind == CheckKind::Pattern) << c.line;
+        EXPECT_EQ(w.ctx.checks.kept().back().kind, c.kind) << c.line;
+    }
+    EXPECT_EQ(w.ctx.checks.count(), 5);
+    EXPECT_EQ(takeLog(), Lines{});
+}
+
+TEST_F(ScenarioLines, MalformedCheckLinesAndBadPatternsAreScriptErrors) {
+    for (const char* line : {"/awaitline 500", "/awaitre pong", "/refute  5 x", "/awaitlogin",
+                             "/awaitlogin soon", "/awaitclose 5 x", "/awaitclose -1"}) {
+        EXPECT_EQ(run(line), 1) << line;
+        EXPECT_FALSE(await.has_value()) << line;
+        EXPECT_EQ(takeLog(),
+                  Lines{"demo.txt: malformed command \"" + std::string(line) + "\" -- skipping"});
+    }
+    EXPECT_EQ(run("/awaitre 500 (po+ng"), 1);
+    EXPECT_FALSE(await.has_value());
+    EXPECT_EQ(takeLog(), Lines{"demo.txt: bad pattern \"(po+ng\": missing ): (po+ng"});
+    EXPECT_EQ(w.ctx.scriptErrors.count(), 8);
+    EXPECT_EQ(w.ctx.checks.count(), 0);
+}
+
+TEST_F(ScenarioLines, WholeWordsComeBeforeTheAbbreviations) {
+    // "/refute" names no script to run, "/drop" nothing but itself.
+    EXPECT_EQ(run("/refute 0 next.txt"), 1);
+    EXPECT_TRUE(w.scripts.started.empty());
+    ASSERT_TRUE(await.has_value());
+    EXPECT_EQ(await->kind, CheckKind::Silence);
+    for (const char* line : {"/ref 0 next.txt", "/dropped", "/awaitlog 5", "/awaitclosed 5"}) {
+        run(line);
+        EXPECT_FALSE(await.has_value()) << line;
+    }
+    EXPECT_EQ(w.scripts.started.size(), 1u) << "only /ref is an r line";
+    EXPECT_EQ(w.ctx.scriptErrors.count(), 3);
+}
+
+TEST_F(ScenarioLines, DropEndsTheConnectionAsTheBotsLeavingDoes) {
+    run("/j Alice 0 CHAT");
+    takeLog();
+    EXPECT_EQ(run("/drop"), 1);
+    const Lines log = takeLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "demo.txt: dropped the bot's connection");
+    EXPECT_TRUE(log[1].starts_with("Connection from ")) << log[1];
+    EXPECT_TRUE(log[1].ends_with(" closed")) << log[1];
+    EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
+    EXPECT_EQ(w.ctx.reportedUserCount, 0);
+    EXPECT_FALSE(w.window.edit.isEnabled());
+    // Without a bot it is a script error, which --check does not report.
+    EXPECT_EQ(run("/drop"), 1);
+    EXPECT_EQ(takeLog(), Lines{"demo.txt: no bot connected to drop"});
+    EXPECT_EQ(w.ctx.scriptErrors.kept().back().fault, ScriptFault::State);
+}
+
+TEST_F(ScenarioLines, WithoutABotLineChecksFailAtOnceAndConnectionChecksWait) {
+    bot.hangUp();
+    takeLog();
+    for (const char* line : {"/awaitline 100 pong", "/awaitre 100 pong", "/refute 100 spam"}) {
+        EXPECT_EQ(run(line), 1) << line;
+        EXPECT_FALSE(await.has_value()) << line;
+    }
+    EXPECT_EQ(takeLog(), (Lines{"demo.txt: awaited line \"pong\" -- the bot disconnected",
+                                "demo.txt: awaited pattern \"pong\" -- the bot disconnected",
+                                "demo.txt: refuted \"spam\" -- the bot disconnected"}));
+    for (const char* line : {"/awaitlogin 100", "/awaitclose 100"}) {
+        EXPECT_EQ(run(line), 1) << line;
+        EXPECT_TRUE(await.has_value()) << line;
+    }
+    EXPECT_EQ(w.ctx.checks.failed(), 3);
+    EXPECT_EQ(takeLog(), Lines{});
+}
+
 TEST_F(ScenarioLines, QuitLogsTheTallyAndEndsWithTheVerdict) {
     struct Case {
         std::string name;
@@ -291,6 +383,66 @@ TEST_F(Scenario, TheBotsLeavingFailsTheWaitingChecksAndWakesTheirScripts) {
     EXPECT_LT(Clock::now() - begin, 10s);
     EXPECT_TRUE(logged(s + ": awaited \"never\" -- the bot disconnected"));
     EXPECT_EQ(w.ctx.checks.failed(), 1);
+}
+
+TEST_F(Scenario, AWholeLineMustMatchInItsLetterCase) {
+    const std::string s =
+        start("s.txt", "/awaitline 30000 pong\n/awaitre 30000 ^P[Oo]+NG\\$\n/quit\n");
+    for (const char* line : {"a pong", "Pong", "pong ", "PONG!", "pong", "POONG"})
+        say(line);
+    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
+    EXPECT_TRUE(loggedStart(s + ": awaited line \"pong\" -- got \"pong\" after "));
+    // The pattern looks only past the line the check before it took; its
+    // dollar sign was escaped in the file, as every literal one is.
+    EXPECT_TRUE(loggedStart(s + ": awaited pattern \"^P[Oo]+NG$\" -- got \"POONG\" after "));
+    EXPECT_EQ(loop.exits, std::vector<int>{0});
+}
+
+TEST_F(Scenario, ARefuteFailsAtOnceOnALineSaidAfterItsBeginAndPassesOnSilence) {
+    const std::string s =
+        start("s.txt", "/await 30000 ready\n/refute 600000 spam\n/refute 200 spam\n/quit\n");
+    say("spam before the check");
+    say("ready");
+    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.count() == 2; }));
+    const auto begin = Clock::now();
+    say("now spam");
+    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
+    EXPECT_LT(Clock::now() - begin, 10s);
+    EXPECT_TRUE(loggedStart(s + ": refuted \"spam\" -- got \"now spam\" after "));
+    EXPECT_TRUE(logged(s + ": refuted \"spam\" -- not said in 200 ms"));
+    EXPECT_EQ(w.log().back(), "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors");
+    EXPECT_EQ(loop.exits, std::vector<int>{1});
+}
+
+TEST_F(Scenario, ADroppedBotThatComesBackPassesTheConnectionChecks) {
+    const std::string s = start("s.txt", "/drop\n/awaitclose 30000\n/awaitlogin 30000\n"
+                                         "/awaitline 30000 back\n/quit\n");
+    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.count() == 2; }));
+    EXPECT_TRUE(loggedStart(s + ": awaited close -- the connection ended after "));
+    FakeBot again(w);
+    again.logIn("Again");
+    again.send("back\r\n");
+    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
+    EXPECT_TRUE(logged(s + ": dropped the bot's connection"));
+    EXPECT_TRUE(loggedStart(s + ": awaited login -- Again logged in after "));
+    EXPECT_TRUE(loggedStart(s + ": awaited line \"back\" -- got \"back\" after "));
+    EXPECT_EQ(loop.exits, std::vector<int>{0});
+}
+
+TEST_F(Scenario, ALoginCountsOnceAndTheLoginCheckOutlivesALeavingButNotQuit) {
+    bot.hangUp();
+    FakeBot again(w);
+    again.logIn("Again");
+    const std::string a = start("a.txt", "/awaitlogin 30000\n/awaitlogin 600000\n");
+    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.count() == 2; }));
+    EXPECT_TRUE(loggedStart(a + ": awaited login -- Again logged in after "));
+    again.hangUp();
+    queue.pump(std::chrono::milliseconds(50));
+    EXPECT_EQ(w.ctx.checks.failed(), 0) << "a login may still come";
+    start("b.txt", "/quit\n");
+    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
+    EXPECT_TRUE(logged(a + ": awaited login -- cut short by /quit"));
+    EXPECT_EQ(loop.exits, std::vector<int>{1});
 }
 
 TEST_F(Scenario, ShutdownEndsAnAwaitAtOnce) {
