@@ -205,7 +205,7 @@ const Given kEveryEvent[] = {
     {"Channel The Void", "/op Channel The Void"},
 };
 
-TEST_F(Recording, DISABLED_EveryEventReplaysToTheSameBytes) {
+TEST_F(Recording, EveryEventReplaysToTheSameBytes) {
     const int port = FreePort();
     std::string recordedBytes;
     {
@@ -221,6 +221,8 @@ TEST_F(Recording, DISABLED_EveryEventReplaysToTheSameBytes) {
         bot.finish();
         recordedBytes = bot.received();
     }
+    ASSERT_NE(recordedBytes.find("1007 CHANNEL \"The Void\"\r\n"), std::string::npos)
+        << recordedBytes;
     Lines expected = {"/awaitlogin 10000"};
     for (const Given& g : kEveryEvent)
         expected.push_back(g.recorded);
@@ -234,7 +236,7 @@ TEST_F(Recording, DISABLED_EveryEventReplaysToTheSameBytes) {
 
 // The scene of a bot that answers, played by hand, passes against the same
 // bot at the same pace and fails against one that answers otherwise.
-TEST_F(Recording, DISABLED_TheReplayPassesAgainstTheSameBotAndFailsAgainstAChangedOne) {
+TEST_F(Recording, TheReplayPassesAgainstTheSameBotAndFailsAgainstAChangedOne) {
     const int port = FreePort();
     std::string recordedBytes;
     std::vector<Ms> recordedTimes;
