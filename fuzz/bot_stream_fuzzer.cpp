@@ -73,6 +73,7 @@ struct Model {
 // byte goes by itself.
 std::string Edit(std::string_view chunk, int& echo) {
     std::string kept;
+    kept.reserve(chunk.size());
     for (char c : chunk) {
         if (c == '\0')
             continue;
@@ -215,10 +216,12 @@ class Session {
         int space = ReceiveBuffer::kSize - buf.start - buf.length;
         if (space == 0)
             space = ReceiveBuffer::kSize - buf.length;
-        std::string chunk;
+        // What this receive will take, read in place: the receive consumes it.
+        std::string_view chunk;
         if (!peer().chunks.empty() && peer().failRecv == 0)
-            chunk = peer().chunks.front().substr(0, static_cast<std::size_t>(space));
+            chunk = std::string_view(peer().chunks.front()).substr(0, static_cast<std::size_t>(space));
         const Expected expected = expect(chunk, space);
+        const std::size_t chunkSize = chunk.size();
 
         const std::size_t boxesBefore = world_.dialogs.boxes.size();
         int received = 0;
@@ -233,7 +236,7 @@ class Session {
         FUZZ_CHECK(result == expected.result);
         FUZZ_CHECK(
             received ==
-            (peer().failRecv != 0 && space > 0 ? SOCKET_ERROR : static_cast<int>(chunk.size())));
+            (peer().failRecv != 0 && space > 0 ? SOCKET_ERROR : static_cast<int>(chunkSize)));
         if (model_.connected) {
             FUZZ_CHECK_SAYING(held == model_.pending, "held " + EscapeBytes(held) + ", expected " +
                                                           EscapeBytes(model_.pending));
@@ -251,21 +254,21 @@ class Session {
                           "sent " + EscapeBytes(sent) + "\n  expected " +
                               EscapeBytes(expected.exact));
         const std::string_view replies = std::string_view(sent).substr(expected.exact.size());
-        FUZZ_CHECK_SAYING(IsLinesOf(replies, kReplies, expected.replies),
+        FUZZ_CHECK_SAYING(replies_.areLines(replies, expected.replies),
                           "unknown reply text " + EscapeBytes(replies));
         if (model_.linesUtf8)
             FUZZ_CHECK_SAYING(IsValidUtf8(replies), "reply not UTF-8: " + EscapeBytes(replies));
 
-        std::vector<std::string> boxes;
-        for (std::size_t i = boxesBefore; i < world_.dialogs.boxes.size(); ++i)
-            boxes.push_back(world_.dialogs.boxes[i].text);
-        FUZZ_CHECK(boxes == expected.boxes);
+        const auto& boxes = world_.dialogs.boxes;
+        FUZZ_CHECK(boxes.size() - boxesBefore == expected.boxes.size());
+        for (std::size_t i = 0; i < expected.boxes.size(); ++i)
+            FUZZ_CHECK(boxes[boxesBefore + i].text == expected.boxes[i]);
         FUZZ_CHECK(world_.scripts.started.size() == model_.scriptsStarted);
     }
 
     // Moves the model over one receive of `chunk` (empty: none to be had)
     // and says what the server must do.
-    Expected expect(const std::string& chunk, int space) {
+    Expected expect(std::string_view chunk, int space) {
         Expected e;
         if (chunk.empty()) {
             e.result = 0;
@@ -291,17 +294,19 @@ class Session {
             return e;
         }
         model_.pending += kept;
-        for (std::size_t lf; (lf = model_.pending.find('\n')) != std::string::npos;) {
-            std::string line = model_.pending.substr(0, lf);
-            model_.pending.erase(0, lf + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+        std::size_t from = 0;
+        for (std::size_t lf; (lf = model_.pending.find('\n', from)) != std::string::npos;
+             from = lf + 1) {
+            std::string_view line(model_.pending.data() + from, lf - from);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
             takeLine(line, e);
         }
+        model_.pending.erase(0, from);
         return e;
     }
 
-    void takeLine(const std::string& line, Expected& e) {
+    void takeLine(std::string_view line, Expected& e) {
         // The password is never read back.
         if (model_.state != LoginState::NeedPassword)
             model_.linesUtf8 = model_.linesUtf8 && IsValidUtf8(line);
@@ -330,6 +335,7 @@ class Session {
     }
 
     FuzzedDataProvider& in_;
+    KnownLines replies_{kReplies};
     World world_;
     std::unique_ptr<FakeBot> bot_;
     Model model_;
