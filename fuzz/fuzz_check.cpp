@@ -22,21 +22,21 @@ namespace {
 
 // The lines of one of the fuzz targets' in-memory lists, read in place: this
 // runs after every step, and a copy of each line costs more than the step.
-const std::vector<std::string>& LinesOf(const ListBox* box) {
+const std::deque<std::string>& LinesOf(const ListBox* box) {
     return dynamic_cast<const MemoryListBox&>(*box).lines;
 }
 
 } // namespace
 
 void CheckWindow(const Context& ctx) {
-    const std::vector<std::string>& log = LinesOf(ctx.controls.eventLog);
+    const std::deque<std::string>& log = LinesOf(ctx.controls.eventLog);
     FUZZ_CHECK(log.size() <= static_cast<std::size_t>(kEventLogLines));
     for (const std::string& line : log)
         FUZZ_CHECK(line.size() <= kMaxLogLine);
     FUZZ_CHECK(ctx.channel.size() <= kMaxChannel);
     // The user list shows the listed entries, in the roster's order, and
     // nothing else.
-    const std::vector<std::string>& users = LinesOf(ctx.controls.userList);
+    const std::deque<std::string>& users = LinesOf(ctx.controls.userList);
     std::size_t line = 0;
     for (const User& u : ctx.roster) {
         FUZZ_CHECK(u.name.size() <= kMaxUserName && u.icon.size() <= kMaxIcon);
