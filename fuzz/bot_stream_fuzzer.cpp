@@ -12,8 +12,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 
 namespace robotenv::fuzz {
 
@@ -69,11 +70,10 @@ struct Model {
     bool linesUtf8 = true;
 };
 
-// The editing bytes applied to a chunk, as the bot's terminal would. A zero
-// byte goes by itself.
-std::string Edit(std::string_view chunk, int& echo) {
-    std::string kept;
-    kept.reserve(chunk.size());
+// The editing bytes applied to a chunk, as the bot's terminal would, into
+// `kept`. A zero byte goes by itself.
+void Edit(std::string_view chunk, int& echo, std::string& kept) {
+    kept.clear();
     for (char c : chunk) {
         if (c == '\0')
             continue;
@@ -88,19 +88,21 @@ std::string Edit(std::string_view chunk, int& echo) {
             kept += c;
         }
     }
-    return kept;
 }
 
 struct Expected {
     int result = 1;
     std::string exact; // sent first, byte for byte
     int replies = 0;   // then at most this many reply lines
-    std::vector<std::string> boxes;
+    std::vector<std::string_view> boxes;
 };
+
+const std::string kRecvErrorBox =
+    "Unable to recv: error code " + std::to_string(kRecvError) + " (Connection reset by peer)";
 
 class Session {
   public:
-    explicit Session(FuzzedDataProvider& in) : in_(in) {}
+    Session(FuzzedDataProvider& in, KnownLines& replies) : in_(in), replies_(replies) {}
 
     void run() {
         while (in_.remaining_bytes() > 0) {
@@ -127,7 +129,7 @@ class Session {
                     in_.ConsumeBytesAsString(in_.ConsumeIntegralInRange<std::size_t>(1, 1200)));
                 break;
             }
-            CheckWindow(world_.ctx);
+            CheckWindow(world_);
         }
     }
 
@@ -138,14 +140,17 @@ class Session {
     void connect() {
         const bool loopback = in_.ConsumeBool();
         const uint32_t addr = loopback ? 0x0100007f : in_.ConsumeIntegral<uint32_t>();
-        bot_ = std::make_unique<FakeBot>(world_, addr);
+        bot_.emplace(world_, addr);
         const uint32_t shown = addr == 0x0100007f ? world_.net.hostAddress : addr;
         const auto* o = reinterpret_cast<const unsigned char*>(&shown);
-        const std::string greeting = "Connection from [" + std::to_string(o[0]) + "." +
-                                     std::to_string(o[1]) + "." + std::to_string(o[2]) + "." +
-                                     std::to_string(o[3]) + "]";
+        char greeting[40];
+        const int length = std::snprintf(greeting, sizeof greeting, "Connection from [%u.%u.%u.%u]",
+                                         o[0], o[1], o[2], o[3]);
         FUZZ_CHECK(ctx().botSocket == bot_->socket);
-        FUZZ_CHECK_SAYING(bot_->take() == greeting, greeting);
+        FUZZ_CHECK_SAYING(
+            SameBytes(peer().sent, std::string_view(greeting, static_cast<std::size_t>(length))),
+            greeting);
+        peer().sent.clear();
         FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector && ctx().echo == 1 &&
                    ctx().reportedUserCount == 1);
         FUZZ_CHECK(ctx().receiveBuffer.length == 0 && ctx().receiveBuffer.start == 0);
@@ -220,7 +225,7 @@ class Session {
         std::string_view chunk;
         if (!peer().chunks.empty() && peer().failRecv == 0)
             chunk = std::string_view(peer().chunks.front()).substr(0, static_cast<std::size_t>(space));
-        const Expected expected = expect(chunk, space);
+        const Expected& expected = expect(chunk, space);
         const std::size_t chunkSize = chunk.size();
 
         const std::size_t boxesBefore = world_.dialogs.boxes.size();
@@ -238,7 +243,7 @@ class Session {
             received ==
             (peer().failRecv != 0 && space > 0 ? SOCKET_ERROR : static_cast<int>(chunkSize)));
         if (model_.connected) {
-            FUZZ_CHECK_SAYING(held == model_.pending, "held " + EscapeBytes(held) + ", expected " +
+            FUZZ_CHECK_SAYING(SameBytes(held, model_.pending), "held " + EscapeBytes(held) + ", expected " +
                                                           EscapeBytes(model_.pending));
             FUZZ_CHECK(ctx().botSocket == bot_->socket && ctx().loginState == model_.state);
             FUZZ_CHECK(ctx().echo == model_.echo);
@@ -249,8 +254,11 @@ class Session {
                        ctx().reportedUserCount == 0);
         }
 
-        const std::string sent = bot_->take();
-        FUZZ_CHECK_SAYING(sent.compare(0, expected.exact.size(), expected.exact) == 0,
+        // Checked where the fake socket keeps it, then forgotten: its room
+        // is kept for the next receive.
+        std::string& sent = peer().sent;
+        FUZZ_CHECK_SAYING(SameBytes(std::string_view(sent).substr(0, expected.exact.size()),
+                                    expected.exact),
                           "sent " + EscapeBytes(sent) + "\n  expected " +
                               EscapeBytes(expected.exact));
         const std::string_view replies = std::string_view(sent).substr(expected.exact.size());
@@ -262,25 +270,31 @@ class Session {
         const auto& boxes = world_.dialogs.boxes;
         FUZZ_CHECK(boxes.size() - boxesBefore == expected.boxes.size());
         for (std::size_t i = 0; i < expected.boxes.size(); ++i)
-            FUZZ_CHECK(boxes[boxesBefore + i].text == expected.boxes[i]);
+            FUZZ_CHECK(SameBytes(boxes[boxesBefore + i].text, expected.boxes[i]));
         FUZZ_CHECK(world_.scripts.started.size() == model_.scriptsStarted);
+        sent.clear();
     }
 
     // Moves the model over one receive of `chunk` (empty: none to be had)
     // and says what the server must do.
-    Expected expect(std::string_view chunk, int space) {
-        Expected e;
+    const Expected& expect(std::string_view chunk, int space) {
+        // Filled anew for every receive; its room is kept.
+        Expected& e = expected_;
+        e.result = 1;
+        e.exact.clear();
+        e.replies = 0;
+        e.boxes.clear();
         if (chunk.empty()) {
             e.result = 0;
             model_.connected = false;
             if (peer().failRecv != 0 && space > 0)
-                e.boxes.push_back("Unable to recv: error code " + std::to_string(kRecvError) +
-                                  " (Connection reset by peer)");
+                e.boxes.push_back(kRecvErrorBox);
             else
                 e.boxes.push_back("Connection closed by foreign host.");
             return e;
         }
-        const std::string kept = Edit(chunk, model_.echo);
+        Edit(chunk, model_.echo, kept_);
+        const std::string& kept = kept_;
         if (model_.echo != 0)
             e.exact = kept;
         if (model_.state == LoginState::AwaitingSelector) {
@@ -335,10 +349,13 @@ class Session {
     }
 
     FuzzedDataProvider& in_;
-    KnownLines replies_{kReplies};
+    KnownLines& replies_;
     World world_;
-    std::unique_ptr<FakeBot> bot_;
+    std::optional<FakeBot> bot_;
     Model model_;
+    // Working memory of each receive's expectation, kept from one to the next.
+    Expected expected_;
+    std::string kept_;
 };
 
 } // namespace
@@ -346,7 +363,10 @@ class Session {
 } // namespace robotenv::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The templates are taken apart once; matching keeps nothing from one
+    // input to the next.
+    static robotenv::fuzz::KnownLines replies(robotenv::fuzz::kReplies);
     FuzzedDataProvider in(data, size);
-    robotenv::fuzz::Session(in).run();
+    robotenv::fuzz::Session(in, replies).run();
     return 0;
 }

@@ -74,7 +74,7 @@ class Session {
                 world_.window.edit.setText(typed);
                 enter(typed, [&] { OnEditEnter(ctx()); });
             }
-            CheckWindow(world_.ctx);
+            CheckWindow(world_);
         }
     }
 

@@ -115,7 +115,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         FUZZ_CHECK(sent.empty() && world.window.eventLog.lines == logBefore);
     }
 
-    CheckWindow(ctx);
+    CheckWindow(world);
     if (IsCommand(original, "chann") && original.find(' ') != std::string::npos) {
         FUZZ_CHECK(std::ssize(ctx.roster) == 1 && ctx.reportedUserCount == usersBefore);
     } else {
