@@ -151,16 +151,22 @@ KnownLines::KnownLines(const std::vector<std::string_view>& templates, bool line
         mostLineFeeds_ = std::max(mostLineFeeds_, t.lineFeeds);
         templates_.push_back(t);
     }
+    // Templates with the same head side by side: a line whose first characters
+    // turn one down turns them all down.
+    std::stable_sort(templates_.begin(), templates_.end(),
+                     [](const Template& a, const Template& b) { return a.head < b.head; });
+    for (std::size_t i = 0, end = 0; i < templates_.size(); ++i) {
+        if (end <= i)
+            for (end = i + 1; end < templates_.size() && templates_[end].head == templates_[i].head;)
+                ++end;
+        templates_[i].sameHeadEnd = end;
+    }
 }
 
+// Most lines differ from most templates in their first characters (the line's
+// number and name) or in their last (after the last field): those are turned
+// down before any matching.
 bool KnownLines::matches(const Template& t, std::string_view line) {
-    // Most lines differ from most templates in their first characters (the
-    // line's number and name) or in their last (after the last field): those
-    // are turned down before any matching.
-    const std::size_t common = std::min(t.head.size(), line.size());
-    for (std::size_t i = 0; i < common; ++i)
-        if (line[i] != t.head[i])
-            return false;
     if (line.size() < t.tail.size() || !HasAt(line, line.size() - t.tail.size(), t.tail))
         return false;
     return Matcher(t, line, lineEndsInFields_, failed_).at(0, 0);
@@ -169,9 +175,16 @@ bool KnownLines::matches(const Template& t, std::string_view line) {
 bool KnownLines::isLine(std::string_view line) {
     if (line.size() > kLineLimit)
         return false;
-    for (const Template& t : templates_)
-        if (matches(t, line))
-            return true;
+    for (std::size_t i = 0; i < templates_.size();) {
+        const Template& first = templates_[i];
+        const std::size_t common = std::min(first.head.size(), line.size());
+        bool sameHead = true;
+        for (std::size_t k = 0; k < common && sameHead; ++k)
+            sameHead = line[k] == first.head[k];
+        for (; i < first.sameHeadEnd; ++i)
+            if (sameHead && matches(templates_[i], line))
+                return true;
+    }
     return false;
 }
 

@@ -35,6 +35,7 @@ class KnownLines {
         std::array<std::size_t, 8> conversions{}; // where each begins
         std::size_t conversionCount = 0;
         std::size_t lineFeeds = 0;
+        std::size_t sameHeadEnd = 0; // the templates up to this one share the head
     };
     class Matcher;
 
