@@ -12,8 +12,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace robotenv::fuzz {
@@ -135,21 +136,29 @@ class Session {
 
   private:
     Context& ctx() { return world_.ctx; }
-    test::FakeNet::Peer& peer() { return world_.net.peers[bot_->socket]; }
+    test::FakeNet::Peer& peer() { return *peer_; }
 
     void connect() {
         const bool loopback = in_.ConsumeBool();
         const uint32_t addr = loopback ? 0x0100007f : in_.ConsumeIntegral<uint32_t>();
         bot_.emplace(world_, addr);
+        // The fake socket layer never forgets a peer, so its entry stays put.
+        peer_ = &world_.net.peers[bot_->socket];
         const uint32_t shown = addr == 0x0100007f ? world_.net.hostAddress : addr;
         const auto* o = reinterpret_cast<const unsigned char*>(&shown);
-        char greeting[40];
-        const int length = std::snprintf(greeting, sizeof greeting, "Connection from [%u.%u.%u.%u]",
-                                         o[0], o[1], o[2], o[3]);
+        // Built without printf, which costs more under the sanitizer than the
+        // connection it checks.
+        char greeting[40] = "Connection from [";
+        char* end = greeting + std::strlen(greeting);
+        for (int k = 0; k < 4; ++k) {
+            if (k > 0)
+                *end++ = '.';
+            end = std::to_chars(end, std::end(greeting), o[k]).ptr;
+        }
+        *end++ = ']';
+        const std::string_view expected(greeting, static_cast<std::size_t>(end - greeting));
         FUZZ_CHECK(ctx().botSocket == bot_->socket);
-        FUZZ_CHECK_SAYING(
-            SameBytes(peer().sent, std::string_view(greeting, static_cast<std::size_t>(length))),
-            greeting);
+        FUZZ_CHECK_SAYING(SameBytes(peer().sent, expected), expected);
         peer().sent.clear();
         FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector && ctx().echo == 1 &&
                    ctx().reportedUserCount == 1);
@@ -352,6 +361,7 @@ class Session {
     KnownLines& replies_;
     World world_;
     std::optional<FakeBot> bot_;
+    test::FakeNet::Peer* peer_ = nullptr;
     Model model_;
     // Working memory of each receive's expectation, kept from one to the next.
     Expected expected_;
