@@ -12,8 +12,10 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <charconv>
 #include <cstring>
-#include <memory>
+#include <iterator>
+#include <optional>
 
 namespace robotenv::fuzz {
 
@@ -69,10 +71,10 @@ struct Model {
     bool linesUtf8 = true;
 };
 
-// The editing bytes applied to a chunk, as the bot's terminal would. A zero
-// byte goes by itself.
-std::string Edit(std::string_view chunk, int& echo) {
-    std::string kept;
+// The editing bytes applied to a chunk, as the bot's terminal would, into
+// `kept`. A zero byte goes by itself.
+void Edit(std::string_view chunk, int& echo, std::string& kept) {
+    kept.clear();
     for (char c : chunk) {
         if (c == '\0')
             continue;
@@ -87,19 +89,21 @@ std::string Edit(std::string_view chunk, int& echo) {
             kept += c;
         }
     }
-    return kept;
 }
 
 struct Expected {
     int result = 1;
     std::string exact; // sent first, byte for byte
     int replies = 0;   // then at most this many reply lines
-    std::vector<std::string> boxes;
+    std::vector<std::string_view> boxes;
 };
+
+const std::string kRecvErrorBox =
+    "Unable to recv: error code " + std::to_string(kRecvError) + " (Connection reset by peer)";
 
 class Session {
   public:
-    explicit Session(FuzzedDataProvider& in) : in_(in) {}
+    Session(FuzzedDataProvider& in, KnownLines& replies) : in_(in), replies_(replies) {}
 
     void run() {
         while (in_.remaining_bytes() > 0) {
@@ -126,25 +130,36 @@ class Session {
                     in_.ConsumeBytesAsString(in_.ConsumeIntegralInRange<std::size_t>(1, 1200)));
                 break;
             }
-            CheckWindow(world_.ctx);
+            CheckWindow(world_);
         }
     }
 
   private:
     Context& ctx() { return world_.ctx; }
-    test::FakeNet::Peer& peer() { return world_.net.peers[bot_->socket]; }
+    test::FakeNet::Peer& peer() { return *peer_; }
 
     void connect() {
         const bool loopback = in_.ConsumeBool();
         const uint32_t addr = loopback ? 0x0100007f : in_.ConsumeIntegral<uint32_t>();
-        bot_ = std::make_unique<FakeBot>(world_, addr);
+        bot_.emplace(world_, addr);
+        // The fake socket layer never forgets a peer, so its entry stays put.
+        peer_ = &world_.net.peers[bot_->socket];
         const uint32_t shown = addr == 0x0100007f ? world_.net.hostAddress : addr;
         const auto* o = reinterpret_cast<const unsigned char*>(&shown);
-        const std::string greeting = "Connection from [" + std::to_string(o[0]) + "." +
-                                     std::to_string(o[1]) + "." + std::to_string(o[2]) + "." +
-                                     std::to_string(o[3]) + "]";
+        // Built without printf, which costs more under the sanitizer than the
+        // connection it checks.
+        char greeting[40] = "Connection from [";
+        char* end = greeting + std::strlen(greeting);
+        for (int k = 0; k < 4; ++k) {
+            if (k > 0)
+                *end++ = '.';
+            end = std::to_chars(end, std::end(greeting), o[k]).ptr;
+        }
+        *end++ = ']';
+        const std::string_view expected(greeting, static_cast<std::size_t>(end - greeting));
         FUZZ_CHECK(ctx().botSocket == bot_->socket);
-        FUZZ_CHECK_SAYING(bot_->take() == greeting, greeting);
+        FUZZ_CHECK_SAYING(SameBytes(peer().sent, expected), expected);
+        peer().sent.clear();
         FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector && ctx().echo == 1 &&
                    ctx().reportedUserCount == 1);
         FUZZ_CHECK(ctx().receiveBuffer.length == 0 && ctx().receiveBuffer.start == 0);
@@ -215,10 +230,12 @@ class Session {
         int space = ReceiveBuffer::kSize - buf.start - buf.length;
         if (space == 0)
             space = ReceiveBuffer::kSize - buf.length;
-        std::string chunk;
+        // What this receive will take, read in place: the receive consumes it.
+        std::string_view chunk;
         if (!peer().chunks.empty() && peer().failRecv == 0)
-            chunk = peer().chunks.front().substr(0, static_cast<std::size_t>(space));
-        const Expected expected = expect(chunk, space);
+            chunk = std::string_view(peer().chunks.front()).substr(0, static_cast<std::size_t>(space));
+        const Expected& expected = expect(chunk, space);
+        const std::size_t chunkSize = chunk.size();
 
         const std::size_t boxesBefore = world_.dialogs.boxes.size();
         int received = 0;
@@ -233,9 +250,9 @@ class Session {
         FUZZ_CHECK(result == expected.result);
         FUZZ_CHECK(
             received ==
-            (peer().failRecv != 0 && space > 0 ? SOCKET_ERROR : static_cast<int>(chunk.size())));
+            (peer().failRecv != 0 && space > 0 ? SOCKET_ERROR : static_cast<int>(chunkSize)));
         if (model_.connected) {
-            FUZZ_CHECK_SAYING(held == model_.pending, "held " + EscapeBytes(held) + ", expected " +
+            FUZZ_CHECK_SAYING(SameBytes(held, model_.pending), "held " + EscapeBytes(held) + ", expected " +
                                                           EscapeBytes(model_.pending));
             FUZZ_CHECK(ctx().botSocket == bot_->socket && ctx().loginState == model_.state);
             FUZZ_CHECK(ctx().echo == model_.echo);
@@ -246,38 +263,47 @@ class Session {
                        ctx().reportedUserCount == 0);
         }
 
-        const std::string sent = bot_->take();
-        FUZZ_CHECK_SAYING(sent.compare(0, expected.exact.size(), expected.exact) == 0,
+        // Checked where the fake socket keeps it, then forgotten: its room
+        // is kept for the next receive.
+        std::string& sent = peer().sent;
+        FUZZ_CHECK_SAYING(SameBytes(std::string_view(sent).substr(0, expected.exact.size()),
+                                    expected.exact),
                           "sent " + EscapeBytes(sent) + "\n  expected " +
                               EscapeBytes(expected.exact));
         const std::string_view replies = std::string_view(sent).substr(expected.exact.size());
-        FUZZ_CHECK_SAYING(IsLinesOf(replies, kReplies, expected.replies),
+        FUZZ_CHECK_SAYING(replies_.areLines(replies, expected.replies),
                           "unknown reply text " + EscapeBytes(replies));
         if (model_.linesUtf8)
             FUZZ_CHECK_SAYING(IsValidUtf8(replies), "reply not UTF-8: " + EscapeBytes(replies));
 
-        std::vector<std::string> boxes;
-        for (std::size_t i = boxesBefore; i < world_.dialogs.boxes.size(); ++i)
-            boxes.push_back(world_.dialogs.boxes[i].text);
-        FUZZ_CHECK(boxes == expected.boxes);
+        const auto& boxes = world_.dialogs.boxes;
+        FUZZ_CHECK(boxes.size() - boxesBefore == expected.boxes.size());
+        for (std::size_t i = 0; i < expected.boxes.size(); ++i)
+            FUZZ_CHECK(SameBytes(boxes[boxesBefore + i].text, expected.boxes[i]));
         FUZZ_CHECK(world_.scripts.started.size() == model_.scriptsStarted);
+        sent.clear();
     }
 
     // Moves the model over one receive of `chunk` (empty: none to be had)
     // and says what the server must do.
-    Expected expect(const std::string& chunk, int space) {
-        Expected e;
+    const Expected& expect(std::string_view chunk, int space) {
+        // Filled anew for every receive; its room is kept.
+        Expected& e = expected_;
+        e.result = 1;
+        e.exact.clear();
+        e.replies = 0;
+        e.boxes.clear();
         if (chunk.empty()) {
             e.result = 0;
             model_.connected = false;
             if (peer().failRecv != 0 && space > 0)
-                e.boxes.push_back("Unable to recv: error code " + std::to_string(kRecvError) +
-                                  " (Connection reset by peer)");
+                e.boxes.push_back(kRecvErrorBox);
             else
                 e.boxes.push_back("Connection closed by foreign host.");
             return e;
         }
-        const std::string kept = Edit(chunk, model_.echo);
+        Edit(chunk, model_.echo, kept_);
+        const std::string& kept = kept_;
         if (model_.echo != 0)
             e.exact = kept;
         if (model_.state == LoginState::AwaitingSelector) {
@@ -291,17 +317,19 @@ class Session {
             return e;
         }
         model_.pending += kept;
-        for (std::size_t lf; (lf = model_.pending.find('\n')) != std::string::npos;) {
-            std::string line = model_.pending.substr(0, lf);
-            model_.pending.erase(0, lf + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+        std::size_t from = 0;
+        for (std::size_t lf; (lf = model_.pending.find('\n', from)) != std::string::npos;
+             from = lf + 1) {
+            std::string_view line(model_.pending.data() + from, lf - from);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
             takeLine(line, e);
         }
+        model_.pending.erase(0, from);
         return e;
     }
 
-    void takeLine(const std::string& line, Expected& e) {
+    void takeLine(std::string_view line, Expected& e) {
         // The password is never read back.
         if (model_.state != LoginState::NeedPassword)
             model_.linesUtf8 = model_.linesUtf8 && IsValidUtf8(line);
@@ -330,9 +358,14 @@ class Session {
     }
 
     FuzzedDataProvider& in_;
+    KnownLines& replies_;
     World world_;
-    std::unique_ptr<FakeBot> bot_;
+    std::optional<FakeBot> bot_;
+    test::FakeNet::Peer* peer_ = nullptr;
     Model model_;
+    // Working memory of each receive's expectation, kept from one to the next.
+    Expected expected_;
+    std::string kept_;
 };
 
 } // namespace
@@ -340,7 +373,10 @@ class Session {
 } // namespace robotenv::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The templates are taken apart once; matching keeps nothing from one
+    // input to the next.
+    static robotenv::fuzz::KnownLines replies(robotenv::fuzz::kReplies);
     FuzzedDataProvider in(data, size);
-    robotenv::fuzz::Session(in).run();
+    robotenv::fuzz::Session(in, replies).run();
     return 0;
 }

@@ -74,7 +74,7 @@ class Session {
                 world_.window.edit.setText(typed);
                 enter(typed, [&] { OnEditEnter(ctx()); });
             }
-            CheckWindow(world_.ctx);
+            CheckWindow(world_);
         }
     }
 
@@ -133,7 +133,7 @@ class Session {
     template <typename Press> void enter(const std::string& typed, Press press) {
         std::string input = typed.substr(0, kInputLimit);
         input.resize(std::min(input.size(), input.find_first_of("\r\n")));
-        const std::vector<std::string> logBefore = world_.window.eventLog.lines;
+        const auto logBefore = world_.window.eventLog.lines;
         const auto rosterBefore = std::ssize(ctx().roster);
         const int usersBefore = ctx().reportedUserCount;
         const std::string channelBefore = ctx().channel;

@@ -5,6 +5,7 @@
 #include "session/context.h"
 #include "session/log.h"
 #include "session/roster.h"
+#include "support/fakes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,31 +19,35 @@ void Broken(const char* what, const char* file, int line, std::string_view detai
     std::abort();
 }
 
-namespace {
-
-// The lines of one of the fuzz targets' in-memory lists, read in place: this
-// runs after every step, and a copy of each line costs more than the step.
-const std::vector<std::string>& LinesOf(const ListBox* box) {
-    return dynamic_cast<const MemoryListBox&>(*box).lines;
+bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
-} // namespace
-
-void CheckWindow(const Context& ctx) {
-    const std::vector<std::string>& log = LinesOf(ctx.controls.eventLog);
+// The lists' lines are read in place: this runs after every step, and a copy
+// of each line costs more than the step.
+void CheckWindow(const test::World& world) {
+    const Context& ctx = world.ctx;
+    FUZZ_CHECK(ctx.controls.eventLog == &world.window.eventLog &&
+               ctx.controls.userList == &world.window.userList);
+    const std::deque<std::string>& log = world.window.eventLog.lines;
     FUZZ_CHECK(log.size() <= static_cast<std::size_t>(kEventLogLines));
     for (const std::string& line : log)
         FUZZ_CHECK(line.size() <= kMaxLogLine);
     FUZZ_CHECK(ctx.channel.size() <= kMaxChannel);
     // The user list shows the listed entries, in the roster's order, and
     // nothing else.
-    const std::vector<std::string>& users = LinesOf(ctx.controls.userList);
+    const std::deque<std::string>& users = world.window.userList.lines;
     std::size_t line = 0;
     for (const User& u : ctx.roster) {
         FUZZ_CHECK(u.name.size() <= kMaxUserName && u.icon.size() <= kMaxIcon);
         if (!u.listed)
             continue;
-        FUZZ_CHECK_SAYING(line < users.size() && users[line] == UserListLine(u),
+        FUZZ_CHECK_SAYING(line < users.size() && SameBytes(users[line], UserListLine(u)),
                           "user list line " + std::to_string(line) + " is not the roster's " +
                               EscapeBytes(UserListLine(u)));
         ++line;

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace robotenv {
-struct Context;
+namespace robotenv::test {
+struct World;
 }
 
 namespace robotenv::fuzz {
@@ -22,10 +22,15 @@ namespace robotenv::fuzz {
             ::robotenv::fuzz::Broken(#cond, __FILE__, __LINE__, detail);                           \
     } while (0)
 
+// Whether two texts are the same, compared byte by byte: libFuzzer takes every
+// memcmp made while an input runs as a hint for its mutations, and what the
+// checks compare is no hint about the server.
+bool SameBytes(std::string_view a, std::string_view b);
+
 // The event log keeps at most its 90 lines of at most 1023 characters; the
 // user list shows the listed entries of the roster, one "name [icon]" line
 // each, in order, and while a bot is logged in every entry is listed. The
-// controls are in memory, as in test::World.
-void CheckWindow(const Context& ctx);
+// controls are the world's window, in memory.
+void CheckWindow(const test::World& world);
 
 } // namespace robotenv::fuzz

@@ -3,67 +3,67 @@
 #include "fuzz_check.h"
 
 #include <algorithm>
-#include <array>
-#include <optional>
-#include <vector>
 
 namespace robotenv::fuzz {
 
 namespace {
 
+constexpr int kUnknown = -2;
+constexpr int kNone = -1;
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::size_t LineFeeds(std::string_view text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 bool IsLowerHex(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f');
 }
 
-// The length of the conversion that begins at `i`.
-std::size_t ConversionLength(std::string_view tmpl, std::size_t i) {
-    return tmpl.substr(i, 4) == "%.4x" ? 4 : 2;
+// The comparisons below are loops, not calls of memcmp or string searches:
+// the first few characters decide, a call is dear under the sanitizer, and
+// the fuzzer would take what the checks compare for hints about the server.
+std::size_t LineFeeds(std::string_view text) {
+    std::size_t n = 0;
+    for (char c : text)
+        n += c == '\n' ? 1 : 0;
+    return n;
 }
 
-// Where each conversion ("%s", "%.4x", ...) of a template begins; held in
-// place, since templates are matched line after line.
-class Conversions {
-  public:
-    explicit Conversions(std::string_view tmpl) {
-        for (std::size_t i = tmpl.find('%'); i != std::string_view::npos;
-             i = tmpl.find('%', i + ConversionLength(tmpl, i))) {
-            FUZZ_CHECK(count_ < at_.size());
-            at_[count_++] = i;
-            end_ = i + ConversionLength(tmpl, i);
-        }
-    }
-    std::size_t count() const { return count_; }
-    // Which conversion begins at `i`.
-    std::size_t indexOf(std::size_t i) const {
-        return static_cast<std::size_t>(std::find(at_.begin(), at_.begin() + count_, i) -
-                                        at_.begin());
-    }
-    // Where the literal text after the last one begins.
-    std::size_t end() const { return end_; }
+bool HasAt(std::string_view text, std::size_t at, std::string_view part) {
+    if (at > text.size() || text.size() - at < part.size())
+        return false;
+    for (std::size_t k = 0; k < part.size(); ++k)
+        if (text[at + k] != part[k])
+            return false;
+    return true;
+}
 
-  private:
-    std::array<std::size_t, 8> at_{};
-    std::size_t count_ = 0;
-    std::size_t end_ = 0;
-};
+// Where the next CR LF at or after `from` begins.
+std::size_t FindLineEnd(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i + 1 < text.size(); ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n')
+            return i;
+    return std::string_view::npos;
+}
+
+// The length of the conversion that begins at `i`.
+std::size_t ConversionLength(std::string_view tmpl, std::size_t i) {
+    return HasAt(tmpl, i, "%.4x") ? 4 : 2;
+}
+
+} // namespace
 
 // Matching with memory of the (conversion, text) positions already known to
 // fail, so that a template with several "%s" stays quadratic at worst. Runs
 // of literal characters match one way only and need no memory.
-class Matcher {
+class KnownLines::Matcher {
   public:
-    Matcher(std::string_view tmpl, std::string_view text, bool lineEndsInFields,
-            const Conversions& conversions)
-        : t_(tmpl), x_(text), lineEndsInFields_(lineEndsInFields),
-          conversions_(conversions), failed_(conversions_.count() * (x_.size() + 1)) {}
+    Matcher(const Template& tmpl, std::string_view text, bool lineEndsInFields,
+            std::vector<char>& failed)
+        : tmpl_(tmpl), t_(tmpl.text), x_(text), lineEndsInFields_(lineEndsInFields),
+          failed_(failed) {
+        failed_.assign(tmpl_.conversionCount * (x_.size() + 1), 0);
+    }
 
     bool at(std::size_t i, std::size_t j) {
         for (; i < t_.size() && t_[i] != '%'; ++i, ++j) {
@@ -72,7 +72,7 @@ class Matcher {
         }
         if (i == t_.size())
             return j == x_.size();
-        const std::size_t key = conversions_.indexOf(i) * (x_.size() + 1) + j;
+        const std::size_t key = indexOf(i) * (x_.size() + 1) + j;
         if (failed_[key])
             return false;
         const bool ok = conversion(i, j);
@@ -82,9 +82,16 @@ class Matcher {
     }
 
   private:
+    // Which conversion begins at `i`.
+    std::size_t indexOf(std::size_t i) const {
+        std::size_t k = 0;
+        while (k < tmpl_.conversionCount && tmpl_.conversions[k] != i)
+            ++k;
+        return k;
+    }
+
     bool conversion(std::size_t i, std::size_t j) {
-        const std::string_view placeholder = t_.substr(i);
-        if (placeholder.substr(0, 2) == "%s") {
+        if (HasAt(t_, i, "%s")) {
             for (std::size_t k = j;; ++k) {
                 if (at(i + 2, k))
                     return true;
@@ -92,13 +99,13 @@ class Matcher {
                     return false;
             }
         }
-        if (placeholder.substr(0, 2) == "%d")
-            return run(i + 2, j, x_.substr(j, 1) == "-" ? 1 : 0, 1, IsDigit);
-        if (placeholder.substr(0, 4) == "%.4x")
+        if (HasAt(t_, i, "%d"))
+            return run(i + 2, j, HasAt(x_, j, "-") ? 1 : 0, 1, IsDigit);
+        if (HasAt(t_, i, "%.4x"))
             return run(i + 4, j, 0, 4, IsLowerHex);
-        if (placeholder.substr(0, 2) == "%x")
+        if (HasAt(t_, i, "%x"))
             return run(i + 2, j, 0, 1, IsLowerHex);
-        if (placeholder.substr(0, 2) == "%%")
+        if (HasAt(t_, i, "%%"))
             return j < x_.size() && x_[j] == '%' && at(i + 2, j + 1);
         return false;
     }
@@ -118,74 +125,107 @@ class Matcher {
         }
     }
 
+    const Template& tmpl_;
     std::string_view t_;
     std::string_view x_;
     bool lineEndsInFields_;
-    const Conversions& conversions_;
-    std::vector<char> failed_;
+    std::vector<char>& failed_;
 };
 
-} // namespace
+KnownLines::KnownLines(const std::vector<std::string_view>& templates, bool lineEndsInFields)
+    : lineEndsInFields_(lineEndsInFields) {
+    templates_.reserve(templates.size());
+    for (std::string_view text : templates) {
+        Template t;
+        t.text = text;
+        std::size_t end = 0;
+        for (std::size_t i = text.find('%'); i != std::string_view::npos;
+             i = text.find('%', i + ConversionLength(text, i))) {
+            FUZZ_CHECK(t.conversionCount < t.conversions.size());
+            t.conversions[t.conversionCount++] = i;
+            end = i + ConversionLength(text, i);
+        }
+        t.head = text.substr(0, text.find('%'));
+        t.tail = text.substr(std::min(end, text.size()));
+        t.lineFeeds = LineFeeds(text);
+        mostLineFeeds_ = std::max(mostLineFeeds_, t.lineFeeds);
+        templates_.push_back(t);
+    }
+    // Templates with the same head side by side: a line whose first characters
+    // turn one down turns them all down.
+    std::stable_sort(templates_.begin(), templates_.end(),
+                     [](const Template& a, const Template& b) { return a.head < b.head; });
+    for (std::size_t i = 0, end = 0; i < templates_.size(); ++i) {
+        if (end <= i)
+            for (end = i + 1; end < templates_.size() && templates_[end].head == templates_[i].head;)
+                ++end;
+        templates_[i].sameHeadEnd = end;
+    }
+}
 
-bool MatchesTemplate(std::string_view tmpl, std::string_view text, bool lineEndsInFields) {
-    if (text.size() > kLineLimit)
+// Most lines differ from most templates in their first characters (the line's
+// number and name) or in their last (after the last field): those are turned
+// down before any matching.
+bool KnownLines::matches(const Template& t, std::string_view line) {
+    if (line.size() < t.tail.size() || !HasAt(line, line.size() - t.tail.size(), t.tail))
         return false;
-    // Most texts differ from most templates in their first characters (the
-    // line's number and name) or in their last (after the last field): those
-    // are turned down before any matching.
-    const std::string_view head = tmpl.substr(0, tmpl.find('%'));
-    const std::size_t common = std::min(head.size(), text.size());
-    // A loop, not a compare: the first few characters decide, and a call to
-    // memcmp is dear under the sanitizer.
-    for (std::size_t i = 0; i < common; ++i)
-        if (text[i] != head[i])
-            return false;
-    const Conversions conversions(tmpl);
-    if (!text.ends_with(tmpl.substr(std::min(conversions.end(), tmpl.size()))))
+    return Matcher(t, line, lineEndsInFields_, failed_).at(0, 0);
+}
+
+bool KnownLines::isLine(std::string_view line) {
+    if (line.size() > kLineLimit)
         return false;
-    return Matcher(tmpl, text, lineEndsInFields, conversions).at(0, 0);
+    for (std::size_t i = 0; i < templates_.size();) {
+        const Template& first = templates_[i];
+        const std::size_t common = std::min(first.head.size(), line.size());
+        bool sameHead = true;
+        for (std::size_t k = 0; k < common && sameHead; ++k)
+            sameHead = line[k] == first.head[k];
+        for (; i < first.sameHeadEnd; ++i)
+            if (sameHead && matches(templates_[i], line))
+                return true;
+    }
+    return false;
+}
+
+int KnownLines::fewestLines(std::string_view text, std::size_t from) {
+    if (from == text.size())
+        return 0;
+    if (fewest_[from] != kUnknown)
+        return fewest_[from];
+    int best = kNone;
+    std::size_t lineFeeds = 0; // in the line so far
+    for (std::size_t end = FindLineEnd(text, from), counted = from;
+         end != std::string_view::npos; counted = end, end = FindLineEnd(text, end + 1)) {
+        if (end - from > kLineLimit)
+            break;
+        // Unless fields may hold them, a line holds no more line feeds than a
+        // template does, and a longer line holds more.
+        lineFeeds += LineFeeds(text.substr(counted, end - counted));
+        if (!lineEndsInFields_ && lineFeeds > mostLineFeeds_)
+            break;
+        if (!isLine(text.substr(from, end - from)))
+            continue;
+        const int rest = fewestLines(text, end + 2);
+        if (rest != kNone && (best == kNone || rest + 1 < best))
+            best = rest + 1;
+    }
+    fewest_[from] = best;
+    return best;
+}
+
+bool KnownLines::areLines(std::string_view text, int maxLines) {
+    // Most steps send nothing: no lines at all.
+    if (text.empty())
+        return maxLines >= 0;
+    fewest_.assign(text.size(), kUnknown);
+    const int lines = fewestLines(text, 0);
+    return lines != kNone && lines <= maxLines;
 }
 
 bool IsLinesOf(std::string_view text, const std::vector<std::string_view>& templates, int maxLines,
                bool lineEndsInFields) {
-    std::size_t mostLineFeeds = 0;
-    for (std::string_view t : templates)
-        mostLineFeeds = std::max(mostLineFeeds, LineFeeds(t));
-    // fewest[p]: the fewest lines that make up text from p on, if any do;
-    // solved[p]: whether fewest[p] is known yet.
-    std::vector<std::optional<int>> fewest(text.size());
-    std::vector<char> solved(text.size());
-    auto solve = [&](auto& self, std::size_t p) -> std::optional<int> {
-        if (p == text.size())
-            return 0;
-        if (solved[p])
-            return fewest[p];
-        std::optional<int> best;
-        std::size_t lineFeeds = 0; // in the line so far
-        for (std::size_t e = text.find("\r\n", p), from = p; e != std::string_view::npos;
-             from = e, e = text.find("\r\n", e + 1)) {
-            if (e - p > kLineLimit)
-                break;
-            const std::string_view line = text.substr(p, e - p);
-            // Unless fields may hold them, a line holds no more line feeds
-            // than a template does, and a longer line holds more.
-            lineFeeds += LineFeeds(text.substr(from, e - from));
-            if (!lineEndsInFields && lineFeeds > mostLineFeeds)
-                break;
-            bool known = false;
-            for (std::string_view t : templates)
-                known = known || MatchesTemplate(t, line, lineEndsInFields);
-            if (!known)
-                continue;
-            if (auto rest = self(self, e + 2); rest && (!best || *rest + 1 < *best))
-                best = *rest + 1;
-        }
-        fewest[p] = best;
-        solved[p] = 1;
-        return best;
-    };
-    const std::optional<int> lines = solve(solve, 0);
-    return lines && *lines <= maxLines;
+    return KnownLines(templates, lineEndsInFields).areLines(text, maxLines);
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -98,7 +98,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
                    std::string line) {
     Context& ctx = world.ctx;
     const std::string original = line;
-    const std::vector<std::string> logBefore = world.window.eventLog.lines;
+    const auto logBefore = world.window.eventLog.lines;
     const auto rosterBefore = std::ssize(ctx.roster);
     const int usersBefore = ctx.reportedUserCount;
     const std::size_t startedBefore = world.scripts.started.size();
@@ -183,7 +183,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         FUZZ_CHECK(sent.empty() && world.window.eventLog.lines == logBefore);
     }
 
-    CheckWindow(ctx);
+    CheckWindow(world);
     const OperatorLine op =
         IsWholeCommand(original, "op") ? ParseOperatorLine(AfterSpace(original)) : OperatorLine{};
     const bool opChannel =

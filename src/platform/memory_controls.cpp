@@ -8,7 +8,9 @@
 namespace robotenv {
 
 void MemoryListBox::append(std::string_view line) {
-    lines.emplace_back(line);
+    spare_.assign(line);
+    lines.push_back(std::move(spare_));
+    spare_.clear();
 }
 
 std::string MemoryListBox::lineAt(int index) const {
@@ -18,17 +20,25 @@ std::string MemoryListBox::lineAt(int index) const {
 }
 
 void MemoryListBox::deleteAt(int index) {
-    if (index >= 0 && index < count())
-        lines.erase(lines.begin() + index);
+    if (index < 0 || index >= count())
+        return;
+    // A full event log drops its first line for every line it adds: that
+    // line's storage takes the next one.
+    if (index == 0)
+        spare_ = std::move(lines.front());
+    lines.erase(lines.begin() + index);
 }
 
 int MemoryComboBox::addString(std::string_view text) {
-    std::string s(text);
-    auto at = std::upper_bound(
-        entries.begin(), entries.end(), s,
-        [](const std::string& t, const Entry& e) { return LessNoCase(t, e.text); });
+    // The entries mostly come in their order: one that sorts after the last
+    // goes to the end without a search.
+    auto at = entries.end();
+    if (!entries.empty() && LessNoCase(text, entries.back().text))
+        at = std::upper_bound(
+            entries.begin(), entries.end(), text,
+            [](std::string_view t, const Entry& e) { return LessNoCase(t, e.text); });
     int index = static_cast<int>(at - entries.begin());
-    entries.insert(at, Entry{s, 0});
+    entries.insert(at, Entry{std::string(text), 0});
     if (selection >= index)
         ++selection;
     return index;

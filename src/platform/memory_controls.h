@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,14 @@ class MemoryListBox : public ListBox, public MemoryControl {
     void clear() override { lines.clear(); }
     void setScrollWidth(int pixels) override { scrollWidth = pixels; }
 
-    std::vector<std::string> lines;
+    // A deque: a full event log drops its first line for every line it
+    // adds, which a vector would pay for by moving every other line.
+    std::deque<std::string> lines;
     int scrollWidth = 0;
+
+  private:
+    // The storage of the first line, once deleted, for the next line added.
+    std::string spare_;
 };
 
 class MemoryComboBox : public ComboBox, public MemoryControl {

@@ -21,7 +21,7 @@ TEST(EventLog, FinishedTextsAreNotFormats) {
     w.ctx.lineBuffer = "100% %s %d";
     Log(w.ctx, w.ctx.lineBuffer);
     LogF(w.ctx, "%s has %d%%", "Bob", 5);
-    EXPECT_EQ(w.log(), (std::vector<std::string>{"100% %s %d", "Bob has 5%"}));
+    EXPECT_EQ(w.logLines(), (std::vector<std::string>{"100% %s %d", "Bob has 5%"}));
 }
 
 TEST(EventLog, OverlongLinesAreCut) {

@@ -27,7 +27,7 @@ struct RosterTest : testing::Test {
             out.push_back(u.name);
         return out;
     }
-    std::vector<std::string>& listed() { return w.window.userList.lines; }
+    std::vector<std::string> listed() const { return w.userLines(); }
     std::vector<std::string> logSince(std::size_t from) {
         return {w.log().begin() + static_cast<long>(from), w.log().end()};
     }
@@ -263,7 +263,7 @@ TEST(Removal, TakesTheFirstMatchAndExactlyItsLine) {
         for (const User& u : w.ctx.roster)
             names.push_back(u.name);
         EXPECT_EQ(names, c.names) << c.label;
-        EXPECT_EQ(w.window.userList.lines, c.listed) << c.label;
+        EXPECT_EQ(w.userLines(), c.listed) << c.label;
         EXPECT_EQ(std::vector<std::string>(w.log().begin() + logged, w.log().end()), c.logged)
             << c.label;
         EXPECT_EQ(w.ctx.reportedUserCount, count - static_cast<int>(entries - names.size()))

@@ -59,7 +59,7 @@ struct FakeNet : Net {
     static constexpr Socket kListener = 3;
 
     struct Peer {
-        std::deque<std::string> chunks;
+        std::vector<std::string> chunks; // unlike a deque, costs no allocation until used
         std::string sent;
         bool closedByPeer = false;
         bool closedByUs = false;
@@ -114,7 +114,7 @@ struct FakeNet : Net {
         c.copy(buf, static_cast<std::size_t>(n));
         c.erase(0, static_cast<std::size_t>(n));
         if (c.empty())
-            p.chunks.pop_front();
+            p.chunks.erase(p.chunks.begin());
         return n;
     }
     int close(Socket s) override {
@@ -188,7 +188,16 @@ struct World {
         InstallCommands(ctx);
     }
 
-    std::vector<std::string>& log() { return window.eventLog.lines; }
+    std::deque<std::string>& log() { return window.eventLog.lines; }
+    // The event log's and the user list's lines as vectors, to compare with
+    // the lines a test expects.
+    std::vector<std::string> logLines() const { return LinesOf(window.eventLog); }
+    std::vector<std::string> userLines() const { return LinesOf(window.userList); }
+
+  private:
+    static std::vector<std::string> LinesOf(const MemoryListBox& box) {
+        return {box.lines.begin(), box.lines.end()};
+    }
 };
 
 } // namespace robotenv::test

@@ -98,7 +98,7 @@ TEST_F(BotCommands, KicksAndBansLeaveTheRosterAlone) {
     Say("/kick Bob");
     Say("/ban Bob");
     EXPECT_EQ(w.ctx.roster.size(), 2u);
-    EXPECT_EQ(w.window.userList.lines, (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
+    EXPECT_EQ(w.userLines(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
 }
 
 TEST_F(BotCommands, EveryLineIsLoggedAsTalkVerbatim) {
@@ -191,7 +191,7 @@ TEST_P(ChannelChanges, ResetTheRosterToTheBotAlone) {
     EXPECT_EQ(wire, Wire({"1007 CHANNEL \"" + channel + "\""}));
     EXPECT_EQ(w.ctx.channel, channel);
     EXPECT_EQ(w.ctx.roster.size(), 1u);
-    EXPECT_EQ(w.window.userList.lines, std::vector<std::string>{"Tester [CHAT]"});
+    EXPECT_EQ(w.userLines(), std::vector<std::string>{"Tester [CHAT]"});
     EXPECT_EQ(w.log().back(), "Tester joined channel: " + channel);
     // Users of the old channel are not announced as leaving and still counted.
     EXPECT_EQ(w.ctx.reportedUserCount, 2);

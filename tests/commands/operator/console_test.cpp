@@ -191,7 +191,7 @@ TEST_F(Console, JoiningTheSameNameTwiceAddsTwoEntries) {
     Enter("Join", "Bob 10 CHAT");
     Enter("Join", "Bob 20 W2BN");
     EXPECT_EQ(bot.take(), Wire({"1002 JOIN Bob 0010 [CHAT]", "1002 JOIN Bob 0020 [W2BN]"}));
-    EXPECT_EQ(w.window.userList.lines, (Lines{"Tester [CHAT]", "Bob [CHAT]", "Bob [W2BN]"}));
+    EXPECT_EQ(w.userLines(), (Lines{"Tester [CHAT]", "Bob [CHAT]", "Bob [W2BN]"}));
     EXPECT_EQ(w.ctx.roster.size(), 3u);
     EXPECT_EQ(w.ctx.reportedUserCount, 3);
 }
@@ -212,7 +212,7 @@ TEST_F(Console, LeaveInOtherLetterCaseRemovesTheUserWithItsStoredFlags) {
               (Lines{"BOB left channel Public Chat 1", "1003 LEAVE BOB 0020"}));
     EXPECT_EQ(bot.take(), Wire({"1003 LEAVE BOB 0020"}));
     EXPECT_EQ(w.window.edit.value, "");
-    EXPECT_EQ(w.window.userList.lines, Lines{"Tester [CHAT]"});
+    EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
     EXPECT_EQ(w.ctx.roster.size(), 1u);
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
@@ -239,7 +239,7 @@ TEST_F(Operator, LeaveOfAnAbsentUserKeepsTheLineOfABotNamedLikeIt) {
     EXPECT_EQ(Enter("Leave", "x"), (Lines{"Unable to relinquish memory for username x -- not found",
                                           "Unable to delete x from user list -- not found",
                                           "WARNING: User not in data list!"}));
-    EXPECT_EQ(w.window.userList.lines, (Lines{"x [y [CHAT]", "Alice [CHAT]"}));
+    EXPECT_EQ(w.userLines(), (Lines{"x [y [CHAT]", "Alice [CHAT]"}));
 }
 
 TEST_F(Console, LeaveOfANameWithBlanksTakesTheWholeText) {
@@ -258,7 +258,7 @@ TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {
         (Lines{"1018 INFO \"bob was kicked out of the channel by Op.\"", "1003 LEAVE bob 0000"}));
     EXPECT_EQ(bot.take(), Wire({"1018 INFO \"bob was kicked out of the channel by Op.\"",
                                 "1003 LEAVE bob 0000"}));
-    EXPECT_EQ(w.window.userList.lines, Lines{"Tester [CHAT]"});
+    EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
 }
 
@@ -280,7 +280,7 @@ TEST_F(Console, ChannelMovesTheBotAndKeepsTheTypedName) {
     EXPECT_EQ(bot.take(), Wire({"1007 CHANNEL \"A channel name of forty charact\""}));
     EXPECT_EQ(w.window.edit.value, typed);
     EXPECT_EQ(w.window.statusBar.message, "");
-    EXPECT_EQ(w.window.userList.lines, Lines{"Tester [CHAT]"});
+    EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
     EXPECT_EQ(w.ctx.reportedUserCount, 2);
 }
 

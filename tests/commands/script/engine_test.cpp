@@ -89,7 +89,7 @@ TEST_F(Engine, ManyScriptsRunTogetherWhileTheBotTalks) {
     EXPECT_EQ(count("never"), 0);
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
     EXPECT_EQ(w.ctx.roster.size(), 1u);
-    EXPECT_EQ(w.window.userList.lines, std::vector<std::string>{"TestBot [CHAT]"});
+    EXPECT_EQ(w.userLines(), std::vector<std::string>{"TestBot [CHAT]"});
     EXPECT_GT(said, 0);
 }
 

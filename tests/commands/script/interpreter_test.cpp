@@ -43,7 +43,11 @@ struct Interpreter : ::testing::Test {
         EXPECT_EQ(wire, "") << "a line without its CR LF";
         return lines;
     }
-    Lines takeLog() { return std::exchange(w.log(), {}); }
+    Lines takeLog() {
+        Lines taken = w.logLines();
+        w.log().clear();
+        return taken;
+    }
 };
 
 struct Case {
@@ -241,7 +245,7 @@ TEST_F(Interpreter, UsersJoinSpeakAndLeave) {
     ASSERT_EQ(w.ctx.roster.size(), 2u);
     EXPECT_EQ(w.ctx.roster[1].name, "Bob");
     EXPECT_EQ(w.ctx.reportedUserCount, 2);
-    EXPECT_EQ(w.window.userList.lines, (Lines{"TestBot [CHAT]", "Bob [W2BN]"}));
+    EXPECT_EQ(w.userLines(), (Lines{"TestBot [CHAT]", "Bob [W2BN]"}));
 }
 
 // A bot named like a line of the user list: "x [y" is listed as "x [y [CHAT]".
@@ -260,7 +264,7 @@ TEST_F(BotNamedLikeAListLine, LeavingAnAbsentUserKeepsTheBotsLine) {
                           "Unable to delete x from user list -- not found",
                           "demo.txt: user deleted by \"/l x\" not in list!"}},
                     });
-    EXPECT_EQ(w.window.userList.lines, (Lines{"x [y [CHAT]", "Alice [CHAT]"}));
+    EXPECT_EQ(w.userLines(), (Lines{"x [y [CHAT]", "Alice [CHAT]"}));
 }
 
 TEST_F(Interpreter, WorkedExample) {
@@ -338,7 +342,7 @@ TEST(OperatorScript, StartsAtOnceWhileABotIsLoggedIn) {
         w.log().clear();
         RunScriptForOperator(w.ctx, "my script.txt");
         EXPECT_EQ(w.scripts.started, c.started) << c.botState;
-        EXPECT_EQ(w.log(), c.log) << c.botState;
+        EXPECT_EQ(w.logLines(), c.log) << c.botState;
         EXPECT_EQ(w.window.statusBar.message, c.said) << c.botState;
     }
 }

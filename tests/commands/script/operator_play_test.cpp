@@ -33,7 +33,7 @@ struct Played {
         std::optional<BotLineAwait> await;
         return ExecuteScriptLine(w.ctx, "replay.txt", 3, line.data(), sleepMs, await);
     }
-    Lines users() const { return w.window.userList.lines; }
+    Lines users() const { return w.userLines(); }
 };
 
 struct Event {
@@ -95,7 +95,7 @@ TEST(OperatorEventsFromAScript, AnUnknownOrDroppedEventIsAScriptError) {
         Played p;
         EXPECT_EQ(p.run(f.line), 1) << f.line;
         EXPECT_EQ(p.bot.take(), "") << f.line;
-        EXPECT_EQ(p.w.log(), f.log) << f.line;
+        EXPECT_EQ(p.w.logLines(), f.log) << f.line;
         EXPECT_EQ(p.users(), Lines({"TestBot [CHAT]", "Bob [CHAT]"})) << f.line;
         ASSERT_EQ(p.w.ctx.scriptErrors.count(), 1) << f.line;
         EXPECT_EQ(p.w.ctx.scriptErrors.kept().back().fault, ScriptFault::Line) << f.line;

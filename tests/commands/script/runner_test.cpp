@@ -74,7 +74,7 @@ TEST_F(Runner, WorkedExampleHandsOverWithEx) {
                           "1003 LEAVE bob 0012\r\n"
                           "1018 INFO \"2 users left\"\r\n"
                           "2000 NULL\r\n");
-    EXPECT_EQ(w.log(), (Lines{
+    EXPECT_EQ(w.logLines(), (Lines{
                            "Alice created on CHAT with flags 0000",
                            "Bob created on CHAT with flags 0002",
                            "Public Chat 1: <Alice> Hi TestBot",
@@ -128,7 +128,7 @@ TEST_F(Runner, AStoppedScriptRunsNothingMore) {
     RunScript(thread, name, 0);
     RunScript(thread, dir / "missing.txt", 0);
     EXPECT_EQ(received(), "");
-    EXPECT_EQ(w.log(), Lines{"2000 A"});
+    EXPECT_EQ(w.logLines(), Lines{"2000 A"});
     EXPECT_TRUE(w.dialogs.boxes.empty());
 }
 

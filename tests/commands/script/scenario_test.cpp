@@ -43,7 +43,11 @@ struct ScenarioLines : ::testing::Test {
         std::string line = text;
         return ExecuteScriptLine(w.ctx, "demo.txt", 7, line.data(), sleepMs, await);
     }
-    Lines takeLog() { return std::exchange(w.log(), {}); }
+    Lines takeLog() {
+        Lines taken = w.logLines();
+        w.log().clear();
+        return taken;
+    }
 };
 
 TEST_F(ScenarioLines, AwaitLinesBeginACheckAndAskTheScriptToWait) {
@@ -281,11 +285,11 @@ struct Scenario : ::testing::Test, EngineHarness {
 
     bool sent(const std::string& text) const { return wire.find(text) != std::string::npos; }
     bool logged(const std::string& line) const {
-        const Lines& log = w.window.eventLog.lines;
+        const auto& log = w.window.eventLog.lines;
         return std::find(log.begin(), log.end(), line) != log.end();
     }
     bool loggedStart(const std::string& start) const {
-        const Lines& log = w.window.eventLog.lines;
+        const auto& log = w.window.eventLog.lines;
         return std::any_of(log.begin(), log.end(),
                            [&](const std::string& line) { return line.starts_with(start); });
     }
