@@ -148,14 +148,15 @@ class Session {
         const auto* o = reinterpret_cast<const unsigned char*>(&shown);
         // Built without printf, which costs more under the sanitizer than the
         // connection it checks.
+        // Each octet is written short of the last byte, which keeps room for
+        // the dot or bracket after it.
         char greeting[40] = "Connection from [";
+        char* const last = std::end(greeting) - 1;
         char* end = greeting + std::strlen(greeting);
         for (int k = 0; k < 4; ++k) {
-            if (k > 0)
-                *end++ = '.';
-            end = std::to_chars(end, std::end(greeting), o[k]).ptr;
+            end = std::to_chars(end, last, o[k]).ptr;
+            *end++ = k < 3 ? '.' : ']';
         }
-        *end++ = ']';
         const std::string_view expected(greeting, static_cast<std::size_t>(end - greeting));
         FUZZ_CHECK(ctx().botSocket == bot_->socket);
         FUZZ_CHECK_SAYING(SameBytes(peer().sent, expected), expected);

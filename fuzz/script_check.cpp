@@ -87,9 +87,11 @@ void CheckLinearMatch(const BotLineAwait& await, const std::string& line) {
 }
 
 // The text after the first space of `text`, or none.
-std::string AfterSpace(const std::string& text) {
+// A view into `text`: what an operator line parsed from it points into must
+// outlive the parse.
+std::string_view AfterSpace(std::string_view text) {
     const std::size_t space = text.find(' ');
-    return space == std::string::npos ? std::string() : text.substr(space + 1);
+    return space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
 }
 
 } // namespace
