@@ -29,24 +29,29 @@ const char* FailureWords(CheckEnd how) {
     return "";
 }
 
-// How the log names what a check of each kind waited for, behind its script
-// name and before its text, if it has one.
-const char* Subject(CheckKind kind) {
+// Each kind's script command, and how the log names what it waited for,
+// behind its script name and before its text, if it has one.
+struct KindNames {
+    const char* command;
+    const char* subject;
+};
+
+KindNames NamesOf(CheckKind kind) {
     switch (kind) {
     case CheckKind::Contains:
-        return "awaited";
+        return {"await", "awaited"};
     case CheckKind::Whole:
-        return "awaited line";
+        return {"awaitline", "awaited line"};
     case CheckKind::Pattern:
-        return "awaited pattern";
+        return {"awaitre", "awaited pattern"};
     case CheckKind::Silence:
-        return "refuted";
+        return {"refute", "refuted"};
     case CheckKind::Login:
-        return "awaited login";
+        return {"awaitlogin", "awaited login"};
     case CheckKind::Close:
-        return "awaited close";
+        return {"awaitclose", "awaited close"};
     }
-    return "";
+    return {"", ""};
 }
 
 int Milliseconds(std::chrono::milliseconds ms) {
@@ -56,21 +61,7 @@ int Milliseconds(std::chrono::milliseconds ms) {
 } // namespace
 
 const char* CheckCommand(CheckKind kind) {
-    switch (kind) {
-    case CheckKind::Contains:
-        return "await";
-    case CheckKind::Whole:
-        return "awaitline";
-    case CheckKind::Pattern:
-        return "awaitre";
-    case CheckKind::Silence:
-        return "refute";
-    case CheckKind::Login:
-        return "awaitlogin";
-    case CheckKind::Close:
-        return "awaitclose";
-    }
-    return "";
+    return NamesOf(kind).command;
 }
 
 std::uint64_t Checks::begin(std::string script, int line, std::string text, CheckKind kind) {
@@ -107,9 +98,10 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
         std::chrono::steady_clock::now() - check->began);
     const bool hasText = check->kind != CheckKind::Login && check->kind != CheckKind::Close;
     const std::string subject =
-        hasText ? FormatN(kMaxLogLine, "%s: %s \"%s\"", check->script.c_str(), Subject(check->kind),
-                          check->text.c_str())
-                : FormatN(kMaxLogLine, "%s: %s", check->script.c_str(), Subject(check->kind));
+        hasText
+            ? FormatN(kMaxLogLine, "%s: %s \"%s\"", check->script.c_str(),
+                      NamesOf(check->kind).subject, check->text.c_str())
+            : FormatN(kMaxLogLine, "%s: %s", check->script.c_str(), NamesOf(check->kind).subject);
     const int took = Milliseconds(check->took);
     const bool silence = check->kind == CheckKind::Silence;
     std::string outcome;

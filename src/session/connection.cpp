@@ -48,10 +48,8 @@ void Accept(Context& ctx) {
     ctx.echo = 1;
     OnBotConnected(ctx);
     GreetBot(ctx);
-    // The words in this debug line are its own, kept as readers of old logs
-    // know it; they name nothing in this code.
     if (ctx.debug)
-        LogF(ctx, "DEBUG: Socket %d (sBot) added to fds_perm", s);
+        LogF(ctx, "DEBUG: Socket %d (bot) added to the watched sockets", s);
 }
 
 void OnConnectionWaiting(Context& ctx) {

@@ -116,9 +116,7 @@ int ReceiveFromBot(Context& ctx, Socket s, ReceiveBuffer& buf, int& received) {
         buf.start += length + 1;
         buf.length -= length + 1;
         if (ctx.debug && ctx.loginState != LoginState::NeedPassword)
-            // The debug line's words are its own, as readers of old logs know
-            // them: the line goes to HandleBotLine.
-            LogF(ctx, "DEBUG: ParseIncomingData (%s, %d)", start, received);
+            LogF(ctx, "DEBUG: HandleBotLine (%s, %d)", start, received);
         if (HandleBotLine(ctx, start) == 0)
             return 0;
         // The line may have ended the connection; what follows it is not read.

@@ -150,7 +150,7 @@ TEST(Connection, ReadinessReportsAreLoggedUnderDebug) {
              w.net.reportReadable(FakeNet::kListener);
          },
          {"DEBUG: select() indicated data", "DEBUG: Accepting socket...",
-          "Connection from [192.168.1.5]", "DEBUG: Socket 10 (sBot) added to fds_perm"}},
+          "Connection from [192.168.1.5]", "DEBUG: Socket 10 (bot) added to the watched sockets"}},
         {"the bot's bytes",
          true,
          [](World& w) {

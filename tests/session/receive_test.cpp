@@ -174,10 +174,10 @@ TEST(Login, DebugLinesSkipThePassword) {
     bot.send("hi\r\n");
     std::vector<std::string> parsed;
     for (const std::string& l : w.log())
-        if (l.rfind("DEBUG: ParseIncomingData", 0) == 0)
+        if (l.rfind("DEBUG: HandleBotLine", 0) == 0)
             parsed.push_back(l);
-    EXPECT_EQ(parsed, (std::vector<std::string>{"DEBUG: ParseIncomingData (Tester, 8)",
-                                                "DEBUG: ParseIncomingData (hi, 4)"}));
+    EXPECT_EQ(parsed, (std::vector<std::string>{"DEBUG: HandleBotLine (Tester, 8)",
+                                                "DEBUG: HandleBotLine (hi, 4)"}));
 }
 
 TEST(CrLfRule, LineEndOnlyOnceLoggedIn) {
@@ -209,7 +209,7 @@ TEST(BufferLimit, LongestLinesAreAssembled) {
         std::string line(static_cast<std::size_t>(length), 'a');
         bot.send(line + (length == 510 ? "\r\n" : "\n"));
         EXPECT_EQ(w.ctx.botSocket, bot.socket);
-        std::string expected = "DEBUG: ParseIncomingData (" + line + ", " +
+        std::string expected = "DEBUG: HandleBotLine (" + line + ", " +
                                std::to_string(length + (length == 510 ? 2 : 1)) + ")";
         EXPECT_NE(std::find(w.log().begin(), w.log().end(), expected), w.log().end());
         EXPECT_EQ(w.ctx.receiveBuffer.length, 0);
