@@ -32,7 +32,7 @@ std::vector<std::string> ClassicWords(const std::vector<std::string>& args) {
         if (a.rfind("--", 0) != 0)
             words.push_back(a);
         else if (a == "--port" || a == "--anti-idle" || a == "--transcript" || a == "--bind" ||
-                 a == "--deadline" || a == "--junit")
+                 a == "--deadline" || a == "--junit" || a == "--scenario" || a == "--record")
             ++i;
     }
     return words;

@@ -94,6 +94,12 @@ std::string_view AfterSpace(std::string_view text) {
     return space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
 }
 
+// An operator event reads the first line of its text only, as the one-line
+// edit control keeps a pasted text.
+std::string_view FirstLine(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
 } // namespace
 
 int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& scriptName,
@@ -163,12 +169,14 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         const auto& log = world.window.eventLog.lines;
         FUZZ_CHECK(std::find(log.begin(), log.end(), original.substr(0, kMaxLogLine)) != log.end());
     } else if (IsWholeCommand(original, "op")) {
-        // An operator's event: a raw one is sent as written, a boot sends
-        // its information line and the leave line, every other one line.
+        // An operator's event: a raw one is sent as written (its first line),
+        // a boot sends its information line and the leave line, every other
+        // one line.
         const OperatorLine op = ParseOperatorLine(AfterSpace(original));
         const bool raw = op.kind == OperatorLine::Event && op.event->label == "Raw";
-        if (raw && !op.text.empty() && op.text[0] >= '0' && op.text[0] <= '9')
-            FUZZ_CHECK(sent == Cut(op.text, kLineLimit) + "\r\n");
+        const std::string_view rawLine = FirstLine(op.text);
+        if (raw && !rawLine.empty() && rawLine[0] >= '0' && rawLine[0] <= '9')
+            FUZZ_CHECK(sent == Cut(rawLine, kLineLimit) + "\r\n");
         else
             FUZZ_CHECK_SAYING(IsLinesOf(sent, kOperatorLines, 2, true),
                               "line " + EscapeBytes(original) + " sent " + EscapeBytes(sent));
@@ -188,8 +196,8 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     CheckWindow(world);
     const OperatorLine op =
         IsWholeCommand(original, "op") ? ParseOperatorLine(AfterSpace(original)) : OperatorLine{};
-    const bool opChannel =
-        op.kind == OperatorLine::Event && op.event->label == "Channel" && !op.text.empty();
+    const bool opChannel = op.kind == OperatorLine::Event && op.event->label == "Channel" &&
+                           !FirstLine(op.text).empty();
     if (dropped) {
         // The bot's leaving leaves the roster as it was and counts no one.
         FUZZ_CHECK(std::ssize(ctx.roster) == rosterBefore && ctx.reportedUserCount == 0);
