@@ -134,6 +134,9 @@ SCRIPT_LINE = {
     "backtracking_pattern": b"/awaitre 0 (a*)*b", "bad_pattern": b"/awaitre 0 (x",
     "refute": b"/refute 100 spam", "await_login": b"/awaitlogin 100",
     "await_close": b"/awaitclose 100", "drop": b"/drop", "refute_is_no_run": b"/refute 0 next.scr",
+    # Past findings: an operator event reads only the first line of its text.
+    "finding_op_raw_reads_its_first_line": b"/op Raw 1\rx",
+    "finding_op_channel_reads_its_first_line": b"/op Channel \ns",
 }
 
 
@@ -172,6 +175,9 @@ OPTIONS = {
     "own": b"--headless\0--port\07000\0--anti-idle=5\0-script\0a.scr",
     "bad": b"--port\0x\0--anti-idle",
     "help": b"-debug\0--help\0--version",
+    # Past findings: the values of the newest options are not words of the command line.
+    "finding_scenario_named_like_help": b"--scenario\0-h",
+    "finding_recording_named_like_version": b"--record\0-version",
 }
 
 
