@@ -210,9 +210,10 @@ TEST_F(Recording, EveryEventReplaysToTheSameBytes) {
     std::string recordedBytes;
     {
         ServerProcess server(Args(port, {"--record", "scene.txt"}), dir.path.string());
-        server.waitUntilListening();
+        // A bot on this host is shown with the address the server found for it.
+        const std::string address = server.waitUntilListening();
         PingBot bot(port, "pong");
-        ASSERT_TRUE(server.waitForLine("127.0.0.1 logging in as Tester...", Ms{20000}));
+        ASSERT_TRUE(server.waitForLine(address + " logging in as Tester...", Ms{20000}));
         for (const Given& g : kEveryEvent)
             server.writeInput(g.operatorLine + "\n");
         ASSERT_TRUE(server.waitForLine("Tester joined channel: The Void"));
@@ -242,9 +243,10 @@ TEST_F(Recording, TheReplayPassesAgainstTheSameBotAndFailsAgainstAChangedOne) {
     std::vector<Ms> recordedTimes;
     {
         ServerProcess server(Args(port, {"--record", "scene.txt"}), dir.path.string());
-        server.waitUntilListening();
+        // A bot on this host is shown with the address the server found for it.
+        const std::string address = server.waitUntilListening();
         PingBot bot(port, "pong");
-        ASSERT_TRUE(server.waitForLine("127.0.0.1 logging in as Tester...", Ms{20000}));
+        ASSERT_TRUE(server.waitForLine(address + " logging in as Tester...", Ms{20000}));
         server.writeInput("Join Alice 0 CHAT\n");
         std::this_thread::sleep_for(Ms{400});
         server.writeInput("Talk Alice 0 !ping\n");
