@@ -31,8 +31,7 @@ std::vector<std::string> ClassicWords(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a.rfind("--", 0) != 0)
             words.push_back(a);
-        else if (a == "--port" || a == "--anti-idle" || a == "--transcript" || a == "--bind" ||
-                 a == "--deadline" || a == "--junit" || a == "--scenario" || a == "--record")
+        else if (TakesValue(a))
             ++i;
     }
     return words;

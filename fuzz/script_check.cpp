@@ -119,6 +119,10 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     const int result = ExecuteScriptLine(ctx, scriptName.c_str(), 1, line.data(), sleepMs, await);
 
     const std::string sent = bot.take();
+    // An operator's event, if the line is one, and the text it reads.
+    const bool isOp = IsWholeCommand(original, "op");
+    const OperatorLine op = isOp ? ParseOperatorLine(AfterSpace(original)) : OperatorLine{};
+    const std::string_view opText = FirstLine(op.text);
     const bool started = world.scripts.started.size() == startedBefore + 1;
     FUZZ_CHECK(world.scripts.started.size() <= startedBefore + 1);
     FUZZ_CHECK(result == 0 || result == 1);
@@ -168,15 +172,13 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         FUZZ_CHECK(sent == (botBefore != INVALID_SOCKET ? original + "\r\n" : std::string()));
         const auto& log = world.window.eventLog.lines;
         FUZZ_CHECK(std::find(log.begin(), log.end(), original.substr(0, kMaxLogLine)) != log.end());
-    } else if (IsWholeCommand(original, "op")) {
+    } else if (isOp) {
         // An operator's event: a raw one is sent as written (its first line),
         // a boot sends its information line and the leave line, every other
         // one line.
-        const OperatorLine op = ParseOperatorLine(AfterSpace(original));
         const bool raw = op.kind == OperatorLine::Event && op.event->label == "Raw";
-        const std::string_view rawLine = FirstLine(op.text);
-        if (raw && !rawLine.empty() && rawLine[0] >= '0' && rawLine[0] <= '9')
-            FUZZ_CHECK(sent == Cut(rawLine, kLineLimit) + "\r\n");
+        if (raw && !opText.empty() && opText[0] >= '0' && opText[0] <= '9')
+            FUZZ_CHECK(sent == Cut(opText, kLineLimit) + "\r\n");
         else
             FUZZ_CHECK_SAYING(IsLinesOf(sent, kOperatorLines, 2, true),
                               "line " + EscapeBytes(original) + " sent " + EscapeBytes(sent));
@@ -194,10 +196,8 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     }
 
     CheckWindow(world);
-    const OperatorLine op =
-        IsWholeCommand(original, "op") ? ParseOperatorLine(AfterSpace(original)) : OperatorLine{};
-    const bool opChannel = op.kind == OperatorLine::Event && op.event->label == "Channel" &&
-                           !FirstLine(op.text).empty();
+    const bool opChannel =
+        op.kind == OperatorLine::Event && op.event->label == "Channel" && !opText.empty();
     if (dropped) {
         // The bot's leaving leaves the roster as it was and counts no one.
         FUZZ_CHECK(std::ssize(ctx.roster) == rosterBefore && ctx.reportedUserCount == 0);

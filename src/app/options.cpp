@@ -71,6 +71,13 @@ const ValueOption kValueOptions[] = {
     {"--record", "a file name", ReadFileName<&Options::record>},
 };
 
+const ValueOption* FindValueOption(std::string_view name) {
+    for (const ValueOption& row : kValueOptions)
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
 ParsedOptions Invalid(std::string error) {
     ParsedOptions p;
     p.action = OptionsAction::Invalid;
@@ -79,6 +86,10 @@ ParsedOptions Invalid(std::string error) {
 }
 
 } // namespace
+
+bool TakesValue(std::string_view option) {
+    return FindValueOption(option) != nullptr;
+}
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     ParsedOptions parsed;
@@ -126,10 +137,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 return parsed;
             continue;
         }
-        const ValueOption* option = nullptr;
-        for (const ValueOption& row : kValueOptions)
-            if (row.name == name)
-                option = &row;
+        const ValueOption* option = FindValueOption(name);
         if (option == nullptr)
             return Invalid("unknown option '" + std::string(name) + "'");
         if (!hasValue) {

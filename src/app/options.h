@@ -43,6 +43,10 @@ struct ParsedOptions {
     std::string error;
 };
 
+// Whether a server option ("--port") takes a value, given after "=" or as
+// the next argument.
+bool TakesValue(std::string_view option);
+
 // `args` are the arguments after the program's name.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
