@@ -1,7 +1,8 @@
 // The bot's byte stream: chunks of any bytes through ReceiveFromBot and the login
 // dialogue, with closes, receive errors, reported closes and second
 // connections in between. A model worked out from the bytes alone says what
-// the receive buffer must hold and what the bot must be sent after each call.
+// the receive buffer must hold, what the bot must be sent after each call,
+// and where the password lies in what the transcript shows of the call.
 #include "fuzz_check.h"
 #include "known_text.h"
 
@@ -72,30 +73,78 @@ struct Model {
 };
 
 // The editing bytes applied to a chunk, as the bot's terminal would, into
-// `kept`. A zero byte goes by itself.
-void Edit(std::string_view chunk, int& echo, std::string& kept) {
+// `kept`, and where in the chunk each kept byte was into `origin`. A zero
+// byte goes by itself.
+void Edit(std::string_view chunk, int& echo, std::string& kept, std::vector<std::size_t>& origin) {
     kept.clear();
-    for (char c : chunk) {
+    origin.clear();
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        const char c = chunk[i];
         if (c == '\0')
             continue;
         if (c == kErase) {
-            if (!kept.empty())
+            if (!kept.empty()) {
                 kept.pop_back();
+                origin.pop_back();
+            }
         } else if (c == kEchoToggle) {
             echo = echo != 0 ? 0 : 1;
         } else if (c == kLineKill) {
             kept.clear();
+            origin.clear();
         } else {
             kept += c;
+            origin.push_back(i);
         }
     }
 }
+
+// Bytes that the transcript shows as they are even in the password: they
+// tell nothing of it.
+bool TellsNothing(char c) {
+    return c == '\r' || c == '\n' || c == kErase || c == kEchoToggle || c == kLineKill;
+}
+
+// What the transcript shows of `told` hides each byte in `password` that
+// tells something, and shows every other byte as it is.
+void CheckShown(std::string_view told, std::string_view shown, PasswordBytes password) {
+    FUZZ_CHECK(shown.size() == told.size());
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        const bool hidden = i >= password.from && i < password.to && !TellsNothing(told[i]);
+        FUZZ_CHECK_SAYING(shown[i] == (hidden ? '*' : told[i]),
+                          "byte " + std::to_string(i) + " of " + EscapeBytes(told) + " shown as " +
+                              EscapeBytes(shown));
+    }
+}
+
+// The world's wire tap, in the transcript's place: what the session told
+// it, and what the transcript shows of that.
+struct Tap : WireTap {
+    struct Told {
+        char direction;
+        std::string bytes;
+        std::string shown;
+    };
+    std::vector<Told> told;
+
+    void fromBot(std::string_view bytes, PasswordBytes password) override {
+        told.push_back({kFromBot, std::string(bytes), ShownBytes(bytes, password)});
+    }
+    void toBot(std::string_view bytes, PasswordBytes password) override {
+        told.push_back({kToBot, std::string(bytes), ShownBytes(bytes, password)});
+    }
+};
 
 struct Expected {
     int result = 1;
     std::string exact; // sent first, byte for byte
     int replies = 0;   // then at most this many reply lines
     std::vector<std::string_view> boxes;
+    // The password in the chunk as it came, from its first byte to its line
+    // feed, and in the echo, which comes first when there is one.
+    PasswordBytes password;
+    PasswordBytes echoedPassword;
+    bool echoed = false;
 };
 
 const std::string kRecvErrorBox =
@@ -103,7 +152,9 @@ const std::string kRecvErrorBox =
 
 class Session {
   public:
-    Session(FuzzedDataProvider& in, KnownLines& replies) : in_(in), replies_(replies) {}
+    Session(FuzzedDataProvider& in, KnownLines& replies) : in_(in), replies_(replies) {
+        ctx().wireTap = &tap_;
+    }
 
     void run() {
         while (in_.remaining_bytes() > 0) {
@@ -161,6 +212,10 @@ class Session {
         FUZZ_CHECK(ctx().botSocket == bot_->socket);
         FUZZ_CHECK_SAYING(SameBytes(peer().sent, expected), expected);
         peer().sent.clear();
+        FUZZ_CHECK(tap_.told.size() == 1 && tap_.told[0].direction == kToBot);
+        CheckShown(tap_.told[0].bytes, tap_.told[0].shown, {});
+        FUZZ_CHECK(SameBytes(tap_.told[0].bytes, expected));
+        tap_.told.clear();
         FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector && ctx().echo == 1 &&
                    ctx().reportedUserCount == 1);
         FUZZ_CHECK(ctx().receiveBuffer.length == 0 && ctx().receiveBuffer.start == 0);
@@ -191,6 +246,7 @@ class Session {
         FUZZ_CHECK(bot_->take().empty());
         FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector &&
                    ctx().reportedUserCount == 0);
+        FUZZ_CHECK(tap_.told.empty());
         model_.connected = false;
     }
 
@@ -203,6 +259,7 @@ class Session {
         FUZZ_CHECK(ctx().botSocket == bot_->socket && !peer().closedByUs);
         FUZZ_CHECK(ctx().loginState == model_.state);
         FUZZ_CHECK(bot_->take().empty());
+        FUZZ_CHECK(tap_.told.empty());
     }
 
     void toggleSomething() {
@@ -237,6 +294,7 @@ class Session {
             chunk = std::string_view(peer().chunks.front()).substr(0, static_cast<std::size_t>(space));
         const Expected& expected = expect(chunk, space);
         const std::size_t chunkSize = chunk.size();
+        chunk_.assign(chunk);
 
         const std::size_t boxesBefore = world_.dialogs.boxes.size();
         int received = 0;
@@ -282,7 +340,33 @@ class Session {
         for (std::size_t i = 0; i < expected.boxes.size(); ++i)
             FUZZ_CHECK(SameBytes(boxes[boxesBefore + i].text, expected.boxes[i]));
         FUZZ_CHECK(world_.scripts.started.size() == model_.scriptsStarted);
+        checkTranscript(expected, sent);
         sent.clear();
+    }
+
+    // The transcript holds every byte the receive took and gave, in order,
+    // and no byte of the password, neither in what the bot sent nor in the
+    // echo.
+    void checkTranscript(const Expected& e, std::string_view sent) {
+        const std::vector<Tap::Told>& told = tap_.told;
+        std::size_t next = 0;
+        if (!chunk_.empty()) {
+            FUZZ_CHECK(!told.empty() && told[0].direction == kFromBot);
+            FUZZ_CHECK(SameBytes(told[0].bytes, chunk_));
+            CheckShown(told[0].bytes, told[0].shown, e.password);
+            next = 1;
+        }
+        std::size_t offset = 0;
+        for (; next < told.size(); ++next) {
+            const Tap::Told& out = told[next];
+            FUZZ_CHECK(out.direction == kToBot);
+            FUZZ_CHECK(SameBytes(out.bytes, sent.substr(offset, out.bytes.size())));
+            const bool echo = offset == 0 && e.echoed;
+            CheckShown(out.bytes, out.shown, echo ? e.echoedPassword : PasswordBytes{});
+            offset += out.bytes.size();
+        }
+        FUZZ_CHECK(offset == sent.size());
+        tap_.told.clear();
     }
 
     // Moves the model over one receive of `chunk` (empty: none to be had)
@@ -294,6 +378,9 @@ class Session {
         e.exact.clear();
         e.replies = 0;
         e.boxes.clear();
+        e.password = {};
+        e.echoedPassword = {};
+        e.echoed = false;
         if (chunk.empty()) {
             e.result = 0;
             model_.connected = false;
@@ -303,10 +390,11 @@ class Session {
                 e.boxes.push_back("Connection closed by foreign host.");
             return e;
         }
-        Edit(chunk, model_.echo, kept_);
+        Edit(chunk, model_.echo, kept_, origin_);
         const std::string& kept = kept_;
         if (model_.echo != 0)
             e.exact = kept;
+        e.echoed = model_.echo != 0 && !kept.empty();
         if (model_.state == LoginState::AwaitingSelector) {
             if (kept.empty() || kept[0] != kSelectorByte) {
                 e.result = 0;
@@ -317,17 +405,35 @@ class Session {
             model_.state = LoginState::NeedName;
             return e;
         }
+        const std::size_t base = model_.pending.size();
         model_.pending += kept;
         std::size_t from = 0;
         for (std::size_t lf; (lf = model_.pending.find('\n', from)) != std::string::npos;
              from = lf + 1) {
+            if (model_.state == LoginState::NeedPassword)
+                placePassword(e, chunk.size(), base, from, lf, true);
             std::string_view line(model_.pending.data() + from, lf - from);
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
             takeLine(line, e);
         }
+        // A password that is not through yet.
+        if (model_.state == LoginState::NeedPassword)
+            placePassword(e, chunk.size(), base, from, model_.pending.size(), false);
         model_.pending.erase(0, from);
         return e;
+    }
+
+    // The password's line is the pending bytes [begin, end), of which this
+    // chunk kept those from `base` on; `ended` when its line feed is at `end`.
+    // In the chunk as it came it begins right after the line end before it,
+    // erased bytes included, or at the start.
+    void placePassword(Expected& e, std::size_t chunkSize, std::size_t base, std::size_t begin,
+                       std::size_t end, bool ended) {
+        const std::size_t from = begin > base ? begin - base : 0;
+        const std::size_t to = end - base;
+        e.echoedPassword = {from, to};
+        e.password = {from == 0 ? 0 : origin_[from - 1] + 1, ended ? origin_[to] : chunkSize};
     }
 
     void takeLine(std::string_view line, Expected& e) {
@@ -360,6 +466,8 @@ class Session {
 
     FuzzedDataProvider& in_;
     KnownLines& replies_;
+    // Before the world, whose context tells it.
+    Tap tap_;
     World world_;
     std::optional<FakeBot> bot_;
     test::FakeNet::Peer* peer_ = nullptr;
@@ -367,6 +475,8 @@ class Session {
     // Working memory of each receive's expectation, kept from one to the next.
     Expected expected_;
     std::string kept_;
+    std::vector<std::size_t> origin_;
+    std::string chunk_;
 };
 
 } // namespace

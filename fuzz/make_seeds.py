@@ -78,6 +78,10 @@ BOT_STREAM = {
     "toggles": [("toggle", 0), ("toggle", 2), ("toggle", 1)] + LOGIN +
                [("chunk", b"/w Bob hi\r\n"), ("toggle", 3), ("toggle", 4), ("close",)] + LOGIN,
     "high_bytes": LOGIN + [("chunk", bytes(range(1, 256)) + b"\r\n"), ("chunk", b"/me \xff\xfe%n\r\n")],
+    # Past finding: with the echo on, a zero byte inside the password let its
+    # echo into the transcript in clear.
+    "finding_zero_byte_in_the_password": [("chunk", b"\x03"), ("chunk", b"Tester\r\n"),
+                                          ("chunk", b"se\x00cret\n"), ("chunk", b"/whoami\r\n")],
 }
 
 

@@ -1,5 +1,7 @@
 #include "protocol/transcript.h"
 
+#include "protocol/wire.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -32,6 +34,16 @@ std::string TranscriptLine(double seconds, char direction, std::string_view byte
     return head + EscapeBytes(bytes);
 }
 
+std::string ShownBytes(std::string_view bytes, PasswordBytes password) {
+    std::string shown(bytes);
+    for (std::size_t i = password.from; i < password.to && i < shown.size(); ++i) {
+        const char c = shown[i];
+        if (c != '\r' && c != '\n' && c != kErase && c != kEchoToggle && c != kLineKill)
+            shown[i] = '*';
+    }
+    return shown;
+}
+
 Transcript::~Transcript() {
     if (file_ != nullptr)
         std::fclose(file_);
@@ -49,11 +61,11 @@ bool Transcript::open(const std::string& path, std::string& error) {
     return true;
 }
 
-void Transcript::record(char direction, std::string_view bytes) {
+void Transcript::record(char direction, std::string_view bytes, PasswordBytes password) {
     if (file_ == nullptr)
         return;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-    std::string line = TranscriptLine(elapsed.count(), direction, bytes);
+    std::string line = TranscriptLine(elapsed.count(), direction, ShownBytes(bytes, password));
     line += '\n';
     // A write that fails (a full disk) costs the transcript, never the session.
     std::fwrite(line.data(), 1, line.size(), file_);

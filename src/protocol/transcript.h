@@ -2,6 +2,8 @@
 // receive or send, written out as it happens.
 #pragma once
 
+#include "protocol/wire_tap.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -21,20 +23,33 @@ std::string EscapeBytes(std::string_view bytes);
 // a space, the direction, a space and the bytes as EscapeBytes writes them.
 std::string TranscriptLine(double seconds, char direction, std::string_view bytes);
 
-class Transcript {
+// The bytes as the transcript shows them: the password's as '*', but for line
+// ends and editing bytes, which tell nothing of it.
+std::string ShownBytes(std::string_view bytes, PasswordBytes password);
+
+// What the session tells its tap, written to a file.
+class Transcript : public WireTap {
   public:
     // The seconds count from here.
     Transcript() : start_(std::chrono::steady_clock::now()) {}
-    ~Transcript();
+    ~Transcript() override;
     Transcript(const Transcript&) = delete;
     Transcript& operator=(const Transcript&) = delete;
 
     // Opens the file for appending; false with the system's reason in `error`.
     bool open(const std::string& path, std::string& error);
-    // One line, flushed at once; nothing while no file is open.
-    void record(char direction, std::string_view bytes);
+
+    // One line each, flushed at once; nothing while no file is open.
+    void fromBot(std::string_view bytes, PasswordBytes password) override {
+        record(kFromBot, bytes, password);
+    }
+    void toBot(std::string_view bytes, PasswordBytes password) override {
+        record(kToBot, bytes, password);
+    }
 
   private:
+    void record(char direction, std::string_view bytes, PasswordBytes password);
+
     std::chrono::steady_clock::time_point start_;
     std::FILE* file_ = nullptr;
 };

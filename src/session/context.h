@@ -11,6 +11,7 @@
 #include "platform/timer.h"
 #include "protocol/login_state.h"
 #include "protocol/receive_buffer.h"
+#include "protocol/wire_tap.h"
 #include "session/checks.h"
 #include "session/recorder.h"
 #include "session/roster.h"
@@ -81,6 +82,8 @@ struct Context {
     BotLineLog* botLines = nullptr;
     // Set while the session may be recorded.
     SessionRecorder* recorder = nullptr;
+    // Told every byte exchanged with the bot; none when no transcript is kept.
+    WireTap* wireTap = nullptr;
     EventLoop* eventLoop = nullptr;
     CommandHooks commands;
 

@@ -76,4 +76,17 @@ int HandleBotLine(Context& ctx, char* line) {
     return 1;
 }
 
+int PasswordLine(LoginState state) {
+    switch (state) {
+    case LoginState::NeedName:
+        return 1;
+    case LoginState::NeedPassword:
+        return 0;
+    case LoginState::LoggedIn:
+    case LoginState::AwaitingSelector:
+        break;
+    }
+    return -1;
+}
+
 } // namespace robotenv

@@ -7,6 +7,8 @@
 #include "session/socket_errors.h"
 #include "session/transmit.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace robotenv {
@@ -16,8 +18,9 @@ namespace {
 // Applies the editing bytes to a chunk in place and returns how many bytes it
 // retains. A zero byte is dropped by itself, so that no line ever carries one
 // and the line end after it still ends its line; it is neither retained nor
-// echoed.
-int EditChunk(Context& ctx, char* chunk, int length) {
+// echoed. With `origin`, each retained byte's place in the chunk as it came
+// is written there.
+int EditChunk(Context& ctx, char* chunk, int length, std::uint16_t* origin) {
     int kept = 0;
     for (int i = 0; i < length; ++i) {
         char c = chunk[i];
@@ -35,10 +38,53 @@ int EditChunk(Context& ctx, char* chunk, int length) {
             kept = 0;
             break;
         default:
+            if (origin != nullptr)
+                origin[kept] = static_cast<std::uint16_t>(i);
             chunk[kept++] = c;
         }
     }
     return kept;
+}
+
+// A chunk as it came, kept aside for the wire tap while it is edited in place,
+// with the place in it of every byte the editing retained.
+struct Unedited {
+    std::array<char, ReceiveBuffer::kSize> bytes;
+    std::array<std::uint16_t, ReceiveBuffer::kSize> origin;
+};
+
+// The password's bytes in a chunk as it came, and in what the editing kept
+// of it, which is also its echo.
+struct PasswordPlace {
+    PasswordBytes unedited;
+    PasswordBytes kept;
+};
+
+// Where the password lies in a chunk of `length` bytes that came in `state`,
+// found among the lines its `kept` bytes complete as the line loop below
+// splits them.
+PasswordPlace FindPassword(LoginState state, const char* kept, int keptLength,
+                           const Unedited& unedited, int length) {
+    const int line = PasswordLine(state);
+    if (line < 0)
+        return {};
+    const auto size = static_cast<std::size_t>(keptLength);
+    std::size_t from = 0;
+    for (int i = 0; i < line; ++i) {
+        const auto* lf = static_cast<const char*>(std::memchr(kept + from, '\n', size - from));
+        if (lf == nullptr)
+            return {};
+        from = static_cast<std::size_t>(lf - kept) + 1;
+    }
+    const auto* lf = static_cast<const char*>(std::memchr(kept + from, '\n', size - from));
+    const std::size_t to = lf != nullptr ? static_cast<std::size_t>(lf - kept) : size;
+    // In the chunk as it came the password reaches back to the line end
+    // before it, over what was erased after that.
+    PasswordPlace place;
+    place.kept = {from, to};
+    place.unedited = {from == 0 ? 0 : unedited.origin[from - 1] + 1u,
+                      lf != nullptr ? unedited.origin[to] : static_cast<std::size_t>(length)};
+    return place;
 }
 
 void ReportClosed(Context& ctx, int received, int error) {
@@ -95,10 +141,25 @@ int ReceiveFromBot(Context& ctx, Socket s, ReceiveBuffer& buf, int& received) {
         return 0;
     }
 
-    int kept = EditChunk(ctx, chunk, received);
+    // Only a tap costs the copy. It is told the password as this edit and
+    // this login state make it, never by a reading of its own.
+    WireTap* const tap = ctx.wireTap;
+    Unedited unedited;
+    if (tap != nullptr)
+        std::memcpy(unedited.bytes.data(), chunk, static_cast<std::size_t>(received));
+    int kept = EditChunk(ctx, chunk, received, tap != nullptr ? unedited.origin.data() : nullptr);
+    PasswordPlace password;
+    if (tap != nullptr) {
+        password = FindPassword(ctx.loginState, chunk, kept, unedited, received);
+        tap->fromBot({unedited.bytes.data(), static_cast<std::size_t>(received)},
+                     password.unedited);
+    }
     buf.length += kept;
-    if (ctx.echo != 0 && kept > 0)
-        ctx.net->send(s, chunk, kept); // a failed echo is ignored
+    if (ctx.echo != 0 && kept > 0) {
+        const int echoed = ctx.net->send(s, chunk, kept); // a failed echo is ignored
+        if (tap != nullptr && echoed > 0)
+            tap->toBot({chunk, static_cast<std::size_t>(echoed)}, password.kept);
+    }
 
     if (ctx.loginState == LoginState::AwaitingSelector)
         return AcceptSelector(ctx, buf, kept, received);

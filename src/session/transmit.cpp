@@ -35,9 +35,12 @@ void Transmit(Context& ctx, std::string_view text) {
         wire = longer.data();
     }
     std::copy(end.begin(), end.end(), std::copy(text.begin(), text.end(), wire));
-    if (ctx.net == nullptr ||
-        ctx.net->send(ctx.botSocket, wire, static_cast<int>(size)) == SOCKET_ERROR)
+    const int sent = ctx.net != nullptr ? ctx.net->send(ctx.botSocket, wire, static_cast<int>(size))
+                                        : SOCKET_ERROR;
+    if (sent == SOCKET_ERROR)
         ReportSocketError(ctx, "send");
+    else if (sent > 0 && ctx.wireTap != nullptr)
+        ctx.wireTap->toBot({wire, static_cast<std::size_t>(sent)}, {});
 }
 
 } // namespace robotenv

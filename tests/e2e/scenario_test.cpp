@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <fstream>
@@ -13,6 +14,8 @@
 
 namespace robotenv::e2e {
 namespace {
+
+using namespace std::string_literals;
 
 using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
@@ -31,6 +34,27 @@ Lines RestOfOutput(ServerProcess& server) {
     while (auto line = server.readLine())
         lines.push_back(*line);
     return lines;
+}
+
+// The transcript's lines from here on without their times, which must count
+// the seconds since the start, in order.
+Lines WireLines(std::istream& in) {
+    Lines wire;
+    double last = 0;
+    const std::regex timed(R"((\d+\.\d{3}) ([<>] .*))");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, timed)) {
+            ADD_FAILURE() << "not a transcript line: " << line;
+            continue;
+        }
+        const double seconds = std::stod(m[1]);
+        EXPECT_GE(seconds, last) << line;
+        EXPECT_LT(seconds, 60) << "seconds since start";
+        last = seconds;
+        wire.push_back(m[2]);
+    }
+    return wire;
 }
 
 struct Scenario : ::testing::Test {
@@ -99,18 +123,7 @@ TEST_F(Scenario, TheTranscriptHoldsEveryByteOfTheSession) {
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_EQ(line, "earlier");
-    Lines wire;
-    double last = 0;
-    const std::regex timed(R"((\d+\.\d{3}) ([<>] .*))");
-    while (std::getline(in, line)) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, timed)) << line;
-        const double seconds = std::stod(m[1]);
-        EXPECT_GE(seconds, last) << line;
-        EXPECT_LT(seconds, 60) << "seconds since start";
-        last = seconds;
-        wire.push_back(m[2]);
-    }
+    const Lines wire = WireLines(in);
     EXPECT_EQ(wire, (Lines{
                         "> Connection from [" + address + "]",
                         "< \\x03\\x04",
@@ -125,6 +138,109 @@ TEST_F(Scenario, TheTranscriptHoldsEveryByteOfTheSession) {
                         "< h\\xe9llo\\\\\\r\\n",
                     }));
 }
+
+// A password at its prompt, with the echo on, as the bot types it.
+struct Typed {
+    const char* name;
+    // Sent one after the other, the next once this one's echo, `back`, has
+    // come: each is a chunk of its own.
+    struct Piece {
+        std::string send;
+        std::string back;
+    };
+    std::vector<Piece> pieces;
+    // The transcript's lines of the pieces: each as it came, then its echo.
+    Lines shown;
+};
+
+void PrintTo(const Typed& t, std::ostream* os) {
+    *os << t.name;
+}
+
+// Whether a transcript line shows nothing of the password: what it holds is
+// '*', line ends and editing bytes, which tell nothing.
+bool ShowsNoPasswordByte(std::string line) {
+    line.erase(0, 2); // the direction and its blank
+    for (const char* told : {"\\r", "\\n", "\\x08", "\\x04", "\\x15"})
+        for (std::size_t at; (at = line.find(told)) != std::string::npos;)
+            line.erase(at, std::string_view(told).size());
+    return line.find_first_not_of('*') == std::string::npos;
+}
+
+class PasswordInTranscript : public Running, public ::testing::WithParamInterface<Typed> {
+  protected:
+    PasswordInTranscript() : Running({"--transcript", "wire.txt"}) {}
+};
+
+TEST_P(PasswordInTranscript, ShowsNoByteOfItNeitherAsSentNorInTheEcho) {
+    const Typed& typed = GetParam();
+    const std::string welcome = "\r\n2010 NAME Tester\r\n1007 CHANNEL \"Public Chat 1\"\r\n";
+    BotClient bot;
+    ASSERT_NO_FATAL_FAILURE(greet(bot));
+    bot.send("\x03");
+    ASSERT_EQ(bot.readUntil("Username:"), "\x03" + kBanner);
+    bot.send("Tester\r\n");
+    ASSERT_EQ(bot.readUntil("Password:"), "Tester\r\nPassword:");
+    // On the wire the echo is what the server kept, in clear.
+    for (const Typed::Piece& piece : typed.pieces) {
+        bot.send(piece.send);
+        ASSERT_EQ(bot.readUntil(piece.back), piece.back);
+    }
+    ASSERT_EQ(bot.readUntil(welcome), welcome);
+    bot.send("hello\r\n");
+    ASSERT_EQ(bot.readUntil("hello\r\n"), "hello\r\n");
+    bot.close();
+    ASSERT_TRUE(server.waitForLine("Connection from " + address + " closed"));
+    server.signal(SIGTERM);
+    ASSERT_EQ(server.waitExit(), 0);
+
+    std::ifstream in(dir / "wire.txt", std::ios::binary);
+    const Lines wire = WireLines(in);
+    const auto prompt = std::find(wire.begin(), wire.end(), "> Password:");
+    const auto welcomed = std::find(prompt, wire.end(), "> \\r\\n2010 NAME Tester\\r\\n");
+    ASSERT_NE(welcomed, wire.end());
+    for (auto line = prompt + 1; line != welcomed; ++line)
+        EXPECT_TRUE(ShowsNoPasswordByte(*line)) << *line;
+    Lines expected = {
+        "> Connection from [" + address + "]",
+        "< \\x03",
+        "> \\x03",
+        "> \\r\\n\\r\\nEnter your account name and password.\\r\\n"
+        "Use 'guest' if you want to chat but do not have an account.\\r\\n"
+        "Use 'anonymous' if you only want to issue queries.\\r\\nUsername:",
+        "< Tester\\r\\n",
+        "> Tester\\r\\n",
+        "> Password:",
+    };
+    expected.insert(expected.end(), typed.shown.begin(), typed.shown.end());
+    expected.insert(expected.end(), {
+                                        "> \\r\\n2010 NAME Tester\\r\\n",
+                                        "> 1007 CHANNEL \"Public Chat 1\"\\r\\n",
+                                        "< hello\\r\\n",
+                                        "> hello\\r\\n",
+                                    });
+    EXPECT_EQ(wire, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, PasswordInTranscript,
+    ::testing::Values(
+        // The zero byte goes by itself and the line goes on.
+        Typed{"ZeroByte", {{"se\0cret\r\n"s, "secret\r\n"}}, {"< *******\\r\\n", "> ******\\r\\n"}},
+        // The erased byte was typed as part of it, and is hidden with it.
+        Typed{
+            "Erase", {{"sex\bcret\r\n", "secret\r\n"}}, {"< ***\\x08****\\r\\n", "> ******\\r\\n"}},
+        Typed{"LineKill",
+              {{"wrong\x15secret\r\n", "secret\r\n"}},
+              {"< *****\\x15******\\r\\n", "> ******\\r\\n"}},
+        // Off and on again within the chunk: the echo follows the last.
+        Typed{"EchoToggles",
+              {{"se\x04"s + "cr\x04" + "et\r\n", "secret\r\n"}},
+              {"< **\\x04**\\x04**\\r\\n", "> ******\\r\\n"}},
+        Typed{"InPieces",
+              {{"se", "se"}, {"cr", "cr"}, {"et\r\n", "et\r\n"}},
+              {"< **", "> **", "< **", "> **", "< **\\r\\n", "> **\\r\\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scenario, ATranscriptThatCannotBeOpenedEndsTheStartWithCodeTwo) {
     ServerProcess server(Args(port, {"--transcript", dir / "no-such-dir/wire.txt"}));

@@ -1,5 +1,4 @@
 #include "protocol/transcript.h"
-#include "protocol/transcript_net.h"
 
 #include "commands/script/script_dir.h"
 #include "support/fakes.h"
@@ -14,6 +13,8 @@
 
 namespace robotenv::test {
 namespace {
+
+using namespace std::string_literals;
 
 using Lines = std::vector<std::string>;
 
@@ -49,11 +50,11 @@ TEST(Transcript, AFileThatCannotBeOpenedSaysWhy) {
     EXPECT_FALSE(transcript.open("/nonexistent-dir/transcript.txt", error));
     EXPECT_EQ(error, "No such file or directory");
     // Nothing to write to: nothing happens.
-    transcript.record(kToBot, "x");
+    transcript.toBot("x", {});
 }
 
-World& WithNet(World& w, Net& net) {
-    w.ctx.net = &net;
+World& Tapped(World& w, WireTap& tap) {
+    w.ctx.wireTap = &tap;
     return w;
 }
 
@@ -63,12 +64,11 @@ struct Recorded : ::testing::Test {
     std::string file = dir / "wire.txt";
     Transcript transcript;
     World w;
-    TranscriptNet net{w.net, transcript};
     bool opened = [this] {
         std::string error;
         return transcript.open(file, error);
     }();
-    FakeBot bot{WithNet(w, net)};
+    FakeBot bot{Tapped(w, transcript)};
 
     // The lines of the file without their times, which are checked here.
     Lines lines() {
@@ -120,6 +120,10 @@ TEST_F(Recorded, ThePasswordIsNeverWrittenDown) {
         {{"Tester\r\nsec", "ret\r\n"}, {"< Tester\\r\\n***", "< ***\\r\\n"}},
         {{"x\r\n\x15Tester\r\n", "secrex\bt\r\n"},
          {"< x\\r\\n\\x15Tester\\r\\n", "< ******\\x08*\\r\\n"}},
+        // The zero byte goes alone; the line, and the password, go on.
+        {{"Tester\r\nsec\0ret\r\n/time\r\n"s}, {"< Tester\\r\\n*******\\r\\n/time\\r\\n"}},
+        // The name's line end erased makes the next line part of the name.
+        {{"Teste\r\n\b\bx\r\nsecx\bret\r\n"}, {"< Teste\\r\\n\\x08\\x08x\\r\\n****\\x08***\\r\\n"}},
     };
     for (const Case& c : cases) {
         ScriptDir caseDir;
@@ -127,8 +131,7 @@ TEST_F(Recorded, ThePasswordIsNeverWrittenDown) {
         std::string error;
         ASSERT_TRUE(t.open(caseDir / "wire.txt", error));
         World world;
-        TranscriptNet recorded{world.net, t};
-        FakeBot b{WithNet(world, recorded)};
+        FakeBot b{Tapped(world, t)};
         b.send("\x03");
         for (const std::string& chunk : c.chunks)
             b.send(chunk);

@@ -2,6 +2,7 @@
 
 #include "commands/script/scenario.h"
 #include "platform/single_instance.h"
+#include "protocol/transcript.h"
 #include "session/context.h"
 #include "session/window.h"
 
@@ -22,10 +23,7 @@ Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onK
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      &flusher_, [this] { net_.flushDeferred(); });
     ctx.net = &net_;
-    if (transcript != nullptr) {
-        recorded_ = std::make_unique<TranscriptNet>(net_, *transcript);
-        ctx.net = recorded_.get();
-    }
+    ctx.wireTap = transcript;
     ctx.antiIdleTimer = &antiIdle_;
     ctx.scripts = &scripts_;
     ctx.botLines = &scripts_;

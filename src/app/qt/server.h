@@ -10,7 +10,6 @@
 #include "platform/qt/qt_owner_queue.h"
 #include "platform/qt/qt_socket_watcher.h"
 #include "platform/qt/qt_timer.h"
-#include "protocol/transcript_net.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -22,6 +21,7 @@ namespace robotenv {
 
 struct Context;
 class SingleInstance;
+class Transcript;
 
 class Server {
   public:
@@ -44,7 +44,6 @@ class Server {
     QtSocketWatcher watcher_;
     QtTimer antiIdle_;
     std::unique_ptr<QSocketNotifier> knocks_;
-    std::unique_ptr<TranscriptNet> recorded_;
     QtEventLoop loop_;
     QTimer deadline_;
     // Context of the connection that flushes the deferred sends; it goes
