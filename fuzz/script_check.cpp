@@ -75,13 +75,13 @@ bool IsCheckCommand(const std::string& line) {
 
 // A pattern's match takes time linear in the line: a long line that makes a
 // backtracking matcher take exponential time takes it well under this.
-void CheckLinearMatch(const BotLineAwait& await, const std::string& line) {
+void CheckLinearMatch(const Check& check, const std::string& line) {
     std::string longLine;
     while (longLine.size() < 64 * 1024)
         longLine += line.empty() ? std::string("a") : line;
     for (const std::string& text : {longLine, std::string(64 * 1024, 'a') + "!"}) {
         const auto began = std::chrono::steady_clock::now();
-        AwaitMatches(await, text);
+        RowOf(check.kind).matches(check, text);
         FUZZ_CHECK(std::chrono::steady_clock::now() - began < std::chrono::seconds(2));
     }
 }
@@ -114,9 +114,10 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     const int errorsBefore = ctx.scriptErrors.count();
     const Socket botBefore = ctx.botSocket;
 
-    long sleepMs = -1;
-    std::optional<BotLineAwait> await;
-    const int result = ExecuteScriptLine(ctx, scriptName.c_str(), 1, line.data(), sleepMs, await);
+    ScriptLinePause pause{-1, 0};
+    const int result = ExecuteScriptLine(ctx, scriptName.c_str(), 1, line.data(), pause);
+    const long sleepMs = pause.sleepMs;
+    const Check* await = pause.awaitedCheck == 0 ? nullptr : ctx.checks.find(pause.awaitedCheck);
 
     const std::string sent = bot.take();
     // An operator's event, if the line is one, and the text it reads.
@@ -141,10 +142,10 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     // and then either waits or, with no bot, has failed at once.
     const int checks = ctx.checks.count() - checksBefore;
     FUZZ_CHECK(checks == 0 || (checks == 1 && IsCheckCommand(original) && errors == 0));
-    if (await)
-        FUZZ_CHECK(checks == 1);
+    if (pause.awaitedCheck != 0)
+        FUZZ_CHECK(checks == 1 && await != nullptr && await->waiting);
     if (await) {
-        FUZZ_CHECK(IsWholeCommand(original, CheckCommand(await->kind)) && await->ms >= 0);
+        FUZZ_CHECK(IsWholeCommand(original, CheckCommand(await->kind)) && await->timeoutMs >= 0);
         if (await->kind == CheckKind::Login || await->kind == CheckKind::Close)
             FUZZ_CHECK(await->text.empty());
         else

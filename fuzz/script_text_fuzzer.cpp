@@ -5,7 +5,7 @@
 #include "script_check.h"
 
 #include "commands/script/line_assembly.h"
-#include "commands/script/runner.h"
+#include "commands/script/script_file.h"
 #include "core/format.h"
 #include "session/roster.h"
 #include "support/fakes.h"

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "commands/script/junit_report.h"
-#include "commands/script/runner.h"
+#include "commands/script/script_file.h"
 #include "session/connection.h"
 #include "session/context.h"
 

@@ -4,12 +4,21 @@
 #include "session/context.h"
 #include "session/log.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <climits>
 
 namespace robotenv {
 
 namespace {
+
+// The most bot lines held for the readers. Lines that every reader has passed
+// are dropped at once, but a script that never awaits (or sleeps long) would
+// keep them all; beyond this many the oldest go all the same, and an await
+// then looks only at those still held. A line has at most 511 bytes, so this
+// is about 2 MB at worst, and far more than any scenario waits through.
+constexpr std::size_t kMaxHeldBotLines = 4096;
 
 // How a check that did not pass ended, behind its script name and text.
 const char* FailureWords(CheckEnd how) {
@@ -29,57 +38,100 @@ const char* FailureWords(CheckEnd how) {
     return "";
 }
 
-// Each kind's script command, and how the log names what it waited for,
-// behind its script name and before its text, if it has one.
-struct KindNames {
-    const char* command;
-    const char* subject;
-};
-
-KindNames NamesOf(CheckKind kind) {
-    switch (kind) {
-    case CheckKind::Contains:
-        return {"await", "awaited"};
-    case CheckKind::Whole:
-        return {"awaitline", "awaited line"};
-    case CheckKind::Pattern:
-        return {"awaitre", "awaited pattern"};
-    case CheckKind::Silence:
-        return {"refute", "refuted"};
-    case CheckKind::Login:
-        return {"awaitlogin", "awaited login"};
-    case CheckKind::Close:
-        return {"awaitclose", "awaited close"};
-    }
-    return {"", ""};
-}
-
 int Milliseconds(std::chrono::milliseconds ms) {
     return static_cast<int>(std::min<std::chrono::milliseconds::rep>(ms.count(), INT_MAX));
 }
 
 } // namespace
 
-const char* CheckCommand(CheckKind kind) {
-    return NamesOf(kind).command;
+Checks::Checks() = default;
+Checks::~Checks() = default;
+
+std::uint64_t Checks::addReader() {
+    Reader& reader = readers_.emplace_back();
+    reader.id = ++lastReader_;
+    reader.cursor = endOfHistory();
+    reader.loginsTaken = logins_ - (loggedIn_ ? 1 : 0);
+    reader.closesTaken = closes_;
+    return reader.id;
 }
 
-std::uint64_t Checks::begin(std::string script, int line, std::string text, CheckKind kind) {
+void Checks::removeReader(std::uint64_t reader) {
+    std::erase_if(readers_, [reader](const Reader& r) { return r.id == reader; });
+    dropUnreadLines();
+}
+
+Checks::Reader* Checks::readerOf(const Check& check) {
+    for (Reader& reader : readers_)
+        if (reader.id == check.reader)
+            return &reader;
+    return nullptr;
+}
+
+std::uint64_t Checks::begin(std::string script, int line, std::string text, CheckKind kind,
+                            std::uint64_t reader, int timeoutMs,
+                            std::shared_ptr<const re2::RE2> pattern) {
     Check& check = checks_.emplace_back();
     check.id = ++lastId_;
     check.script = std::move(script);
     check.line = line;
     check.kind = kind;
     check.text = std::move(text);
+    check.pattern = std::move(pattern);
+    check.timeoutMs = timeoutMs;
+    check.reader = reader;
     check.began = std::chrono::steady_clock::now();
     ++waiting_;
+    waitingChecks_.push_back(&check);
     // Only ended checks are let go; waiting ones are few, one per script.
     while (checks_.size() > kKeptChecks && !checks_.front().waiting)
         checks_.pop_front();
+    takeFromHistory(check);
     return check.id;
 }
 
-Check* Checks::find(std::uint64_t id) {
+bool Checks::takeFromHistory(Check& check) {
+    Reader* reader = readerOf(check);
+    const CheckKindRow& row = RowOf(check.kind);
+    if (reader == nullptr || row.silence)
+        return false;
+    switch (row.awaits) {
+    case CheckAwaits::Login:
+        if (!loggedIn_ || logins_ <= reader->loginsTaken)
+            return false;
+        reader->loginsTaken = logins_;
+        decide(check, {});
+        return true;
+    case CheckAwaits::Close:
+        if (closes_ <= reader->closesTaken)
+            return false;
+        reader->closesTaken = closes_;
+        decide(check, {});
+        return true;
+    case CheckAwaits::BotLine:
+        // Lines dropped meanwhile are passed over.
+        for (std::uint64_t n = std::max(reader->cursor, firstHeld_); n < endOfHistory(); ++n) {
+            const std::string& held = held_[n - firstHeld_];
+            if (row.matches(check, held)) {
+                reader->cursor = n + 1;
+                decide(check, held);
+                dropUnreadLines();
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+void Checks::decide(Check& check, std::string_view by) {
+    check.decided = true;
+    check.decidedBy.assign(by);
+    if (waiter_ != nullptr)
+        waiter_->checkDecided(check.id);
+}
+
+const Check* Checks::find(std::uint64_t id) const {
     // Recent checks are looked for, so from the back.
     for (auto it = checks_.rbegin(); it != checks_.rend(); ++it)
         if (it->id == id)
@@ -87,38 +139,44 @@ Check* Checks::find(std::uint64_t id) {
     return nullptr;
 }
 
+Check* Checks::findWaiting(std::uint64_t id) {
+    for (Check* check : waitingChecks_)
+        if (check->id == id)
+            return check;
+    return nullptr;
+}
+
 bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view got,
                  int timeoutMs) {
-    Check* check = find(id);
-    if (check == nullptr || !check->waiting)
+    Check* check = findWaiting(id);
+    if (check == nullptr)
         return false;
+    std::erase(waitingChecks_, check);
     check->waiting = false;
     --waiting_;
     check->took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - check->began);
-    const bool hasText = check->kind != CheckKind::Login && check->kind != CheckKind::Close;
+    const CheckKindRow& row = RowOf(check->kind);
     const std::string subject =
-        hasText
-            ? FormatN(kMaxLogLine, "%s: %s \"%s\"", check->script.c_str(),
-                      NamesOf(check->kind).subject, check->text.c_str())
-            : FormatN(kMaxLogLine, "%s: %s", check->script.c_str(), NamesOf(check->kind).subject);
+        row.takesText ? FormatN(kMaxLogLine, "%s: %s \"%s\"", check->script.c_str(), row.subject,
+                                check->text.c_str())
+                      : FormatN(kMaxLogLine, "%s: %s", check->script.c_str(), row.subject);
     const int took = Milliseconds(check->took);
-    const bool silence = check->kind == CheckKind::Silence;
     std::string outcome;
-    if (how == CheckEnd::Got && check->kind == CheckKind::Login)
+    if (how == CheckEnd::Got && row.awaits == CheckAwaits::Login)
         outcome = FormatN(kMaxLogLine, "%s logged in after %d ms", std::string(got).c_str(), took);
-    else if (how == CheckEnd::Got && check->kind == CheckKind::Close)
+    else if (how == CheckEnd::Got && row.awaits == CheckAwaits::Close)
         outcome = FormatN(kMaxLogLine, "the connection ended after %d ms", took);
     else if (how == CheckEnd::Got)
         outcome = FormatN(kMaxLogLine, "got \"%s\" after %d ms", std::string(got).c_str(), took);
-    else if (how == CheckEnd::TimedOut && silence)
+    else if (how == CheckEnd::TimedOut && row.silence)
         outcome = FormatN(kMaxLogLine, "not said in %d ms", timeoutMs);
     else if (how == CheckEnd::TimedOut)
         outcome = FormatN(kMaxLogLine, "timed out after %d ms", timeoutMs);
     else
         outcome = FailureWords(how);
     check->message = FormatN(kMaxLogLine, "%s -- %s", subject.c_str(), outcome.c_str());
-    check->passed = silence ? how == CheckEnd::TimedOut : how == CheckEnd::Got;
+    check->passed = row.silence ? how == CheckEnd::TimedOut : how == CheckEnd::Got;
     if (check->passed) {
         ++passed_;
     } else {
@@ -132,22 +190,87 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
     return true;
 }
 
+void Checks::finish(Context& ctx, std::uint64_t id) {
+    const Check* check = findWaiting(id);
+    if (check == nullptr)
+        return;
+    if (!check->decided)
+        end(ctx, id, CheckEnd::TimedOut, {}, check->timeoutMs);
+    else if (RowOf(check->kind).awaits == CheckAwaits::Login)
+        end(ctx, id, CheckEnd::Got, ctx.botName);
+    else
+        end(ctx, id, CheckEnd::Got, std::string(check->decidedBy));
+}
+
 void Checks::failWaiting(Context& ctx, CheckEnd how) {
     if (waiting_ == 0)
         return;
+    // A check decided before the bot left ends when its script runs on, with
+    // what decided it; any other end takes it with it.
     const bool botGone = how == CheckEnd::BotGone;
-    std::vector<std::uint64_t> waiting;
-    for (const Check& check : checks_)
-        if (check.waiting && !(botGone && OutlivesTheBot(check.kind)))
-            waiting.push_back(check.id);
-    for (std::uint64_t id : waiting)
-        end(ctx, id, how);
-    if (ctx.botLines != nullptr)
-        ctx.botLines->abandonAwaits(lastId_, botGone);
+    std::vector<std::uint64_t> ending;
+    for (const Check* check : waitingChecks_)
+        if (!(botGone && (check->decided || RowOf(check->kind).outlivesTheBot)))
+            ending.push_back(check->id);
+    for (std::uint64_t id : ending) {
+        const Check* check = findWaiting(id);
+        if (check == nullptr)
+            continue;
+        if (check->decided)
+            finish(ctx, id);
+        else
+            end(ctx, id, how);
+        if (waiter_ != nullptr)
+            waiter_->checkDecided(id);
+    }
 }
 
 void Checks::hear(std::string_view botLine) {
     lastBotLines_[heard_++ % kLastBotLines].assign(botLine);
+    // Nobody can await this line: a reader added later looks only at lines
+    // after it. A bot that talks while no script runs costs no copy.
+    if (readers_.empty() && waiting_ == 0) {
+        firstHeld_ = endOfHistory() + 1;
+        return;
+    }
+    const std::uint64_t number = endOfHistory();
+    held_.emplace_back(botLine);
+    for (std::size_t k = 0; k < waitingChecks_.size(); ++k) {
+        Check& check = *waitingChecks_[k];
+        const CheckKindRow& row = RowOf(check.kind);
+        if (check.decided || row.awaits != CheckAwaits::BotLine || !row.matches(check, botLine))
+            continue;
+        if (Reader* reader = readerOf(check); reader != nullptr && !row.silence)
+            reader->cursor = number + 1;
+        decide(check, botLine);
+    }
+    dropUnreadLines();
+}
+
+void Checks::dropUnreadLines() {
+    std::uint64_t keepFrom = endOfHistory();
+    for (const Reader& reader : readers_)
+        keepFrom = std::min(keepFrom, reader.cursor);
+    while (!held_.empty() && (firstHeld_ < keepFrom || held_.size() > kMaxHeldBotLines)) {
+        held_.pop_front();
+        ++firstHeld_;
+    }
+}
+
+void Checks::loggedIn() {
+    ++logins_;
+    loggedIn_ = true;
+    for (std::size_t k = 0; k < waitingChecks_.size(); ++k)
+        if (!waitingChecks_[k]->decided && RowOf(waitingChecks_[k]->kind).awaits == CheckAwaits::Login)
+            takeFromHistory(*waitingChecks_[k]);
+}
+
+void Checks::connectionEnded() {
+    ++closes_;
+    loggedIn_ = false;
+    for (std::size_t k = 0; k < waitingChecks_.size(); ++k)
+        if (!waitingChecks_[k]->decided && RowOf(waitingChecks_[k]->kind).awaits == CheckAwaits::Close)
+            takeFromHistory(*waitingChecks_[k]);
 }
 
 } // namespace robotenv

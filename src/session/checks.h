@@ -1,29 +1,28 @@
 // The checks of a scenario: each await of the bot's answer, from its begin
-// until it passes or fails. Owned by the thread that owns the context; a
-// script's thread only waits for the bot and hands the outcome over.
+// until it passes or fails, and the bot's lines they look at. Owned by the
+// thread that owns the context, like everything else: a waiting check lives
+// here alone, decided by the bot's lines, its logins and closes, and ended by
+// the script that made it once that script runs on.
 #pragma once
+
+#include "session/check_kinds.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace re2 {
+class RE2;
+}
+
 namespace robotenv {
 
 struct Context;
-
-// What a check waits for.
-enum class CheckKind {
-    Contains, // a line of the bot that holds the text
-    Whole,    // a line of the bot that is the text
-    Pattern,  // a line of the bot that the text, a regular expression, matches
-    Silence,  // no line of the bot that holds the text, for the whole time
-    Login,    // a bot logged in
-    Close,    // the bot's connection ended
-};
 
 enum class CheckEnd {
     Got,       // what it waits for came: a line of the bot, a login or the close
@@ -42,34 +41,62 @@ struct Check {
     CheckKind kind = CheckKind::Contains;
     // What the script named; empty for a login or a close.
     std::string text;
+    // For a Pattern: `text` compiled.
+    std::shared_ptr<const re2::RE2> pattern;
+    // How long it may wait.
+    int timeoutMs = 0;
     std::chrono::steady_clock::time_point began;
     bool waiting = true;
+    // While it waits: what it waits for has come (for a silence, the line
+    // that breaks it), in `decidedBy`; it ends when its script runs on.
+    bool decided = false;
+    std::string decidedBy;
     bool passed = false;
     std::chrono::milliseconds took{0};
     // How it ended, as the event log shows it.
     std::string message;
     // For a failed check, the bot's last lines before the end, oldest first.
     std::vector<std::string> lastBotLines;
+    // The reader it looks with; 0 for none.
+    std::uint64_t reader = 0;
 };
 
-// The script command that begins a check of the kind: "await" for Contains.
-const char* CheckCommand(CheckKind kind);
-
-// Whether the bot's leaving leaves a waiting check of the kind as it is: a
-// login may still come on a new connection, and the close is what the other
-// waits for.
-inline bool OutlivesTheBot(CheckKind kind) {
-    return kind == CheckKind::Login || kind == CheckKind::Close;
-}
+// Told when a waiting check is decided or ended, so that its script runs on.
+class CheckWaiter {
+  public:
+    virtual ~CheckWaiter() = default;
+    virtual void checkDecided(std::uint64_t id) = 0;
+};
 
 class Checks {
   public:
     // The bot's lines a failed check keeps.
     static constexpr std::size_t kLastBotLines = 5;
 
-    // Begins a check of the script's `line` that waits for `text`; its id.
+    Checks();
+    ~Checks();
+    // A move keeps the checks where they are in memory, and so the list of
+    // the waiting ones right.
+    Checks(Checks&&) = default;
+    Checks& operator=(Checks&&) = default;
+
+    void setWaiter(CheckWaiter* waiter) { waiter_ = waiter; }
+
+    // A reader is a script that awaits the bot: its checks look at the lines
+    // since the reader was added or since its last match, each line matched
+    // once; and each login and close is counted once. A bot logged in when
+    // the reader is added counts for its first await of a login.
+    std::uint64_t addReader();
+    void removeReader(std::uint64_t reader);
+
+    // Begins a check of the script's `line` that waits up to `timeoutMs` for
+    // `text` (or for a login or the close), looking with `reader`; its id. A
+    // check whose answer came before it is decided at once.
     std::uint64_t begin(std::string script, int line, std::string text,
-                        CheckKind kind = CheckKind::Contains);
+                        CheckKind kind = CheckKind::Contains, std::uint64_t reader = 0,
+                        int timeoutMs = 0, std::shared_ptr<const re2::RE2> pattern = {});
+    // The check with the id, while it is kept.
+    const Check* find(std::uint64_t id) const;
     // Ends a waiting check and logs how: `got` is the bot's line for Got (its
     // name for a login), `timeoutMs` the time it waited for TimedOut. A
     // silence check fails when it got a line and passes when it timed out.
@@ -77,12 +104,19 @@ class Checks {
     // end comes first counts.
     bool end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view got = {},
              int timeoutMs = 0);
+    // Its script runs on: a decided check ends with what decided it, a check
+    // still waiting has run out of time; one already ended stays as it is.
+    void finish(Context& ctx, std::uint64_t id);
     // Fails every waiting check the same way, in the order they began, and
-    // wakes the scripts that wait for them. The bot's leaving (BotGone) spares
-    // the checks that outlive it.
+    // lets their scripts run on. The bot's leaving (BotGone) spares the checks
+    // that outlive it. A decided check ends with what decided it.
     void failWaiting(Context& ctx, CheckEnd how);
-    // One line of the logged-in bot, for the failed checks to show.
+
+    // One line of the logged-in bot, as edited, without its line end.
     void hear(std::string_view botLine);
+    // A bot has logged in; its connection has ended.
+    void loggedIn();
+    void connectionEnded();
 
     int count() const { return passed_ + failed_ + waiting_; }
     int passed() const { return passed_; }
@@ -94,9 +128,36 @@ class Checks {
     static constexpr std::size_t kKeptChecks = 10000;
 
   private:
-    Check* find(std::uint64_t id);
+    struct Reader {
+        std::uint64_t id = 0;
+        // The number of the first bot line its next await looks at.
+        std::uint64_t cursor = 0;
+        std::uint64_t loginsTaken = 0;
+        std::uint64_t closesTaken = 0;
+    };
+
+    Check* findWaiting(std::uint64_t id);
+    Reader* readerOf(const Check& check);
+    // Whether what the check waits for has come, as far as its reader has
+    // not counted it yet; takes it for the reader.
+    bool takeFromHistory(Check& check);
+    void decide(Check& check, std::string_view by);
+    void dropUnreadLines();
+    std::uint64_t endOfHistory() const { return firstHeld_ + held_.size(); }
 
     std::deque<Check> checks_;
+    // The waiting checks, in the order they began; few, one per script.
+    std::vector<Check*> waitingChecks_;
+    std::vector<Reader> readers_;
+    std::uint64_t lastReader_ = 0;
+    // The bot's lines that a reader may still look at; the first of them is
+    // line number `firstHeld_`.
+    std::deque<std::string> held_;
+    std::uint64_t firstHeld_ = 0;
+    // Logins so far, whether a bot is logged in now, and connection ends.
+    std::uint64_t logins_ = 0;
+    bool loggedIn_ = false;
+    std::uint64_t closes_ = 0;
     // A ring of the bot's last lines: each line heard reuses the storage of
     // the oldest, so hearing costs no allocation once it is full.
     std::array<std::string, kLastBotLines> lastBotLines_;
@@ -105,6 +166,7 @@ class Checks {
     int passed_ = 0;
     int failed_ = 0;
     int waiting_ = 0;
+    CheckWaiter* waiter_ = nullptr;
 };
 
 } // namespace robotenv

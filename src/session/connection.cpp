@@ -141,8 +141,7 @@ void DisconnectBot(Context& ctx) {
          Octet(a, 3));
     ctx.loginState = LoginState::AwaitingSelector;
     ctx.reportedUserCount = 0;
-    if (ctx.botLines != nullptr)
-        ctx.botLines->connectionEnded();
+    ctx.checks.connectionEnded();
     // No answer can come any more.
     ctx.checks.failWaiting(ctx, CheckEnd::BotGone);
     if (wasLoggedIn && ctx.recorder != nullptr)

@@ -26,32 +26,14 @@ namespace robotenv {
 
 struct Context;
 
-// Starts a script on a thread of its own after `delaySeconds`; false when the
-// thread cannot be started.
+// Starts scripts and ends them.
 class ScriptStarter {
   public:
     virtual ~ScriptStarter() = default;
+    // Starts a script after `delaySeconds`; false when it cannot be started.
     virtual bool start(const std::string& fileName, int delaySeconds) = 0;
-};
-
-// Keeps what the logged-in bot says, and when it logs in and leaves, for
-// scripts that await them.
-class BotLineLog {
-  public:
-    virtual ~BotLineLog() = default;
-    // One line of the bot, as edited, without its line end.
-    virtual void append(std::string_view line) = 0;
-    // The number the next line appended will have: a check that counts only
-    // the lines after its begin starts there.
-    virtual std::uint64_t nextLineNumber() = 0;
-    // A bot has logged in.
-    virtual void loggedIn() = 0;
-    // The bot's connection has ended.
-    virtual void connectionEnded() = 0;
-    // The awaits of every check up to `lastCheck` end at once, but for those
-    // that outlive the bot when `botGone`: those checks have been failed
-    // meanwhile.
-    virtual void abandonAwaits(std::uint64_t lastCheck, bool botGone) = 0;
+    // Ends every script at once; none runs anything more.
+    virtual void endAll() = 0;
 };
 
 // What the layer of commands does for the session. The session calls these
@@ -69,8 +51,7 @@ struct Context {
     Context() { lineBuffer.reserve(kMaxLine); }
 
     // The one thread that may touch the context: the one that built it and
-    // runs the event loop. Logging and sending check it in debug builds; script
-    // threads hand their work to it instead.
+    // runs the event loop. Logging and sending check it in debug builds.
     std::thread::id ownerThread = std::this_thread::get_id();
 
     // Platform services.
@@ -79,7 +60,6 @@ struct Context {
     Timer* antiIdleTimer = nullptr;
     Net* net = nullptr;
     ScriptStarter* scripts = nullptr;
-    BotLineLog* botLines = nullptr;
     // Set while the session may be recorded.
     SessionRecorder* recorder = nullptr;
     // Told every byte exchanged with the bot; none when no transcript is kept.

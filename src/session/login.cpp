@@ -48,8 +48,7 @@ void TakePassword(Context& ctx, char* line) {
          ctx.botName.c_str());
     Channel(ctx, "Public Chat 1");
     // Before the login script starts: its own awaits of a login count this one.
-    if (ctx.botLines != nullptr)
-        ctx.botLines->loggedIn();
+    ctx.checks.loggedIn();
     if (ctx.recorder != nullptr)
         ctx.recorder->botLoggedIn();
     StartLoginScript(ctx);

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "commands/install.h"
+#include "platform/alarm.h"
+#include "platform/clock.h"
 #include "platform/memory_controls.h"
 #include "session/context.h"
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,12 +165,30 @@ struct FakeNet : Net {
 struct RecordingScripts : ScriptStarter {
     std::vector<std::pair<std::string, int>> started;
     bool fail = false;
+    int endedAll = 0;
     bool start(const std::string& name, int delay) override {
         if (fail)
             return false;
         started.emplace_back(name, delay);
         return true;
     }
+    void endAll() override { ++endedAll; }
+};
+
+// The time as the test sets it.
+struct FakeClock : Clock {
+    std::int64_t ms = 1000;
+    std::int64_t nowMs() const override { return ms; }
+    std::string dateText() const override { return "2026-12-16 17:20:05 UTC"; }
+};
+
+// An alarm that rings when the test moves the clock past it.
+struct FakeAlarm : Alarm {
+    std::optional<std::int64_t> ringsAt;
+    FakeClock& clock;
+    explicit FakeAlarm(FakeClock& c) : clock(c) {}
+    void set(std::chrono::milliseconds delay) override { ringsAt = clock.ms + delay.count(); }
+    void cancel() override { ringsAt.reset(); }
 };
 
 // A context wired to the fakes, with the listener open.

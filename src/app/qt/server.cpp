@@ -14,7 +14,8 @@ Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onK
                Transcript* transcript)
     : ctx_(ctx),
       watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
-      antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }), scripts_(ctx, owner_) {
+      antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }),
+      scriptAlarm_([this] { scripts_.ring(); }), scripts_(ctx, scriptAlarm_, clock_) {
     net_.setWatcher(&watcher_);
     // What a turn of the event loop sent goes out in one write per socket,
     // before the loop waits again: a burst of lines costs one write, a single
@@ -26,7 +27,6 @@ Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onK
     ctx.wireTap = transcript;
     ctx.antiIdleTimer = &antiIdle_;
     ctx.scripts = &scripts_;
-    ctx.botLines = &scripts_;
     ctx.eventLoop = &loop_;
     if (instance.knockSocket() >= 0) {
         knocks_ = std::make_unique<QSocketNotifier>(instance.knockSocket(), QSocketNotifier::Read);
@@ -46,9 +46,8 @@ void Server::endAtDeadline(int seconds) {
 }
 
 Server::~Server() {
-    scripts_.shutdown();
+    scripts_.endAll();
     ctx_.scripts = nullptr;
-    ctx_.botLines = nullptr;
     ctx_.eventLoop = nullptr;
 }
 

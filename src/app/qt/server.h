@@ -7,7 +7,8 @@
 #include "commands/script/engine.h"
 #include "platform/posix_net.h"
 #include "platform/qt/qt_event_loop.h"
-#include "platform/qt/qt_owner_queue.h"
+#include "platform/clock.h"
+#include "platform/qt/qt_alarm.h"
 #include "platform/qt/qt_socket_watcher.h"
 #include "platform/qt/qt_timer.h"
 
@@ -29,7 +30,7 @@ class Server {
     // `transcript`, which must outlive the server, the bot's bytes go into it.
     Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock,
            Transcript* transcript = nullptr);
-    // Ends the scripts first: none may outlive what they work on.
+    // Ends the scripts first: none may run on what is gone.
     ~Server();
 
     Server(const Server&) = delete;
@@ -49,7 +50,8 @@ class Server {
     // Context of the connection that flushes the deferred sends; it goes
     // before the sockets do.
     QObject flusher_;
-    QtOwnerQueue owner_;
+    SystemClock clock_;
+    QtAlarm scriptAlarm_;
     ScriptEngine scripts_;
 };
 

@@ -235,11 +235,9 @@ const BotCommand* MatchCommand(std::string_view command) {
 
 int AnswerBotLine(Context& ctx, char* line) {
     const std::string_view text(line);
-    if (ctx.botLines != nullptr)
-        ctx.botLines->append(text);
+    ctx.checks.hear(text);
     if (ctx.recorder != nullptr)
         ctx.recorder->botLine(text);
-    ctx.checks.hear(text);
     if (ctx.debug)
         Log(ctx, "DEBUG: Line completed -- parsing");
     JoinLineTo(ctx.lineBuffer, {ctx.channel, ": <", ctx.botName, "> ", text});

@@ -5,7 +5,7 @@
 #include "commands/script/interpreter.h"
 
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 
 namespace robotenv {
 
@@ -23,9 +23,10 @@ struct ScriptCommandLine {
     char* args;
     // kScratchSize bytes of this line's own.
     char* scratch;
-    // What the line asks the script's own thread to wait out.
-    long& sleepMs;
-    std::optional<BotLineAwait>& await;
+    // The script's place among the bot's lines, for the checks it begins.
+    std::uint64_t reader;
+    // What the line asks its script to wait for.
+    ScriptLinePause& pause;
 };
 
 // Reports that the line lacks what its command needs and is skipped.

@@ -1,53 +1,79 @@
-// Starts scripts, each on a thread of its own. A script's thread only waits
-// and reads its file; everything that touches the context runs on the owning
-// thread through the owner queue while the script's thread waits for it.
-// The engine also keeps the bot's lines for the scripts that await them.
+// Runs scripts on the event loop of the thread that owns the context, with no
+// thread of their own. A running script executes its lines until one must
+// wait (a pause, a check of the bot), then parks: on the alarm for a pause, on
+// its check (and the check's time) for a check. The scripts due at the same
+// moment run in the order they came due.
 #pragma once
 
 #include "session/context.h"
 
+#include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace robotenv {
 
-class OwnerQueue;
-struct ScriptEngineState;
+class Alarm;
+class Clock;
 
-class ScriptEngine final : public ScriptStarter, public BotLineLog {
+class ScriptEngine final : public ScriptStarter, public CheckWaiter {
   public:
-    // The context and the queue must outlive the engine. Construct, start and
-    // shut down on the owning thread.
-    ScriptEngine(Context& ctx, OwnerQueue& owner);
+    // The most lines run in one turn of the event loop, over all scripts: a
+    // script that never waits, or a crowd of them, never keeps the bot, the
+    // operator's input or the timers waiting for long.
+    static constexpr int kLinesPerTurn = 256;
+
+    // The context, the alarm and the clock must outlive the engine. The alarm
+    // is to call ring() when it rings.
+    ScriptEngine(Context& ctx, Alarm& alarm, const Clock& clock);
     ~ScriptEngine() override;
 
     ScriptEngine(const ScriptEngine&) = delete;
     ScriptEngine& operator=(const ScriptEngine&) = delete;
 
-    // A new script's awaits see the bot's lines from here on. The status bar
-    // shows how many scripts run, as they start and end.
+    // The script reads its file once `delaySeconds` have passed and runs from
+    // the next turn of the event loop on; its checks see the bot's lines from
+    // now on. The status bar shows how many scripts run, as they start and
+    // end. False once the engine has ended its scripts.
     bool start(const std::string& fileName, int delaySeconds) override;
-    // On the owning thread; wakes the scripts that await a line.
-    void append(std::string_view line) override;
-    // On the owning thread.
-    std::uint64_t nextLineNumber() override;
-    // On the owning thread; wake the scripts that await a login or the close.
-    void loggedIn() override;
-    void connectionEnded() override;
-    // On the owning thread; wakes the scripts whose awaits end.
-    void abandonAwaits(std::uint64_t lastCheck, bool botGone) override;
+    // Ends every script where it is parked; later starts are refused.
+    void endAll() override;
+    // A check a script is parked on has been decided or ended: the script runs
+    // on in the next turn of the event loop.
+    void checkDecided(std::uint64_t id) override;
 
-    // Ends every script: sleeping and waiting ones wake at once and none runs
-    // anything more. Returns once their threads have ended; later starts are
-    // refused. The owner need not run posted work afterwards.
-    void shutdown();
+    // The alarm has rung: the scripts whose moment has come run.
+    void ring();
+
+    int running() const;
 
   private:
-    bool startThread(const std::string& fileName, int delaySeconds);
-    void joinFinished();
+    struct Script;
+    // Where a script waits among the due ones: its moment, then its turn.
+    using DueKey = std::pair<std::int64_t, std::uint64_t>;
 
-    OwnerQueue& owner_;
-    std::shared_ptr<ScriptEngineState> state_;
+    void runOn(Script& script, int& budget);
+    bool readFile(Script& script);
+    void dueAt(Script& script, std::int64_t atMs);
+    void dueAgain(Script& script, DueKey key);
+    void unschedule(Script& script);
+    void finish(Script& script);
+    void setAlarm();
+    void showRunning();
+
+    Context& ctx_;
+    Alarm& alarm_;
+    const Clock& clock_;
+    std::list<std::unique_ptr<Script>> scripts_;
+    std::map<DueKey, Script*> due_;
+    std::uint64_t nextTurn_ = 0;
+    bool ended_ = false;
+    // How deep ring() is nested: a box shown by a script's line runs the
+    // event loop inside it. Finished scripts go only once it is 0.
+    int ringing_ = 0;
 };
 
 } // namespace robotenv

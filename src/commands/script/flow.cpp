@@ -69,7 +69,7 @@ bool LoadScript(ScriptCommandLine& cmd, bool ending) {
 
 bool ScriptSleep(ScriptCommandLine& cmd) {
     // A negative sleep means no wait at all.
-    cmd.sleepMs = std::max(0L, ScanDecimal(cmd.args));
+    cmd.pause.sleepMs = std::max(0L, ScanDecimal(cmd.args));
     return true;
 }
 

@@ -7,34 +7,15 @@
 #include "session/log.h"
 #include "session/transmit.h"
 
-#include <re2/re2.h>
-
 #include <cstring>
 #include <memory>
 #include <new>
 
 namespace robotenv {
 
-bool AwaitMatches(const BotLineAwait& await, std::string_view line) {
-    switch (await.kind) {
-    case CheckKind::Whole:
-        return line == await.text;
-    case CheckKind::Pattern:
-        return await.pattern != nullptr && RE2::PartialMatch(line, *await.pattern);
-    case CheckKind::Contains:
-    case CheckKind::Silence:
-        return line.find(await.text) != std::string_view::npos;
-    case CheckKind::Login:
-    case CheckKind::Close:
-        break;
-    }
-    return false;
-}
-
 int ExecuteScriptLine(Context& ctx, const char* scriptName, int lineNumber, char* line,
-                      long& sleepMs, std::optional<BotLineAwait>& await) {
-    sleepMs = 0;
-    await.reset();
+                      ScriptLinePause& pause, std::uint64_t reader) {
+    pause = {};
     if (line[0] >= '0' && line[0] <= '9') {
         // A raw protocol line goes out as written, a "%" included.
         Log(ctx, line);
@@ -64,7 +45,7 @@ int ExecuteScriptLine(Context& ctx, const char* scriptName, int lineNumber, char
     }
     scratch[0] = '\0';
     char* args = space != nullptr ? space + 1 : line + std::strlen(line);
-    ScriptCommandLine cmd{ctx, scriptName, lineNumber, line, args, scratch.get(), sleepMs, await};
+    ScriptCommandLine cmd{ctx, scriptName, lineNumber, line, args, scratch.get(), reader, pause};
     return command->run(cmd) ? 1 : 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "commands/script/interpreter.h"
 #include "commands/script/line_assembly.h"
-#include "commands/script/runner.h"
+#include "commands/script/script_file.h"
 #include "commands/script/script_commands.h"
 #include "core/format.h"
 #include "platform/memory_controls.h"
@@ -31,6 +31,8 @@ class NotingStarter : public ScriptStarter {
         started.push_back(fileName);
         return true;
     }
+    // Nothing runs: nothing to end.
+    void endAll() override {}
     std::vector<std::string> started;
 };
 
@@ -106,10 +108,8 @@ class FileChecker {
         }
         const int errorsBefore = ctx_.scriptErrors.count();
         starter_.started.clear();
-        long sleepMs = 0;
-        std::optional<BotLineAwait> await;
-        const int result =
-            ExecuteScriptLine(ctx_, name.c_str(), number, line.data(), sleepMs, await);
+        ScriptLinePause pause;
+        const int result = ExecuteScriptLine(ctx_, name.c_str(), number, line.data(), pause);
         const auto& kept = ctx_.scriptErrors.kept();
         const auto added = std::min<std::size_t>(
             static_cast<std::size_t>(ctx_.scriptErrors.count() - errorsBefore), kept.size());
@@ -138,7 +138,7 @@ std::vector<std::string> CloseCommands(std::string_view word) {
     std::vector<std::string> close;
     if (word.empty())
         return close;
-    for (const ScriptCommand& row : kScriptCommands) {
+    for (const ScriptCommand& row : ScriptCommands()) {
         // An abbreviation shorter than every keyword it begins ("/ch").
         const bool cutShort =
             word.size() < row.keyword.size() && StartsWithNoCase(row.keyword, word);

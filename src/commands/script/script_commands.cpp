@@ -1,12 +1,16 @@
 #include "commands/script/script_commands.h"
 
-#include "commands/script/connection_checks.h"
+#include "commands/script/check_commands.h"
+#include "commands/script/drop.h"
 #include "commands/script/flow.h"
-#include "commands/script/interpreter.h"
 #include "commands/script/operator_play.h"
 #include "commands/script/scenario.h"
 #include "commands/script/user_events.h"
 #include "core/format.h"
+#include "session/check_kinds.h"
+
+#include <algorithm>
+#include <array>
 
 namespace robotenv {
 
@@ -17,14 +21,7 @@ bool Unban(ScriptCommandLine&) {
     return true;
 }
 
-} // namespace
-
-const std::array<ScriptCommand, 25> kScriptCommands = {{
-    {"await", true, false, ScriptAwait},
-    {"awaitclose", true, false, ScriptAwaitClose},
-    {"awaitline", true, false, ScriptAwaitLine},
-    {"awaitlogin", true, false, ScriptAwaitLogin},
-    {"awaitre", true, false, ScriptAwaitPattern},
+constexpr ScriptCommand kOwnCommands[] = {
     {"b", false, false, ScriptBan},
     {"chang", false, false, ScriptChangeState},
     {"chann", false, false, ScriptChannel},
@@ -39,21 +36,36 @@ const std::array<ScriptCommand, 25> kScriptCommands = {{
     {"op", true, false, ScriptOperatorEvent},
     {"quit", true, true, ScriptQuit},
     {"r", false, false, ScriptRun},
-    {"refute", true, false, ScriptRefute},
     {"s", false, false, ScriptSleep},
     {"t", false, false, ScriptTalk},
     {"un", false, false, Unban},
     {"us", false, false, ScriptUser},
     {"w", false, false, ScriptWhisper},
-}};
+};
+
+constexpr auto kAllCommands = [] {
+    std::array<ScriptCommand, std::size(kOwnCommands) + kCheckKinds.size()> all{};
+    auto next = std::copy(std::begin(kOwnCommands), std::end(kOwnCommands), all.begin());
+    for (const CheckKindRow& kind : kCheckKinds)
+        *next++ = {kind.command, true, false, ScriptBeginCheck};
+    std::sort(all.begin(), all.end(),
+              [](const ScriptCommand& a, const ScriptCommand& b) { return a.keyword < b.keyword; });
+    return all;
+}();
+
+} // namespace
+
+std::span<const ScriptCommand> ScriptCommands() {
+    return kAllCommands;
+}
 
 const ScriptCommand* LookUpScriptCommand(std::string_view text) {
     const std::string_view word = text.substr(0, text.find(' '));
     // Whole words first: "/refute" is never taken for an "r" line.
-    for (const ScriptCommand& row : kScriptCommands)
+    for (const ScriptCommand& row : kAllCommands)
         if (row.wholeWord && EqualsNoCase(word, row.keyword))
             return &row;
-    for (const ScriptCommand& row : kScriptCommands)
+    for (const ScriptCommand& row : kAllCommands)
         if (!row.wholeWord && StartsWithNoCase(text, row.keyword))
             return &row;
     return nullptr;

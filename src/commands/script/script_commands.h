@@ -1,10 +1,11 @@
 // The script commands: one row each, with the word that names it and the
-// function that carries it out.
+// function that carries it out. The checks' commands come from the rows of
+// the check kinds.
 #pragma once
 
 #include "commands/script/command_line.h"
 
-#include <array>
+#include <span>
 #include <string_view>
 
 namespace robotenv {
@@ -16,16 +17,16 @@ struct ScriptCommand {
     // Commands added after the first ones are named by their whole word only:
     // a misspelt word must not be taken for one of them. The first ones keep
     // their abbreviations, on which script files rely.
-    bool wholeWord;
+    bool wholeWord = true;
     // Whether the command may stand without anything after its word.
-    bool standsAlone;
+    bool standsAlone = false;
     // False when the script must stop at once after the line.
-    bool (*run)(ScriptCommandLine& cmd);
+    bool (*run)(ScriptCommandLine& cmd) = nullptr;
 };
 
-// No abbreviated keyword begins another, so at most one of their rows
-// matches a command word.
-extern const std::array<ScriptCommand, 25> kScriptCommands;
+// Every command, by keyword. No abbreviated keyword begins another, so at
+// most one of their rows matches a command word.
+std::span<const ScriptCommand> ScriptCommands();
 
 // The row that `text`, a command line after its "/", names (letter case
 // ignored), or none. The command word ends at the first space; a whole-word

@@ -15,12 +15,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct FakeClock : Clock {
-    std::int64_t ms = 1000;
-    std::int64_t nowMs() const override { return ms; }
-    std::string dateText() const override { return "2026-12-16 17:20:05 UTC"; }
-};
-
 // Keeps what the file holds where the test can read it after the file is
 // gone: the lines written and the closing line after them.
 struct FakeLineFile : LineFile {

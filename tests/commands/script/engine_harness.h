@@ -1,13 +1,14 @@
-// Scripts on their threads, the test's thread owning the context and pumping
-// the owner queue; what the bot receives is gathered in `wire`.
+// Scripts on the engine, the test playing the event loop: it moves the clock
+// and rings the alarm when its time comes. What the bot receives is gathered
+// in `wire`.
 #pragma once
 
 #include "commands/script/engine.h"
-#include "platform/memory_owner_queue.h"
 #include "script_dir.h"
 #include "support/fakes.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace robotenv::test {
@@ -15,8 +16,9 @@ namespace robotenv::test {
 struct EngineHarness {
     World w;
     FakeBot bot{w};
-    MemoryOwnerQueue queue;
-    ScriptEngine engine{w.ctx, queue};
+    FakeClock clock;
+    FakeAlarm alarm{clock};
+    ScriptEngine engine{w.ctx, alarm, clock};
     ScriptDir dir;
     std::string wire;
 
@@ -25,18 +27,42 @@ struct EngineHarness {
         w.ctx.scripts = &engine;
     }
 
-    // Pumps until `done` holds or the patience runs out; false then.
-    template <typename Done>
-    bool pumpUntil(Done done,
-                   std::chrono::steady_clock::duration patience = std::chrono::seconds(30)) {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
+    // One turn of the event loop: the alarm rings if it is due now.
+    bool turn() {
+        if (!alarm.ringsAt || *alarm.ringsAt > clock.ms)
+            return false;
+        alarm.ringsAt.reset();
+        engine.ring();
+        wire += bot.take();
+        return true;
+    }
+
+    // The clock moves `ms` on, the alarm ringing at each of its times on the way.
+    void advance(std::int64_t ms) {
+        const std::int64_t until = clock.ms + ms;
+        while (alarm.ringsAt && *alarm.ringsAt <= until) {
+            clock.ms = std::max(clock.ms, *alarm.ringsAt);
+            turn();
+        }
+        clock.ms = until;
+        wire += bot.take();
+    }
+
+    // Turns, the clock moving to each ring, until `done` holds; false when
+    // the alarm is no longer set before it does.
+    template <typename Done> bool runUntil(Done done) {
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
+            if (!alarm.ringsAt)
                 return false;
-            queue.pump(std::chrono::milliseconds(1));
-            wire += bot.take();
+            clock.ms = std::max(clock.ms, *alarm.ringsAt);
+            turn();
         }
         return true;
+    }
+
+    // Runs until no script is due any more.
+    void runAll() {
+        runUntil([] { return false; });
     }
 };
 

@@ -3,18 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace robotenv::test {
 namespace {
-
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 struct Engine : ::testing::Test, EngineHarness {
     std::vector<std::string> lines() const {
@@ -59,8 +54,8 @@ TEST_F(Engine, ManyScriptsRunTogetherWhileTheBotTalks) {
 
     ASSERT_TRUE(engine.start(dir / "chain0.txt", 0));
     int said = 0;
-    ASSERT_TRUE(pumpUntil([&] {
-        // The bot talks all the while; its lines are handled between script lines.
+    ASSERT_TRUE(runUntil([&] {
+        // The bot talks all the while; its lines are handled between turns.
         bot.send("hello " + std::to_string(said++) + "\r\n");
         return count("2000 chain") == kScripts * kLines && count("2000 tail") == 1 &&
                count("1003 LEAVE") == kScripts;
@@ -90,26 +85,77 @@ TEST_F(Engine, ManyScriptsRunTogetherWhileTheBotTalks) {
     EXPECT_EQ(w.ctx.reportedUserCount, 1);
     EXPECT_EQ(w.ctx.roster.size(), 1u);
     EXPECT_EQ(w.userLines(), std::vector<std::string>{"TestBot [CHAT]"});
-    EXPECT_GT(said, 0);
+    EXPECT_GT(said, 1);
+    EXPECT_EQ(engine.running(), 0);
 }
 
-TEST_F(Engine, ShutdownEndsSleepingAndWaitingScriptsAtOnce) {
+TEST_F(Engine, ScriptsInterleaveInTimeOrder) {
+    // a's lines at 0, 30 and 60 ms, b's at 0, 20, 40 and 60, c's from 25 ms
+    // on; at 60 ms a came due first.
+    engine.start(dir.write("a.txt", "2000 a0\n/s 30\n2000 a30\n/s 30\n2000 a60\n"), 0);
+    engine.start(dir.write("b.txt", "2000 b0\n/s 20\n2000 b20\n/s 20\n2000 b40\n/s 20\n2000 b60\n"),
+                 0);
+    advance(25);
+    engine.start(dir.write("c.txt", "2000 c25\n/s 1\n2000 c26\n"), 0);
+    runAll();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"2000 a0", "2000 b0", "2000 b20", "2000 c25",
+                                                 "2000 c26", "2000 a30", "2000 b40", "2000 a60",
+                                                 "2000 b60"}));
+}
+
+TEST_F(Engine, AScriptThatNeverWaitsYieldsEveryFewHundredLines) {
+    std::string flood;
+    for (int i = 0; i < 600; ++i)
+        flood += "2000 flood\n";
+    engine.start(dir.write("flood.txt", flood), 0);
+    engine.start(dir.write("other.txt", "2000 other\n"), 0);
+    ASSERT_TRUE(turn());
+    EXPECT_EQ(count("2000 flood"), ScriptEngine::kLinesPerTurn);
+    EXPECT_EQ(count("2000 other"), 0) << "a turn's lines are spent";
+    // The rest goes on at once, in the next turns, the flood first.
+    EXPECT_EQ(alarm.ringsAt, clock.ms);
+    ASSERT_TRUE(turn());
+    EXPECT_EQ(count("2000 flood"), 2 * ScriptEngine::kLinesPerTurn);
+    runAll();
+    EXPECT_EQ(count("2000 flood"), 600);
+    EXPECT_EQ(count("2000 other"), 1);
+}
+
+TEST_F(Engine, AParkedCheckRunsOnWhenItIsDecidedOrWhenItsTimeIsUp) {
+    engine.start(dir.write("s.txt", "/await 500 pong\n2000 after pong\n"
+                                    "/awaitclose 500\n2000 after close\n"),
+                 0);
+    ASSERT_TRUE(turn());
+    EXPECT_EQ(alarm.ringsAt, clock.ms + 500) << "parked until its time";
+    advance(100);
+    bot.send("pong\r\n");
+    EXPECT_EQ(alarm.ringsAt, clock.ms) << "runs on in the next turn";
+    ASSERT_TRUE(turn());
+    EXPECT_EQ(count("2000 after pong"), 1);
+    advance(499);
+    EXPECT_EQ(count("2000 after close"), 0);
+    advance(1);
+    EXPECT_EQ(count("2000 after close"), 1);
+    EXPECT_EQ(w.ctx.checks.passed(), 1);
+    EXPECT_EQ(w.ctx.checks.failed(), 1);
+    EXPECT_EQ(engine.running(), 0);
+}
+
+TEST_F(Engine, EndingAllEndsSleepingAndWaitingScriptsAtOnce) {
     constexpr int kSleepers = 6;
     const std::string sleeper = dir.write("sleeper.txt", "2000 go\n/s 600000\n2000 late\n");
     for (int k = 0; k < kSleepers; ++k)
         ASSERT_TRUE(engine.start(sleeper, 0));
+    ASSERT_TRUE(engine.start(dir.write("waiter.txt", "/await 600000 x\n2000 late\n"), 0));
     ASSERT_TRUE(engine.start(sleeper, 100000));
-    ASSERT_TRUE(pumpUntil([&] { return count("2000 go") == kSleepers; }));
-    // This one's first line waits for an owner that no longer pumps.
+    runUntil([&] { return count("2000 go") == kSleepers; });
     ASSERT_TRUE(engine.start(sleeper, 0));
-    std::this_thread::sleep_for(20ms);
 
-    const auto begin = Clock::now();
-    engine.shutdown();
-    EXPECT_LT(Clock::now() - begin, 2s);
-
-    queue.pump();
-    wire += bot.take();
+    engine.endAll();
+    EXPECT_FALSE(alarm.ringsAt);
+    EXPECT_EQ(engine.running(), 0);
+    bot.send("x\r\n");
+    advance(1000000);
     EXPECT_EQ(count("2000 go"), kSleepers);
     EXPECT_EQ(count("late"), 0);
     EXPECT_FALSE(engine.start(sleeper, 0));
@@ -121,26 +167,22 @@ TEST_F(Engine, TheStatusBarCountsTheScriptsRunning) {
     ASSERT_TRUE(engine.start(sleeper, 0));
     ASSERT_TRUE(engine.start(quick, 0));
     EXPECT_EQ(w.window.statusBar.runningScripts, 2);
-    ASSERT_TRUE(pumpUntil([&] { return count("2000 quick") == 1; }));
-    ASSERT_TRUE(pumpUntil([&] { return w.window.statusBar.runningScripts == 1; }));
-    ASSERT_TRUE(pumpUntil([&] { return w.window.statusBar.runningScripts == 0; }));
+    ASSERT_TRUE(turn());
+    EXPECT_EQ(count("2000 quick"), 1);
+    EXPECT_EQ(w.window.statusBar.runningScripts, 1);
+    runAll();
+    EXPECT_EQ(w.window.statusBar.runningScripts, 0);
     EXPECT_EQ(count("2000 woke"), 1);
 }
 
-TEST_F(Engine, TheBoxForAMissingScriptIsShownByTheOwner) {
-    struct OwnerDialogs : FakeDialogs {
-        std::thread::id shownOn;
-        void inform(std::string_view text, BoxIcon icon) override {
-            shownOn = std::this_thread::get_id();
-            FakeDialogs::inform(text, icon);
-        }
-    } dialogs;
-    w.ctx.dialogs = &dialogs;
+TEST_F(Engine, AMissingScriptIsShownInABoxWhenItsTurnComes) {
     ASSERT_TRUE(engine.start(dir / "missing.txt", 0));
-    ASSERT_TRUE(pumpUntil([&] { return !dialogs.boxes.empty(); }));
-    EXPECT_EQ(dialogs.boxes[0].text,
+    EXPECT_TRUE(w.dialogs.boxes.empty()) << "nothing runs inside start";
+    ASSERT_TRUE(turn());
+    ASSERT_EQ(w.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(w.dialogs.boxes[0].text,
               "Unable to open script " + (dir / "missing.txt") + ": No such file or directory");
-    EXPECT_EQ(dialogs.shownOn, std::this_thread::get_id());
+    EXPECT_EQ(engine.running(), 0);
 }
 
 } // namespace

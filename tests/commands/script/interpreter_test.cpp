@@ -21,8 +21,7 @@ using Lines = std::vector<std::string>;
 struct Interpreter : ::testing::Test {
     World w;
     FakeBot bot{w};
-    long sleepMs = -1;
-    std::optional<BotLineAwait> await;
+    ScriptLinePause pause;
 
     explicit Interpreter(const std::string& botName = "TestBot") {
         bot.logIn(botName);
@@ -31,7 +30,7 @@ struct Interpreter : ::testing::Test {
 
     int run(const std::string& text) {
         std::string line = text;
-        return ExecuteScriptLine(w.ctx, "demo.txt", 7, line.data(), sleepMs, await);
+        return ExecuteScriptLine(w.ctx, "demo.txt", 7, line.data(), pause);
     }
     // What the bot received since the last call, one entry per CR LF line.
     Lines received() {
@@ -82,7 +81,7 @@ TEST_F(Interpreter, ClassifiesLines) {
         EXPECT_EQ(run(c.line), c.result) << c.line;
         EXPECT_EQ(received(), c.sent) << c.line;
         EXPECT_EQ(takeLog(), c.log) << c.line;
-        EXPECT_EQ(sleepMs, 0) << c.line;
+        EXPECT_EQ(pause.sleepMs, 0) << c.line;
     }
 }
 
@@ -93,7 +92,7 @@ TEST_F(Interpreter, SleepAsksTheScriptToWait) {
     };
     for (const auto& [line, ms] : cases) {
         EXPECT_EQ(run(line), 1) << line;
-        EXPECT_EQ(sleepMs, ms) << line;
+        EXPECT_EQ(pause.sleepMs, ms) << line;
     }
     EXPECT_EQ(received(), Lines{});
     EXPECT_EQ(takeLog(), Lines{});
@@ -285,7 +284,7 @@ TEST_F(Interpreter, WorkedExample) {
                          {"Public Chat 1: <Alice waves>"}},
                         {"/s 1500", {}, {}},
                     });
-    EXPECT_EQ(sleepMs, 1500);
+    EXPECT_EQ(pause.sleepMs, 1500);
     RunSteps(
         *this,
         {

@@ -29,9 +29,8 @@ struct Played {
 
     int run(const std::string& text) {
         std::string line = text;
-        long sleepMs = 0;
-        std::optional<BotLineAwait> await;
-        return ExecuteScriptLine(w.ctx, "replay.txt", 3, line.data(), sleepMs, await);
+        ScriptLinePause pause;
+        return ExecuteScriptLine(w.ctx, "replay.txt", 3, line.data(), pause);
     }
     Lines users() const { return w.userLines(); }
 };

@@ -10,7 +10,6 @@
 #include <climits>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,8 +30,7 @@ struct ScenarioLines : ::testing::Test {
     World w;
     FakeBot bot{w};
     RecordingLoop loop;
-    long sleepMs = -1;
-    std::optional<BotLineAwait> await;
+    ScriptLinePause pause;
 
     ScenarioLines() {
         bot.logIn("TestBot");
@@ -41,7 +39,11 @@ struct ScenarioLines : ::testing::Test {
     }
     int run(const std::string& text) {
         std::string line = text;
-        return ExecuteScriptLine(w.ctx, "demo.txt", 7, line.data(), sleepMs, await);
+        return ExecuteScriptLine(w.ctx, "demo.txt", 7, line.data(), pause);
+    }
+    // The check the line left for its script to wait on, if any.
+    const Check* awaited() const {
+        return pause.awaitedCheck == 0 ? nullptr : w.ctx.checks.find(pause.awaitedCheck);
     }
     Lines takeLog() {
         Lines taken = w.logLines();
@@ -66,10 +68,10 @@ TEST_F(ScenarioLines, AwaitLinesBeginACheckAndAskTheScriptToWait) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.line), 1) << c.line;
-        ASSERT_TRUE(await.has_value()) << c.line;
-        EXPECT_EQ(await->ms, c.ms) << c.line;
-        EXPECT_EQ(await->text, c.text) << c.line;
-        EXPECT_EQ(sleepMs, 0) << c.line;
+        ASSERT_NE(awaited(), nullptr) << c.line;
+        EXPECT_EQ(awaited()->timeoutMs, c.ms) << c.line;
+        EXPECT_EQ(awaited()->text, c.text) << c.line;
+        EXPECT_EQ(pause.sleepMs, 0) << c.line;
     }
     EXPECT_EQ(w.ctx.checks.count(), 5);
     EXPECT_EQ(w.ctx.checks.kept().back().line, 7);
@@ -83,7 +85,7 @@ TEST_F(ScenarioLines, MalformedAwaitLinesAreScriptErrors) {
                                  "/await  500 pong"};
     for (const char* line : lines) {
         EXPECT_EQ(run(line), 1) << line;
-        EXPECT_FALSE(await.has_value()) << line;
+        EXPECT_EQ(awaited(), nullptr) << line;
         EXPECT_EQ(takeLog(),
                   Lines{"demo.txt: malformed command \"" + std::string(line) + "\" -- skipping"});
     }
@@ -92,7 +94,7 @@ TEST_F(ScenarioLines, MalformedAwaitLinesAreScriptErrors) {
     // Lines that are no await leave none behind.
     run("/await 5 x");
     run("/s 5");
-    EXPECT_FALSE(await.has_value());
+    EXPECT_EQ(awaited(), nullptr);
     EXPECT_TRUE(loop.exits.empty());
 }
 
@@ -101,7 +103,7 @@ TEST_F(ScenarioLines, OnlyTheWholeWordNamesTheNewCommands) {
     for (const char* line : {"/quiet now, Alice", "/q", "/qui", "/awiat 1000 pong",
                              "/await2000 pong", "/a 5 x", "/about 5 x", "/quitting"}) {
         EXPECT_EQ(run(line), 1) << line;
-        EXPECT_FALSE(await.has_value()) << line;
+        EXPECT_EQ(awaited(), nullptr) << line;
         EXPECT_EQ(takeLog(), Lines{"demo.txt: unrecognized command \"" +
                                    std::string(line).substr(0, 15) + "\""});
     }
@@ -127,11 +129,11 @@ TEST_F(ScenarioLines, CheckLinesOfEveryKindBeginACheckAndAskTheScriptToWait) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.line), 1) << c.line;
-        ASSERT_TRUE(await.has_value()) << c.line;
-        EXPECT_EQ(await->kind, c.kind) << c.line;
-        EXPECT_EQ(await->ms, c.ms) << c.line;
-        EXPECT_EQ(await->text, c.text) << c.line;
-        EXPECT_EQ(await->pattern != nullptr, c.kind == CheckKind::Pattern) << c.line;
+        ASSERT_NE(awaited(), nullptr) << c.line;
+        EXPECT_EQ(awaited()->kind, c.kind) << c.line;
+        EXPECT_EQ(awaited()->timeoutMs, c.ms) << c.line;
+        EXPECT_EQ(awaited()->text, c.text) << c.line;
+        EXPECT_EQ(awaited()->pattern != nullptr, c.kind == CheckKind::Pattern) << c.line;
         EXPECT_EQ(w.ctx.checks.kept().back().kind, c.kind) << c.line;
     }
     EXPECT_EQ(w.ctx.checks.count(), 5);
@@ -142,12 +144,12 @@ TEST_F(ScenarioLines, MalformedCheckLinesAndBadPatternsAreScriptErrors) {
     for (const char* line : {"/awaitline 500", "/awaitre pong", "/refute  5 x", "/awaitlogin",
                              "/awaitlogin soon", "/awaitclose 5 x", "/awaitclose -1"}) {
         EXPECT_EQ(run(line), 1) << line;
-        EXPECT_FALSE(await.has_value()) << line;
+        EXPECT_EQ(awaited(), nullptr) << line;
         EXPECT_EQ(takeLog(),
                   Lines{"demo.txt: malformed command \"" + std::string(line) + "\" -- skipping"});
     }
     EXPECT_EQ(run("/awaitre 500 (po+ng"), 1);
-    EXPECT_FALSE(await.has_value());
+    EXPECT_EQ(awaited(), nullptr);
     EXPECT_EQ(takeLog(), Lines{"demo.txt: bad pattern \"(po+ng\": missing ): (po+ng"});
     EXPECT_EQ(w.ctx.scriptErrors.count(), 8);
     EXPECT_EQ(w.ctx.checks.count(), 0);
@@ -157,11 +159,11 @@ TEST_F(ScenarioLines, WholeWordsComeBeforeTheAbbreviations) {
     // "/refute" names no script to run, "/drop" nothing but itself.
     EXPECT_EQ(run("/refute 0 next.txt"), 1);
     EXPECT_TRUE(w.scripts.started.empty());
-    ASSERT_TRUE(await.has_value());
-    EXPECT_EQ(await->kind, CheckKind::Silence);
+    ASSERT_NE(awaited(), nullptr);
+    EXPECT_EQ(awaited()->kind, CheckKind::Silence);
     for (const char* line : {"/ref 0 next.txt", "/dropped", "/awaitlog 5", "/awaitclosed 5"}) {
         run(line);
-        EXPECT_FALSE(await.has_value()) << line;
+        EXPECT_EQ(awaited(), nullptr) << line;
     }
     EXPECT_EQ(w.scripts.started.size(), 1u) << "only /ref is an r line";
     EXPECT_EQ(w.ctx.scriptErrors.count(), 3);
@@ -190,14 +192,14 @@ TEST_F(ScenarioLines, WithoutABotLineChecksFailAtOnceAndConnectionChecksWait) {
     takeLog();
     for (const char* line : {"/awaitline 100 pong", "/awaitre 100 pong", "/refute 100 spam"}) {
         EXPECT_EQ(run(line), 1) << line;
-        EXPECT_FALSE(await.has_value()) << line;
+        EXPECT_EQ(awaited(), nullptr) << line;
     }
     EXPECT_EQ(takeLog(), (Lines{"demo.txt: awaited line \"pong\" -- the bot disconnected",
                                 "demo.txt: awaited pattern \"pong\" -- the bot disconnected",
                                 "demo.txt: refuted \"spam\" -- the bot disconnected"}));
     for (const char* line : {"/awaitlogin 100", "/awaitclose 100"}) {
         EXPECT_EQ(run(line), 1) << line;
-        EXPECT_TRUE(await.has_value()) << line;
+        EXPECT_NE(awaited(), nullptr) << line;
     }
     EXPECT_EQ(w.ctx.checks.failed(), 3);
     EXPECT_EQ(takeLog(), Lines{});
@@ -222,7 +224,7 @@ TEST_F(ScenarioLines, QuitLogsTheTallyAndEndsWithTheVerdict) {
          1},
     };
     for (const Case& c : cases) {
-        w.ctx.checks = {};
+        w.ctx.checks = Checks{};
         w.ctx.scriptErrors = {};
         loop.exits.clear();
         for (const std::string& line : c.before)
@@ -250,7 +252,7 @@ TEST_F(ScenarioLines, ACheckBegunWithoutABotFailsAtOnce) {
     bot.hangUp();
     takeLog();
     EXPECT_EQ(run("/await 100 pong"), 1);
-    EXPECT_FALSE(await.has_value());
+    EXPECT_EQ(awaited(), nullptr);
     EXPECT_EQ(takeLog(), Lines{"demo.txt: awaited \"pong\" -- the bot disconnected"});
     EXPECT_EQ(w.ctx.checks.failed(), 1);
 }
@@ -266,22 +268,20 @@ TEST_F(ScenarioLines, TheDeadlineFailsTheWaitingChecksAndEndsFailed) {
     EXPECT_EQ(loop.exits, std::vector<int>{1});
     // Even with nothing failed: the scenario did not end by itself.
     loop.exits.clear();
-    w.ctx.checks = {};
+    w.ctx.checks = Checks{};
     EndAtDeadline(w.ctx, 30);
     EXPECT_EQ(loop.exits, std::vector<int>{1});
 }
 
-// Scripts on their threads, the test's thread owning the context and pumping
-// the owner queue; the bot talks between pumps.
+// Scripts on the engine, the test playing the event loop; the bot talks
+// between turns.
 struct Scenario : ::testing::Test, EngineHarness {
     RecordingLoop loop;
 
     Scenario() {
-        w.ctx.botLines = &engine;
         w.ctx.eventLoop = &loop;
         w.log().clear();
     }
-    ~Scenario() override { engine.shutdown(); }
 
     bool sent(const std::string& text) const { return wire.find(text) != std::string::npos; }
     bool logged(const std::string& line) const {
@@ -305,13 +305,14 @@ struct Scenario : ::testing::Test, EngineHarness {
 TEST_F(Scenario, AReplyThatCameBeforeTheAwaitIsFound) {
     const std::string s = start("s.txt", "/j Alice 0 CHAT\n"
                                          "/t Alice 0 !ping\n"
+                                         "/s 10\n"
                                          "/await 30000 pong\n"
                                          "/quit\n");
-    ASSERT_TRUE(pumpUntil([&] { return sent("1005 TALK Alice 0000 \"!ping\""); }));
-    // The await line has not run yet: it runs in a later pump. The bot's line
+    ASSERT_TRUE(runUntil([&] { return sent("1005 TALK Alice 0000 \"!ping\""); }));
+    // The await line has not run yet: it runs after the pause. The bot's line
     // counts as edited: its erase takes back the x.
     say("pox\bng");
-    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(loggedStart(s + ": awaited \"pong\" -- got \"pong\" after "));
     EXPECT_EQ(w.log().back(), "Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors");
     EXPECT_EQ(loop.exits, std::vector<int>{0});
@@ -322,12 +323,12 @@ TEST_F(Scenario, TwoAwaitsNeverMatchTheSameLine) {
                                          "/await 30000 pong\n"
                                          "/await 200 pong\n"
                                          "/quit\n");
-    ASSERT_TRUE(pumpUntil([&] { return sent("!ping"); }));
+    ASSERT_TRUE(runUntil([&] { return sent("!ping"); }));
     say("a pong for you");
     say("something else");
-    const auto begin = Clock::now();
-    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
-    EXPECT_GE(Clock::now() - begin, 200ms);
+    const std::int64_t begin = clock.ms;
+    ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
+    EXPECT_EQ(clock.ms - begin, 200);
     ASSERT_EQ(w.log().size(), 6u);
     EXPECT_EQ(Lines(w.log().begin(), w.log().begin() + 3),
               (Lines{
@@ -350,10 +351,10 @@ TEST_F(Scenario, EachScriptHasItsOwnCursor) {
     say("hello 1");
     // b starts after "hello 1": its await looks only at what comes later.
     const std::string b = start("b.txt", "/await 30000 hello\n");
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(runUntil(
         [&] { return loggedStart(a + ": awaited \"hello\" -- got \"hello 1\" after "); }));
     say("hello 2");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.passed() == 3; }));
+    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.passed() == 3; }));
     EXPECT_TRUE(loggedStart(a + ": awaited \"hello\" -- got \"hello 2\" after "));
     EXPECT_TRUE(loggedStart(b + ": awaited \"hello\" -- got \"hello 2\" after "));
     EXPECT_FALSE(loggedStart(b + ": awaited \"hello\" -- got \"hello 1\""));
@@ -365,12 +366,13 @@ TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
     // it was.
     const std::string s = start("s.txt", "/await 100 Pong\n"
                                          "/await 0 pong\n"
+                                         "/s 10\n"
                                          "/await 0 late\n"
                                          "/quit\n");
     say("pong");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.failed() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.failed() == 1; }));
     say("late");
-    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(logged(s + ": awaited \"Pong\" -- timed out after 100 ms"));
     EXPECT_TRUE(loggedStart(s + ": awaited \"pong\" -- got \"pong\" after "));
     EXPECT_TRUE(loggedStart(s + ": awaited \"late\" -- got \"late\" after "));
@@ -380,11 +382,11 @@ TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
 
 TEST_F(Scenario, TheBotsLeavingFailsTheWaitingChecksAndWakesTheirScripts) {
     const std::string s = start("s.txt", "/await 600000 never\n/i after\n");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.count() == 1; }));
-    const auto begin = Clock::now();
+    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.count() == 1; }));
     bot.hangUp();
-    ASSERT_TRUE(pumpUntil([&] { return logged(s + ": information: after"); }));
-    EXPECT_LT(Clock::now() - begin, 10s);
+    const std::int64_t begin = clock.ms;
+    ASSERT_TRUE(runUntil([&] { return logged(s + ": information: after"); }));
+    EXPECT_EQ(clock.ms, begin) << "in the next turn";
     EXPECT_TRUE(logged(s + ": awaited \"never\" -- the bot disconnected"));
     EXPECT_EQ(w.ctx.checks.failed(), 1);
 }
@@ -394,7 +396,7 @@ TEST_F(Scenario, AWholeLineMustMatchInItsLetterCase) {
         start("s.txt", "/awaitline 30000 pong\n/awaitre 30000 ^P[Oo]+NG\\$\n/quit\n");
     for (const char* line : {"a pong", "Pong", "pong ", "PONG!", "pong", "POONG"})
         say(line);
-    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(loggedStart(s + ": awaited line \"pong\" -- got \"pong\" after "));
     // The pattern looks only past the line the check before it took; its
     // dollar sign was escaped in the file, as every literal one is.
@@ -407,11 +409,11 @@ TEST_F(Scenario, ARefuteFailsAtOnceOnALineSaidAfterItsBeginAndPassesOnSilence) {
         start("s.txt", "/await 30000 ready\n/refute 600000 spam\n/refute 200 spam\n/quit\n");
     say("spam before the check");
     say("ready");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.count() == 2; }));
-    const auto begin = Clock::now();
+    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.count() == 2; }));
+    const std::int64_t begin = clock.ms;
     say("now spam");
-    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
-    EXPECT_LT(Clock::now() - begin, 10s);
+    ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
+    EXPECT_EQ(clock.ms - begin, 200);
     EXPECT_TRUE(loggedStart(s + ": refuted \"spam\" -- got \"now spam\" after "));
     EXPECT_TRUE(logged(s + ": refuted \"spam\" -- not said in 200 ms"));
     EXPECT_EQ(w.log().back(), "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors");
@@ -421,12 +423,12 @@ TEST_F(Scenario, ARefuteFailsAtOnceOnALineSaidAfterItsBeginAndPassesOnSilence) {
 TEST_F(Scenario, ADroppedBotThatComesBackPassesTheConnectionChecks) {
     const std::string s = start("s.txt", "/drop\n/awaitclose 30000\n/awaitlogin 30000\n"
                                          "/awaitline 30000 back\n/quit\n");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.count() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.count() == 2; }));
     EXPECT_TRUE(loggedStart(s + ": awaited close -- the connection ended after "));
     FakeBot again(w);
     again.logIn("Again");
     again.send("back\r\n");
-    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(logged(s + ": dropped the bot's connection"));
     EXPECT_TRUE(loggedStart(s + ": awaited login -- Again logged in after "));
     EXPECT_TRUE(loggedStart(s + ": awaited line \"back\" -- got \"back\" after "));
@@ -438,33 +440,39 @@ TEST_F(Scenario, ALoginCountsOnceAndTheLoginCheckOutlivesALeavingButNotQuit) {
     FakeBot again(w);
     again.logIn("Again");
     const std::string a = start("a.txt", "/awaitlogin 30000\n/awaitlogin 600000\n");
-    ASSERT_TRUE(pumpUntil([&] { return w.ctx.checks.count() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.count() == 2; }));
     EXPECT_TRUE(loggedStart(a + ": awaited login -- Again logged in after "));
     again.hangUp();
-    queue.pump(std::chrono::milliseconds(50));
+    advance(50);
     EXPECT_EQ(w.ctx.checks.failed(), 0) << "a login may still come";
     start("b.txt", "/quit\n");
-    ASSERT_TRUE(pumpUntil([&] { return !loop.exits.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(logged(a + ": awaited login -- cut short by /quit"));
     EXPECT_EQ(loop.exits, std::vector<int>{1});
 }
 
-TEST_F(Scenario, ShutdownEndsAnAwaitAtOnce) {
+TEST_F(Scenario, EndingTheScriptsEndsAnAwaitAtOnce) {
     start("s.txt", "2000 go\n/await 600000 never\n2000 late\n");
-    ASSERT_TRUE(pumpUntil([&] { return sent("2000 go"); }));
-    // Runs the await line; its thread then waits for the bot.
-    queue.pump(50ms);
-    std::this_thread::sleep_for(20ms);
-
-    const auto begin = Clock::now();
-    engine.shutdown();
-    EXPECT_LT(Clock::now() - begin, 2s);
-    queue.pump();
-    wire += bot.take();
+    ASSERT_TRUE(runUntil([&] { return sent("2000 go"); }));
+    engine.endAll();
+    EXPECT_FALSE(alarm.ringsAt);
+    advance(600000);
     EXPECT_FALSE(sent("late"));
     EXPECT_EQ(w.ctx.checks.passed() + w.ctx.checks.failed(), 0);
     // Lines after the end are ignored.
     say("never");
+    EXPECT_EQ(w.ctx.checks.passed(), 0);
+}
+
+TEST_F(Scenario, QuitEndsEveryOtherScriptWhereItIsParked) {
+    const std::string sleeper = start("sleeper.txt", "/s 100\n2000 late\n");
+    const std::string waiter = start("waiter.txt", "/await 100 never\n2000 late\n");
+    start("quit.txt", "/s 50\n/quit\n");
+    runAll();
+    EXPECT_EQ(loop.exits, std::vector<int>{1});
+    EXPECT_FALSE(sent("late"));
+    EXPECT_TRUE(logged(waiter + ": awaited \"never\" -- cut short by /quit"));
+    EXPECT_EQ(engine.running(), 0);
 }
 
 } // namespace

@@ -1,12 +1,11 @@
-#include "commands/script/runner.h"
+#include "commands/script/script_file.h"
 
-#include "commands/script/line_assembly.h"
-#include "script_dir.h"
-#include "support/fakes.h"
+#include "engine_harness.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace robotenv::test {
@@ -14,40 +13,24 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Runs a script's work on the calling thread, which owns the context, and
-// records its waits instead of waiting. Refused waits and owner calls tell
-// the script to end.
-struct InlineThread : ScriptThread {
-    explicit InlineThread(Context& ctx) : ctx(ctx) {}
-
-    Context& ctx;
-    std::vector<long> waits;
-    bool refuseWaits = false;
-    bool refuseOwner = false;
-
-    bool wait(std::chrono::milliseconds duration) override {
-        waits.push_back(static_cast<long>(duration.count()));
-        return !refuseWaits;
-    }
-    bool onOwner(const OwnerWork& work) override {
-        if (refuseOwner)
-            return false;
-        work(ctx);
-        return true;
-    }
-};
-
-struct Runner : ::testing::Test {
-    World w;
-    FakeBot bot{w};
-    InlineThread thread{w.ctx};
-    ScriptDir dir;
-
+// A script run on the engine, the test's clock moving to each of its
+// moments; the bot is logged in and the log cleared.
+struct Runner : ::testing::Test, EngineHarness {
     Runner() {
-        bot.logIn("TestBot");
+        // The scripts it starts are only noted.
+        w.ctx.scripts = &w.scripts;
         w.log().clear();
     }
-    std::string received() { return bot.take(); }
+
+    // Starts the script and runs it to its end; the milliseconds it took.
+    std::int64_t run(const std::string& name, int delaySeconds = 0) {
+        const std::int64_t began = clock.ms;
+        EXPECT_TRUE(engine.start(name, delaySeconds));
+        runAll();
+        EXPECT_EQ(engine.running(), 0);
+        return clock.ms - began;
+    }
+    std::string received() { return std::exchange(wire, {}) + bot.take(); }
 };
 
 TEST_F(Runner, WorkedExampleHandsOverWithEx) {
@@ -64,7 +47,7 @@ TEST_F(Runner, WorkedExampleHandsOverWithEx) {
                                                    "2000 NULL\r\n"
                                                    "/ex 0 next.txt\r\n"
                                                    "/i never sent\r\n");
-    RunScript(thread, demo, 0);
+    EXPECT_EQ(run(demo), 1500);
     EXPECT_EQ(received(), "1002 JOIN Alice 0000 [CHAT]\r\n"
                           "1001 USER Bob 0002 [CHAT]\r\n"
                           "1005 TALK Alice 0000 \"Hi TestBot\"\r\n"
@@ -86,14 +69,13 @@ TEST_F(Runner, WorkedExampleHandsOverWithEx) {
                            "2000 NULL",
                            demo + ": loading script next.txt and terminating",
                        }));
-    EXPECT_EQ(thread.waits, std::vector<long>{1500});
     EXPECT_EQ(w.scripts.started, (std::vector<std::pair<std::string, int>>{{"next.txt", 0}}));
 }
 
 TEST_F(Runner, VariablesSeeWhatEarlierLinesDid) {
     const std::string name =
         dir.write("s.txt", "/chann Lobby\n/j Ann 0 CHAT\n/i $channel $users\n");
-    RunScript(thread, name, 0);
+    run(name);
     EXPECT_EQ(w.log().back(), name + ": information: Lobby 2");
 }
 
@@ -101,32 +83,30 @@ TEST_F(Runner, DelayAndSleeps) {
     struct Case {
         int delay;
         std::string text;
-        std::vector<long> waits;
+        std::int64_t took;
     };
     const Case cases[] = {
-        {3, "", {3000}},
-        {0, "/s 250\n/s 0\n/s -5\n/s 1\n", {250, 1}},
+        {3, "", 3000},
+        {0, "/s 250\n/s 0\n/s -5\n/s 1\n", 251},
         // A negative delay is no wait at all.
-        {-1, "/s 10\n", {10}},
+        {-1, "/s 10\n", 10},
     };
-    for (const Case& c : cases) {
-        thread.waits.clear();
-        RunScript(thread, dir.write("s.txt", c.text), c.delay);
-        EXPECT_EQ(thread.waits, c.waits) << c.text;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(run(dir.write("s.txt", c.text), c.delay), c.took) << c.text;
 }
 
-TEST_F(Runner, AStoppedScriptRunsNothingMore) {
+TEST_F(Runner, AnEndedScriptRunsNothingMore) {
     const std::string name = dir.write("s.txt", "2000 A\n/s 10\n2000 B\n");
-    thread.refuseWaits = true;
-    RunScript(thread, name, 0);
+    ASSERT_TRUE(engine.start(name, 0));
+    ASSERT_TRUE(engine.start(name, 5));
+    ASSERT_TRUE(engine.start(dir / "missing.txt", 0));
+    ASSERT_TRUE(turn());
     EXPECT_EQ(received(), "2000 A\r\n");
-    RunScript(thread, name, 5);
-    EXPECT_EQ(received(), "");
-
-    thread.refuseOwner = true;
-    RunScript(thread, name, 0);
-    RunScript(thread, dir / "missing.txt", 0);
+    w.dialogs.boxes.clear();
+    engine.endAll();
+    EXPECT_FALSE(alarm.ringsAt) << "nothing is left to wake";
+    EXPECT_FALSE(engine.start(name, 0));
+    advance(10000);
     EXPECT_EQ(received(), "");
     EXPECT_EQ(w.logLines(), Lines{"2000 A"});
     EXPECT_TRUE(w.dialogs.boxes.empty());
@@ -145,12 +125,12 @@ TEST_F(Runner, AFileIsReadWholeUpToOneMebibyte) {
         text.append("#").append(dashes, '-').append("\n");
         return text + last;
     };
-    RunScript(thread, dir.write("fits.txt", script(kMaxScriptFile)), 0);
+    run(dir.write("fits.txt", script(kMaxScriptFile)));
     EXPECT_EQ(received(), "2000 FIRST\r\n2000 END\r\n");
     EXPECT_TRUE(w.dialogs.boxes.empty());
 
     const std::string large = dir.write("large.txt", script(kMaxScriptFile + 1));
-    RunScript(thread, large, 0);
+    run(large);
     EXPECT_EQ(received(), "");
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text,
@@ -159,18 +139,16 @@ TEST_F(Runner, AFileIsReadWholeUpToOneMebibyte) {
 }
 
 TEST_F(Runner, TheTextEndsAtAZeroByte) {
-    RunScript(thread,
-              dir.write("z.txt", std::string("2000 A\n\0"
-                                             "2000 B\n",
-                                             15)),
-              0);
+    run(dir.write("z.txt", std::string("2000 A\n\0"
+                                       "2000 B\n",
+                                       15)));
     EXPECT_EQ(received(), "2000 A\r\n");
 }
 
 TEST_F(Runner, AnUnreadableFileIsAnErrorNotAnEmptyScript) {
     // A directory opens but cannot be read; taken for an empty script it
     // would let a scenario pass without running a single check.
-    RunScript(thread, dir.path.string(), 0);
+    run(dir.path.string());
     EXPECT_EQ(received(), "");
     EXPECT_TRUE(w.log().empty());
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
@@ -180,8 +158,7 @@ TEST_F(Runner, AnUnreadableFileIsAnErrorNotAnEmptyScript) {
 }
 
 TEST_F(Runner, AnEmptyNameEndsAtOnce) {
-    RunScript(thread, "", 5);
-    EXPECT_TRUE(thread.waits.empty());
+    EXPECT_EQ(run("", 5), 0);
     EXPECT_TRUE(w.dialogs.boxes.empty());
     EXPECT_TRUE(w.log().empty());
 }
@@ -199,7 +176,7 @@ TEST_F(Runner, AMissingFileIsShownInABox) {
     };
     for (const Case& c : cases) {
         w.dialogs.boxes.clear();
-        RunScript(thread, c.name, 0);
+        run(c.name);
         ASSERT_EQ(w.dialogs.boxes.size(), 1u) << c.name;
         EXPECT_EQ(w.dialogs.boxes[0].text, c.text);
         EXPECT_EQ(w.dialogs.boxes[0].icon, BoxIcon::Warning);

@@ -1,0 +1,80 @@
+#include "commands/script/check_commands.h"
+
+#include "commands/script/script_error.h"
+#include "session/context.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace robotenv {
+
+namespace {
+
+bool AllDigits(std::string_view word) {
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int Milliseconds(const char* digits) {
+    return static_cast<int>(std::min<long>(ScanDecimal(digits), INT_MAX));
+}
+
+// "MS TEXT": TEXT is everything after the first space of the argument text,
+// as a script load line's file name; MS is a plain number before it, so that
+// "/await soon pong" is no wait of 0 ms. None when either is missing.
+const char* TimeAndText(const ScriptCommandLine& cmd, int& ms) {
+    const char* space = std::strchr(cmd.args, ' ');
+    if (space == nullptr || space[1] == '\0' ||
+        !AllDigits(std::string_view(cmd.args, static_cast<std::size_t>(space - cmd.args))))
+        return nullptr;
+    ms = Milliseconds(cmd.args);
+    return space + 1;
+}
+
+// "MS" alone.
+const char* TimeAlone(const ScriptCommandLine& cmd, int& ms) {
+    if (!AllDigits(cmd.args))
+        return nullptr;
+    ms = Milliseconds(cmd.args);
+    return "";
+}
+
+} // namespace
+
+bool ScriptBeginCheck(ScriptCommandLine& cmd) {
+    Context& ctx = cmd.ctx;
+    const std::string_view rest(cmd.line + 1);
+    const CheckKindRow* row = FindCheckKind(rest.substr(0, rest.find(' ')));
+    int ms = 0;
+    const char* text = row == nullptr ? nullptr
+                       : row->takesText ? TimeAndText(cmd, ms)
+                                        : TimeAlone(cmd, ms);
+    if (text == nullptr) {
+        ReportMalformed(ctx, cmd.scriptName, cmd.lineNumber, cmd.line);
+        return true;
+    }
+    std::shared_ptr<const re2::RE2> compiled;
+    if (row->compile != nullptr) {
+        std::string error;
+        compiled = row->compile(text, error);
+        if (compiled == nullptr) {
+            ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+                              "bad pattern \"%s\": %s", text, error.c_str());
+            return true;
+        }
+    }
+    // With no bot logged in, no line can answer it.
+    const bool answerable =
+        row->awaits != CheckAwaits::BotLine || ctx.loginState == LoginState::LoggedIn;
+    const std::uint64_t check =
+        ctx.checks.begin(cmd.scriptName, cmd.lineNumber, text, row->kind,
+                         answerable ? cmd.reader : 0, ms, std::move(compiled));
+    if (!answerable)
+        ctx.checks.end(ctx, check, CheckEnd::BotGone);
+    else
+        cmd.pause.awaitedCheck = check;
+    return true;
+}
+
+} // namespace robotenv

@@ -1,0 +1,24 @@
+// What a running script reads: its file, whole, and its variables' values.
+#pragma once
+
+#include "commands/script/line_assembly.h"
+
+#include <cstddef>
+#include <string>
+
+namespace robotenv {
+
+struct Context;
+
+// A script file is read whole; a larger one than this does not run at all:
+// running the start of a file would report lost lines as success.
+inline constexpr std::size_t kMaxScriptFile = 1024 * 1024;
+
+// Reads a script file whole into `text`. False when it cannot be opened or is
+// too large: `message` then says so, as the box shows it.
+bool ReadScript(const std::string& scriptName, std::string& text, std::string& message);
+
+// The current value of a script variable.
+std::string VariableValue(const Context& ctx, ScriptVariable variable);
+
+} // namespace robotenv
