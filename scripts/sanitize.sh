@@ -1,8 +1,7 @@
 #!/bin/sh
-# Runs the tests under the sanitizers, each build in a directory of its own:
-#   build-asan: every test, with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   build-tsan: the tests where threads meet (the script engine, the owner
-#               queues and the end-to-end tests), with ThreadSanitizer.
+# Runs every test with AddressSanitizer and UndefinedBehaviorSanitizer, in
+# build-asan/. (The server runs on one thread, scripts included, so there is
+# nothing for ThreadSanitizer to watch.)
 # A report from any process, the servers that end-to-end tests start included,
 # fails the run; reports are kept in build-*/sanitizer-reports/.
 set -eu
@@ -37,13 +36,4 @@ reports="$PWD/build-asan/sanitizer-reports"
 )
 no_reports build-asan
 
-build build-tsan thread
-reports="$PWD/build-tsan/sanitizer-reports"
-(
-    cd build-tsan
-    export TSAN_OPTIONS="log_path=$reports/tsan:halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/../tests/tsan.supp"
-    ctest --output-on-failure -j "$jobs" -R '^(Engine\.|qt_owner_queue_test$)'
-    ctest --output-on-failure -j "$jobs" -L 'e2e|fault' --no-tests=ignore
-)
-no_reports build-tsan
 echo "sanitizers: no reports"

@@ -405,6 +405,15 @@ class FaultScripts : public Served {
     }
 };
 
+TEST_F(FaultScripts, FiftyAtOnceRunOnTheServersOwnThreads) {
+    const int before = Threads(server.pid());
+    BotClient bot;
+    ASSERT_TRUE(loggedIn(bot));
+    // Every script has begun its round, and the first ones are sleeping.
+    EXPECT_NE(bot.readUntil("2000 c49 s1\r\n"), "");
+    EXPECT_EQ(Threads(server.pid()), before);
+}
+
 TEST_F(FaultScripts, FiftyAtOnceKeepEveryLineWholeAndInOrder) {
     BotClient bot;
     ASSERT_TRUE(loggedIn(bot));

@@ -21,6 +21,8 @@ int FreePort();
 // resident size in kB (-1 when it cannot be read).
 int OpenDescriptors(pid_t pid);
 long ResidentKb(pid_t pid);
+// The threads of process `pid`.
+int Threads(pid_t pid);
 
 // `piece` `times` over.
 std::string Repeat(std::string_view piece, std::size_t times);
