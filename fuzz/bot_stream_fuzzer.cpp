@@ -384,7 +384,10 @@ class Session {
         if (chunk.empty()) {
             e.result = 0;
             model_.connected = false;
-            if (peer().failRecv != 0 && space > 0)
+            // A full buffer receives nothing: its line is too long.
+            if (space == 0)
+                e.boxes.push_back("Connection closed: the bot's line is longer than 511 bytes.");
+            else if (peer().failRecv != 0)
                 e.boxes.push_back(kRecvErrorBox);
             else
                 e.boxes.push_back("Connection closed by foreign host.");

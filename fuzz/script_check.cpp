@@ -73,6 +73,22 @@ bool IsCheckCommand(const std::string& line) {
                        [&](std::string_view word) { return IsWholeCommand(line, word); });
 }
 
+// Whether a line that runs nothing looks like a command all the same: blanks
+// or tabs before a "/", or a whole-word command without its "/".
+bool LooksLikeACommand(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    if (first > 0)
+        return line[first] == '/';
+    const std::string word = line.substr(0, line.find(' '));
+    for (std::string_view command : {"drop", "op", "quit"})
+        if (EqualsNoCase(word, command))
+            return true;
+    return std::any_of(kCheckCommands.begin(), kCheckCommands.end(),
+                       [&](std::string_view command) { return EqualsNoCase(word, command); });
+}
+
 // A pattern's match takes time linear in the line: a long line that makes a
 // backtracking matcher take exponential time takes it well under this.
 void CheckLinearMatch(const Check& check, const std::string& line) {
@@ -103,7 +119,7 @@ std::string_view FirstLine(std::string_view text) {
 } // namespace
 
 int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& scriptName,
-                   std::string line) {
+                   std::string line, bool strayDollar) {
     Context& ctx = world.ctx;
     const std::string original = line;
     const auto logBefore = world.window.eventLog.lines;
@@ -115,7 +131,8 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     const Socket botBefore = ctx.botSocket;
 
     ScriptLinePause pause{-1, 0};
-    const int result = ExecuteScriptLine(ctx, scriptName.c_str(), 1, line.data(), pause);
+    const int result =
+        ExecuteScriptLine(ctx, scriptName.c_str(), 1, line.data(), pause, 0, strayDollar);
     const long sleepMs = pause.sleepMs;
     const Check* await = pause.awaitedCheck == 0 ? nullptr : ctx.checks.find(pause.awaitedCheck);
 
@@ -144,6 +161,9 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     FUZZ_CHECK(checks == 0 || (checks == 1 && IsCheckCommand(original) && errors == 0));
     if (pause.awaitedCheck != 0)
         FUZZ_CHECK(checks == 1 && await != nullptr && await->waiting);
+    // A check that lost a "$" is not begun: it would look for another text.
+    if (strayDollar && IsCheckCommand(original))
+        FUZZ_CHECK(checks == 0 && errors == 1);
     if (await) {
         FUZZ_CHECK(IsWholeCommand(original, CheckCommand(await->kind)) && await->timeoutMs >= 0);
         if (await->kind == CheckKind::Login || await->kind == CheckKind::Close)
@@ -192,6 +212,13 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         if (IsValidUtf8(original))
             FUZZ_CHECK_SAYING(IsValidUtf8(sent), "line " + EscapeBytes(original) +
                                                      " sent not UTF-8 " + EscapeBytes(sent));
+    } else if (LooksLikeACommand(original)) {
+        // It runs nothing, but says so in one line.
+        const auto& log = world.window.eventLog.lines;
+        FUZZ_CHECK(sent.empty());
+        FUZZ_CHECK(log.back().starts_with(scriptName + ": warning: line 1 does not run: "));
+        FUZZ_CHECK(std::equal(logBefore.begin() + (log.size() == logBefore.size() ? 1 : 0),
+                              logBefore.end(), log.begin(), log.end() - 1));
     } else {
         FUZZ_CHECK(sent.empty() && world.window.eventLog.lines == logBefore);
     }

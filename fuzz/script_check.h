@@ -18,8 +18,11 @@ namespace robotenv::fuzz {
 // awaits, and those only by their whole words; a line that adds a check or a
 // script error is a check command or a command; a pattern's match takes time
 // linear in the line; only a "drop" ends the bot's connection; the roster, the
-// user list and the count agree. Returns the interpreter's result.
+// user list and the count agree; a check whose line lost a "$" that named
+// no variable (`strayDollar`) is not begun but is a script error; a line that
+// looks like a command but is none is warned of. Returns the interpreter's
+// result.
 int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& scriptName,
-                   std::string line);
+                   std::string line, bool strayDollar = false);
 
 } // namespace robotenv::fuzz

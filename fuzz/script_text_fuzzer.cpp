@@ -27,10 +27,17 @@ class PlainAssembler {
   public:
     explicit PlainAssembler(std::string text) : text_(std::move(text)) {
         text_ = text_.substr(0, text_.find('\0'));
+        // A byte-order mark at the very start is no part of the first line.
+        if (text_.rfind("\xEF\xBB\xBF", 0) == 0)
+            pos_ = 3;
     }
+
+    // Whether the last line lost a "$" that named no variable.
+    bool strayDollar = false;
 
     bool next(std::string& line, const Lookup& lookup) {
         line.clear();
+        strayDollar = false;
         while (pos_ < text_.size()) {
             const char c = text_[pos_++];
             if (c == '\n')
@@ -72,6 +79,7 @@ class PlainAssembler {
                 return;
             }
         }
+        strayDollar = true;
     }
 
     std::string text_;
@@ -122,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                 EscapeBytes(expected));
         FUZZ_CHECK(line.size() <= kScriptLineSize && line.find('\0') == std::string::npos);
         FUZZ_CHECK(++lines <= static_cast<int>(text.size()) + 1);
-        if (fuzz::ExecuteChecked(world, bot, "fuzz.scr", line) == 0)
+        FUZZ_CHECK(assembler.strayDollar() == plain.strayDollar);
+        if (fuzz::ExecuteChecked(world, bot, "fuzz.scr", line, assembler.strayDollar()) == 0)
             break;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "platform/net.h"
 #include "session/context.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 
@@ -94,6 +95,9 @@ bool TakesValue(std::string_view option) {
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     ParsedOptions parsed;
     std::vector<std::string> words;
+    // Each option that holds one value may be given once: a second one is a
+    // slip, and taking either would run what was not meant.
+    std::vector<std::string_view> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.rfind("--", 0) != 0) {
@@ -140,6 +144,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         const ValueOption* option = FindValueOption(name);
         if (option == nullptr)
             return Invalid("unknown option '" + std::string(name) + "'");
+        if (std::find(given.begin(), given.end(), option->name) != given.end())
+            return Invalid("option '" + std::string(name) + "' is given twice");
+        given.push_back(option->name);
         if (!hasValue) {
             if (i + 1 == args.size())
                 return Invalid("option '" + std::string(name) + "' needs " + option->what);
@@ -156,7 +163,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         parsed.options.checkFiles = std::move(words);
         return parsed;
     }
-    ReadCommandLine(RebuildCommandLine(words), parsed.options);
+    const std::string commandLine = RebuildCommandLine(words);
+    ReadCommandLine(commandLine, parsed.options);
+    if (std::count(words.begin(), words.end(), "-script") > 1)
+        return Invalid("option '-script' is given twice");
+    // A login script named by nothing would leave the server without the
+    // script it was asked to run.
+    if (commandLine.find("-script") != std::string::npos && parsed.options.loginScript.empty())
+        return Invalid("option '-script' needs a file name");
     return parsed;
 }
 

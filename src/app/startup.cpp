@@ -17,6 +17,8 @@ void ApplyOptions(Context& ctx, const Options& options) {
     ctx.scenario = options.scenario;
     ctx.antiIdlePeriodMs = options.antiIdleSeconds * 1000;
     ctx.bindAddress = options.bindAddress;
+    ctx.scenarioEnd.asked =
+        !options.scenario.empty() || !options.junit.empty() || options.deadlineSeconds > 0;
 }
 
 bool StartListening(Context& ctx, int port) {
@@ -45,6 +47,18 @@ bool NamedScriptsReadable(Context& ctx) {
     return true;
 }
 
+namespace {
+
+// The script that stands for the scenario in the report: the scenario file,
+// else the login script.
+std::string ScenarioName(const Context& ctx) {
+    if (!ctx.scenario.empty())
+        return ctx.scenario;
+    return ctx.loginScript.empty() ? "robotenv" : ctx.loginScript;
+}
+
+} // namespace
+
 bool WriteReport(Context& ctx, const std::string& path,
                  std::chrono::steady_clock::time_point started, std::string& error) {
     ctx.checks.failWaiting(ctx, CheckEnd::ServerEnd);
@@ -52,7 +66,8 @@ bool WriteReport(Context& ctx, const std::string& path,
         return true;
     const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - started;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << JUnitReport(ctx.checks, ctx.scriptErrors, ran.count());
+    out << JUnitReport(ctx.checks, ctx.scriptErrors, ctx.scenarioEnd.failure,
+                       ScenarioName(ctx), ran.count());
     out.close();
     if (!out) {
         error = std::strerror(errno);

@@ -25,6 +25,8 @@ const char* FailureWords(CheckEnd how) {
     switch (how) {
     case CheckEnd::BotGone:
         return "the bot disconnected";
+    case CheckEnd::NoBot:
+        return "no bot was logged in";
     case CheckEnd::Quit:
         return "cut short by /quit";
     case CheckEnd::Deadline:
@@ -80,6 +82,7 @@ std::uint64_t Checks::begin(std::string script, int line, std::string text, Chec
     check.pattern = std::move(pattern);
     check.timeoutMs = timeoutMs;
     check.reader = reader;
+    check.connection = logins_;
     check.began = std::chrono::steady_clock::now();
     ++waiting_;
     waitingChecks_.push_back(&check);
@@ -111,8 +114,8 @@ bool Checks::takeFromHistory(Check& check) {
     case CheckAwaits::BotLine:
         // Lines dropped meanwhile are passed over.
         for (std::uint64_t n = std::max(reader->cursor, firstHeld_); n < endOfHistory(); ++n) {
-            const std::string& held = held_[n - firstHeld_];
-            if (row.matches(check, held)) {
+            const std::string& held = held_[n - firstHeld_].text;
+            if (held_[n - firstHeld_].connection == check.connection && row.matches(check, held)) {
                 reader->cursor = n + 1;
                 decide(check, held);
                 dropUnreadLines();
@@ -173,6 +176,8 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
         outcome = FormatN(kMaxLogLine, "not said in %d ms", timeoutMs);
     else if (how == CheckEnd::TimedOut)
         outcome = FormatN(kMaxLogLine, "timed out after %d ms", timeoutMs);
+    else if (!got.empty())
+        outcome = got;
     else
         outcome = FailureWords(how);
     check->message = FormatN(kMaxLogLine, "%s -- %s", subject.c_str(), outcome.c_str());
@@ -184,9 +189,7 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
         for (std::size_t k = heard_ - std::min(heard_, kLastBotLines); k < heard_; ++k)
             check->lastBotLines.push_back(lastBotLines_[k % kLastBotLines]);
     }
-    // The server's own end is no event of the scenario: the report shows it.
-    if (how != CheckEnd::ServerEnd)
-        Log(ctx, check->message);
+    Log(ctx, check->message);
     return true;
 }
 
@@ -202,7 +205,7 @@ void Checks::finish(Context& ctx, std::uint64_t id) {
         end(ctx, id, CheckEnd::Got, std::string(check->decidedBy));
 }
 
-void Checks::failWaiting(Context& ctx, CheckEnd how) {
+void Checks::failWaiting(Context& ctx, CheckEnd how, std::string_view why) {
     if (waiting_ == 0)
         return;
     // A check decided before the bot left ends when its script runs on, with
@@ -219,7 +222,7 @@ void Checks::failWaiting(Context& ctx, CheckEnd how) {
         if (check->decided)
             finish(ctx, id);
         else
-            end(ctx, id, how);
+            end(ctx, id, how, why);
         if (waiter_ != nullptr)
             waiter_->checkDecided(id);
     }
@@ -234,11 +237,12 @@ void Checks::hear(std::string_view botLine) {
         return;
     }
     const std::uint64_t number = endOfHistory();
-    held_.emplace_back(botLine);
+    held_.push_back({std::string(botLine), logins_});
     for (std::size_t k = 0; k < waitingChecks_.size(); ++k) {
         Check& check = *waitingChecks_[k];
         const CheckKindRow& row = RowOf(check.kind);
-        if (check.decided || row.awaits != CheckAwaits::BotLine || !row.matches(check, botLine))
+        if (check.decided || row.awaits != CheckAwaits::BotLine || check.connection != logins_ ||
+            !row.matches(check, botLine))
             continue;
         if (Reader* reader = readerOf(check); reader != nullptr && !row.silence)
             reader->cursor = number + 1;

@@ -27,7 +27,8 @@ struct Context;
 enum class CheckEnd {
     Got,       // what it waits for came: a line of the bot, a login or the close
     TimedOut,  // it did not in time
-    BotGone,   // the bot's connection ended, or none was logged in
+    BotGone,   // the bot's connection ended, for the reason given
+    NoBot,     // no bot was logged in when it began
     Quit,      // a script's "/quit" ended the scenario
     Deadline,  // the scenario's deadline ended it
     ServerEnd, // the server ended otherwise (a signal, the window closed)
@@ -59,6 +60,9 @@ struct Check {
     std::vector<std::string> lastBotLines;
     // The reader it looks with; 0 for none.
     std::uint64_t reader = 0;
+    // The bot's connection it looks at, counted by logins: a line sent on an
+    // earlier connection never decides it.
+    std::uint64_t connection = 0;
 };
 
 // Told when a waiting check is decided or ended, so that its script runs on.
@@ -98,7 +102,8 @@ class Checks {
     // The check with the id, while it is kept.
     const Check* find(std::uint64_t id) const;
     // Ends a waiting check and logs how: `got` is the bot's line for Got (its
-    // name for a login), `timeoutMs` the time it waited for TimedOut. A
+    // name for a login), the reason for BotGone and for an end of the server
+    // that cuts it short; `timeoutMs` the time it waited for TimedOut. A
     // silence check fails when it got a line and passes when it timed out.
     // False (and nothing logged) when the check had already ended: whichever
     // end comes first counts.
@@ -108,9 +113,10 @@ class Checks {
     // still waiting has run out of time; one already ended stays as it is.
     void finish(Context& ctx, std::uint64_t id);
     // Fails every waiting check the same way, in the order they began, and
-    // lets their scripts run on. The bot's leaving (BotGone) spares the checks
-    // that outlive it. A decided check ends with what decided it.
-    void failWaiting(Context& ctx, CheckEnd how);
+    // lets their scripts run on. The bot's leaving (BotGone, with its reason)
+    // spares the checks that outlive it and those decided before; any other
+    // end ends a decided check with what decided it. `why` is as for end().
+    void failWaiting(Context& ctx, CheckEnd how, std::string_view why = {});
 
     // One line of the logged-in bot, as edited, without its line end.
     void hear(std::string_view botLine);
@@ -152,7 +158,11 @@ class Checks {
     std::uint64_t lastReader_ = 0;
     // The bot's lines that a reader may still look at; the first of them is
     // line number `firstHeld_`.
-    std::deque<std::string> held_;
+    struct HeldLine {
+        std::string text;
+        std::uint64_t connection = 0;
+    };
+    std::deque<HeldLine> held_;
     std::uint64_t firstHeld_ = 0;
     // Logins so far, whether a bot is logged in now, and connection ends.
     std::uint64_t logins_ = 0;

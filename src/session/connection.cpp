@@ -41,6 +41,9 @@ void Accept(Context& ctx) {
     if (ctx.botSocket != INVALID_SOCKET) {
         // One bot at a time: a newcomer is turned away as soon as it comes.
         ctx.net->close(s);
+        const uint32_t a = peer.addr == kLoopbackNetOrder ? ctx.hostAddress : peer.addr;
+        LogF(ctx, "Connection from %d.%d.%d.%d turned away: a bot is already connected",
+             Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3));
         return;
     }
     ctx.botSocket = s;
@@ -110,7 +113,7 @@ void OnBotConnected(Context& ctx) {
         ctx.commands.consoleOpened(ctx);
     ctx.controls.multiChannel->setChecked(true);
     ctx.net->watch(ctx.botSocket, {.readable = [&ctx] { OnBotReadable(ctx); },
-                                   .closed = [&ctx] { DisconnectBot(ctx); }});
+                                   .closed = [&ctx] { DisconnectBot(ctx, kBotDisconnected); }});
     ctx.loginState = LoginState::AwaitingSelector;
     ctx.receiveBuffer.start = 0;
     ctx.receiveBuffer.length = 0;
@@ -126,7 +129,7 @@ void GreetBot(Context& ctx) {
     Transmit(ctx, ctx.lineBuffer);
 }
 
-void DisconnectBot(Context& ctx) {
+void DisconnectBot(Context& ctx, std::string_view reason) {
     const bool wasLoggedIn = ctx.loginState == LoginState::LoggedIn;
     if (wasLoggedIn && ctx.antiIdleTimer != nullptr)
         ctx.antiIdleTimer->stop();
@@ -137,13 +140,13 @@ void DisconnectBot(Context& ctx) {
     ctx.controls.edit->setText("");
     ReplaceLoopback(ctx);
     const uint32_t a = ctx.botAddress.addr;
-    LogF(ctx, "Connection from %d.%d.%d.%d closed", Octet(a, 0), Octet(a, 1), Octet(a, 2),
-         Octet(a, 3));
+    LogF(ctx, "Connection from %d.%d.%d.%d closed: %.*s", Octet(a, 0), Octet(a, 1), Octet(a, 2),
+         Octet(a, 3), static_cast<int>(reason.size()), reason.data());
     ctx.loginState = LoginState::AwaitingSelector;
     ctx.reportedUserCount = 0;
     ctx.checks.connectionEnded();
     // No answer can come any more.
-    ctx.checks.failWaiting(ctx, CheckEnd::BotGone);
+    ctx.checks.failWaiting(ctx, CheckEnd::BotGone, reason);
     if (wasLoggedIn && ctx.recorder != nullptr)
         ctx.recorder->botLeft();
 }

@@ -3,6 +3,8 @@
 
 #include "protocol/wire.h"
 
+#include <string_view>
+
 namespace robotenv {
 
 struct Context;
@@ -15,7 +17,14 @@ int OpenListener(Context& ctx, int port = kPort);
 void OnBotConnected(Context& ctx);
 // Logs and sends "Connection from [a.b.c.d]".
 void GreetBot(Context& ctx);
-// Ends the bot connection and tears the console down.
-void DisconnectBot(Context& ctx);
+// Why a connection ended, as the log and the checks it ends say it.
+inline constexpr const char* kBotDisconnected = "the bot disconnected";
+inline constexpr const char* kNoSelectorByte = "the bot's first byte was not the selector byte";
+inline constexpr const char* kLineTooLong = "the bot's line is longer than 511 bytes";
+inline constexpr const char* kScenarioDropped = "the scenario dropped the connection";
+
+// Ends the bot connection and tears the console down; the log says why, and so
+// does every check that fails with it.
+void DisconnectBot(Context& ctx, std::string_view reason);
 
 } // namespace robotenv

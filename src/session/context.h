@@ -15,6 +15,7 @@
 #include "session/checks.h"
 #include "session/recorder.h"
 #include "session/roster.h"
+#include "session/scenario_end.h"
 #include "session/script_errors.h"
 
 #include <cstdint>
@@ -95,6 +96,7 @@ struct Context {
     // failures of scripts' own lines.
     Checks checks;
     ScriptErrors scriptErrors;
+    ScenarioEnd scenarioEnd;
 
     // The shared line buffer in which lines are built before they are logged
     // and sent; never longer than kMaxLine, and reserved whole from the start,

@@ -87,21 +87,31 @@ PasswordPlace FindPassword(LoginState state, const char* kept, int keptLength,
     return place;
 }
 
-void ReportClosed(Context& ctx, int received, int error) {
+// Why a receive ended the connection: it failed, the bot closed its end, or
+// a line filled the whole buffer without its line end.
+std::string ClosedReason(int received, int error, bool full) {
+    if (received == SOCKET_ERROR)
+        return "receiving failed: " + ErrorDescription(error);
+    return full ? kLineTooLong : kBotDisconnected;
+}
+
+void ReportClosed(Context& ctx, int received, int error, bool full) {
     if (ctx.dialogs == nullptr)
         return;
-    if (received == SOCKET_ERROR) {
+    if (received == SOCKET_ERROR)
         ctx.dialogs->inform(ErrorCodeText("recv", error), BoxIcon::Warning);
-    } else {
+    else if (full)
+        ctx.dialogs->inform("Connection closed: the bot's line is longer than 511 bytes.",
+                            BoxIcon::Warning);
+    else
         ctx.dialogs->inform("Connection closed by foreign host.", BoxIcon::Warning);
-    }
 }
 
 // The first chunk of a connection must begin with the selector byte; it is
 // answered with the banner and discarded whole.
 int AcceptSelector(Context& ctx, ReceiveBuffer& buf, int kept, int received) {
     if (kept == 0 || buf.bytes[buf.start] != kSelectorByte) {
-        DisconnectBot(ctx);
+        DisconnectBot(ctx, kNoSelectorByte);
         return 0;
     }
     if (ctx.debug) {
@@ -136,8 +146,9 @@ int ReceiveFromBot(Context& ctx, Socket s, ReceiveBuffer& buf, int& received) {
     received = space > 0 ? ctx.net->recv(s, chunk, space) : 0;
     int error = received == SOCKET_ERROR ? ctx.net->lastError() : 0;
     if (received <= 0) {
-        DisconnectBot(ctx);
-        ReportClosed(ctx, received, error);
+        const bool full = space == 0;
+        DisconnectBot(ctx, ClosedReason(received, error, full));
+        ReportClosed(ctx, received, error, full);
         return 0;
     }
 

@@ -113,7 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--anti-idle", "0"}, "--anti-idle"},
                       BadCase{{"--anti-idle", "-3"}, "-3"},
                       BadCase{{"--anti-idle", "2147484"}, "2147484"},
-                      BadCase{{"--headless=yes"}, "--headless"}));
+                      BadCase{{"--headless=yes"}, "--headless"},
+                      // A login script named by nothing, or two of one value.
+                      BadCase{{"-script", ""}, "'-script' needs a file name"},
+                      BadCase{{"-script"}, "'-script' needs a file name"},
+                      BadCase{{"-script", "a.txt", "-script", "b.txt"}, "'-script' is given twice"},
+                      BadCase{{"--scenario", "a.txt", "--scenario", "b.txt"},
+                              "'--scenario' is given twice"},
+                      BadCase{{"--port=7000", "--port", "7001"}, "'--port' is given twice"},
+                      BadCase{{"--scenario="}, "--scenario"}));
 
 } // namespace
 } // namespace robotenv

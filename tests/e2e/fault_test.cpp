@@ -20,7 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kClosedByPeer = kBox + "Connection closed by foreign host.";
+const std::string kLineTooLong =
+    kBox + "Connection closed: the bot's line is longer than 511 bytes.";
 const std::string kWhoami = "1018 INFO \"You are Tester, logged in through a gateway,\"\r\n"
                             "1018 INFO \"and are currently in channel \"Public Chat 1\".\"\r\n";
 
@@ -238,11 +239,16 @@ TEST_F(FaultCrowd, NewcomersAreTurnedAwayAndTheBotIsUndisturbed) {
         EXPECT_TRUE(b.waitClosed(Ms{0}));
     }
     EXPECT_EQ(bot.readFor(Ms{200}), "");
-    // The newcomers left no trace in the log: the one greeting is the bot's.
+    // Each newcomer is said to be turned away; the one greeting is the bot's.
     int greetings = 0;
-    for (const std::string& line : server.takeLines())
-        greetings += line.rfind("Connection from", 0) == 0 ? 1 : 0;
+    int turnedAway = 0;
+    for (const std::string& line : server.takeLines()) {
+        const bool away = line.ends_with(" turned away: a bot is already connected");
+        turnedAway += away ? 1 : 0;
+        greetings += line.rfind("Connection from", 0) == 0 && !away ? 1 : 0;
+    }
     EXPECT_EQ(greetings, 1);
+    EXPECT_EQ(turnedAway, 100);
     EXPECT_EQ(server.errorOutput(), "");
 }
 
@@ -258,7 +264,7 @@ struct Step {
 struct Hostile {
     const char* name;
     std::vector<Step> steps;
-    // Whether the connection ends with "Connection closed by foreign host.".
+    // Whether the connection ends, a line having filled the buffer.
     bool ends = false;
 };
 
@@ -306,8 +312,8 @@ TEST_P(FaultHostile, GetsItsOutcomeAndTheServerGoesOn) {
         EXPECT_TRUE(answers(bot, Ms{20000}));
     done = true;
     drainer.join();
-    const std::string boxes = server.errorOutput(h.ends ? "foreign" : "");
-    EXPECT_EQ(boxes, h.ends ? kClosedByPeer + "\n" : "");
+    const std::string boxes = server.errorOutput(h.ends ? "longer" : "");
+    EXPECT_EQ(boxes, h.ends ? kLineTooLong + "\n" : "");
     // The server goes on serving.
     bot.close();
     BotClient next;

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 namespace robotenv::e2e {
 namespace {
@@ -115,11 +120,13 @@ TEST(JUnit, ASignalEndsTheWaitingChecksInTheReport) {
     // The check began in the turn that sent this.
     ASSERT_NE(bot.readUntil("\"waiting\"\r\n"), "");
     server.signal(SIGTERM);
-    EXPECT_EQ(server.waitExit(), 0);
+    EXPECT_EQ(server.waitExit(), 1);
     EXPECT_EQ(ReadReport(dir / "report.xml"),
-              "suite tests=1 failures=1 errors=0\n"
+              "suite tests=2 failures=2 errors=0\n"
               "s.txt | line 2: /await never | failed check: s.txt: awaited \"never\" -- cut short "
-              "by the server's end | 'The bot sent no line.'\n");
+              "by SIGTERM | 'The bot sent no line.'\n"
+              "s.txt | the scenario's end | unfinished scenario: Scenario cut short by SIGTERM "
+              "before its /quit | 'Scenario cut short by SIGTERM before its /quit'\n");
 }
 
 struct CheckRun {
@@ -158,7 +165,8 @@ const CheckRun kCheckRuns[] = {
      "side.txt:3: incomplete script load line \"/r 5\"\n"
      "side.txt:4: malformed command \"/await soon x\" -- skipping\n"
      "main.txt:7: Unable to open script big.txt: file is larger than 1 MiB\n"
-     "side.txt:5: Unable to open script gone.txt: No such file or directory\n",
+     "side.txt:5: Unable to open script gone.txt: No such file or directory\n"
+     "main.txt: warning: makes no check, so it fails as a scenario\n",
      1,
      ""},
     {"operator events: known labels with the fields they need",
@@ -167,7 +175,37 @@ const CheckRun kCheckRuns[] = {
      {"ops.txt"},
      "ops.txt:5: Talk needs NAME FLAGS TEXT: nothing was sent\n"
      "ops.txt:6: no operator event \"Shout x\"\n"
-     "ops.txt:7: unknown command \"/opp\" (did you mean /op?)\n",
+     "ops.txt:7: unknown command \"/opp\" (did you mean /op?)\n"
+     "ops.txt: warning: makes no check, so it fails as a scenario\n",
+     1,
+     ""},
+    {"lines that do not do what they seem to",
+     {{"s.txt", "\xEF\xBB\xBF/await 3000 ready\n  /await 3000 never said\n\t/i tabbed\n"
+                "await 2000 pong\nquit\n# await 2000 in a comment\n/refute 0 spam\n"
+                "/await 0 seen\n/s -5\n/s soon\n/s 10ms\n/await 2000 costs $5\n"
+                "/awaitre 2000 ^pong$\n/await 2000 $botname and \\$5\n/quit\n# the end\n"
+                "/i after the end\n/i never reported\n"}},
+     {"s.txt"},
+     "s.txt:2: warning: does not run: blanks before its \"/\"\n"
+     "s.txt:3: warning: does not run: a tab before its \"/\"\n"
+     "s.txt:4: warning: does not run: \"await\" without its \"/\"\n"
+     "s.txt:5: warning: does not run: \"quit\" without its \"/\"\n"
+     "s.txt:7: warning: a refute of 0 ms always passes\n"
+     "s.txt:8: warning: a check of 0 ms looks only at what the bot said before it\n"
+     "s.txt:9: warning: a negative pause is no pause\n"
+     "s.txt:10: warning: a pause without a number of milliseconds is no pause\n"
+     "s.txt:12: malformed check \"/await 2000 costs 5\" -- a \"$\" in it begins no variable "
+     "($users, $channel, $botname); write \\$ for a dollar sign\n"
+     "s.txt:13: malformed check \"/awaitre 2000 ^pong\" -- a \"$\" in it begins no variable "
+     "($users, $channel, $botname); write \\$ for a dollar sign\n"
+     "s.txt:17: warning: never runs, nor do the lines after it: the scenario ends at the /quit "
+     "on line 15\n",
+     1,
+     ""},
+    {"a scenario that makes no check",
+     {{"s.txt", "/j Alice 0 CHAT\n/t Alice 0 !ping\n/quit\n"}},
+     {"s.txt"},
+     "s.txt: warning: makes no check, so it fails as a scenario\n",
      1,
      ""},
     {"a file that cannot be opened",
@@ -203,6 +241,177 @@ TEST_P(Check, ReportsTheLinesThatWouldFail) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Check, ::testing::ValuesIn(kCheckRuns),
                          LettersAndDigits<CheckRun>);
+
+// ---------------------------------------------------------------------------
+// One scenario ended in every way a run can end: the log's verdict line, the
+// exit status and the report agree in each.
+
+// What the bot does while the scenario runs.
+enum class BotPlay { Answers, LeavesWhileItWaits, NeverComes };
+
+struct RunEnd {
+    std::string name;
+    BotPlay bot;
+    // The scenario's last check, before its /quit.
+    std::string lastCheck;
+    std::vector<std::string> options;
+    // A signal sent once the last check waits; 0 for none.
+    int signal;
+    int status;
+    // The log's last lines: what ended it, then the verdict.
+    std::vector<std::string> end;
+    // The report as junitparser reads it.
+    std::string report;
+};
+
+void PrintTo(const RunEnd& run, std::ostream* out) {
+    *out << run.name;
+}
+
+const std::string kPassedLogin = "s.txt | line 1: /awaitlogin | passed\n";
+const std::string kPassedPong = "s.txt | line 4: /await pong | passed\n";
+
+const RunEnd kRunEnds[] = {
+    {"/quit with every check passed",
+     BotPlay::Answers,
+     "/await 2000 pong",
+     {},
+     0,
+     0,
+     {"Scenario finished: 3 checks, 3 passed, 0 failed, 0 script errors"},
+     "suite tests=3 failures=0 errors=0\n" + kPassedLogin + kPassedPong +
+         "s.txt | line 5: /await pong | passed\n"},
+    {"/quit with a check failed",
+     BotPlay::Answers,
+     "/await 300 never",
+     {},
+     0,
+     1,
+     {"Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors"},
+     "suite tests=3 failures=1 errors=0\n" + kPassedLogin + kPassedPong +
+         "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- timed out "
+         "after 300 ms | \"The bot's last lines:\\npong\\npong\"\n"},
+    {"the deadline",
+     BotPlay::Answers,
+     "/await 600000 never",
+     {"--deadline", "3"},
+     0,
+     1,
+     {"Scenario deadline of 3 s reached", "s.txt: awaited \"never\" -- cut short by the deadline",
+      "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors -- cut short before its "
+      "/quit"},
+     "suite tests=4 failures=2 errors=0\n" + kPassedLogin + kPassedPong +
+         "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- cut short by "
+         "the deadline | \"The bot's last lines:\\npong\\npong\"\n"
+         "s.txt | the scenario's end | unfinished scenario: Scenario deadline of 3 s reached "
+         "before its /quit | 'Scenario deadline of 3 s reached before its /quit'\n"},
+    {"SIGINT",
+     BotPlay::Answers,
+     "/await 600000 never",
+     {},
+     SIGINT,
+     1,
+     {"Scenario cut short by SIGINT", "s.txt: awaited \"never\" -- cut short by SIGINT",
+      "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors -- cut short before its "
+      "/quit"},
+     "suite tests=4 failures=2 errors=0\n" + kPassedLogin + kPassedPong +
+         "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- cut short by "
+         "SIGINT | \"The bot's last lines:\\npong\\npong\"\n"
+         "s.txt | the scenario's end | unfinished scenario: Scenario cut short by SIGINT before "
+         "its /quit | 'Scenario cut short by SIGINT before its /quit'\n"},
+    {"SIGTERM",
+     BotPlay::Answers,
+     "/await 600000 never",
+     {},
+     SIGTERM,
+     1,
+     {"Scenario cut short by SIGTERM", "s.txt: awaited \"never\" -- cut short by SIGTERM",
+      "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors -- cut short before its "
+      "/quit"},
+     "suite tests=4 failures=2 errors=0\n" + kPassedLogin + kPassedPong +
+         "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- cut short by "
+         "SIGTERM | \"The bot's last lines:\\npong\\npong\"\n"
+         "s.txt | the scenario's end | unfinished scenario: Scenario cut short by SIGTERM before "
+         "its /quit | 'Scenario cut short by SIGTERM before its /quit'\n"},
+    {"the bot leaving",
+     BotPlay::LeavesWhileItWaits,
+     "/await 600000 never",
+     {},
+     0,
+     1,
+     {"s.txt: awaited \"never\" -- the bot disconnected",
+      "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors"},
+     "suite tests=3 failures=1 errors=0\n" + kPassedLogin + kPassedPong +
+         "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- the bot "
+         "disconnected | \"The bot's last lines:\\npong\\npong\"\n"},
+    {"no bot ever",
+     BotPlay::NeverComes,
+     "/await 2000 pong",
+     {"--deadline", "2"},
+     0,
+     1,
+     {"Scenario deadline of 2 s reached", "s.txt: awaited login -- cut short by the deadline",
+      "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors -- cut short before its "
+      "/quit"},
+     "suite tests=2 failures=2 errors=0\n"
+     "s.txt | line 1: /awaitlogin | failed check: s.txt: awaited login -- cut short by the "
+     "deadline | 'The bot sent no line.'\n"
+     "s.txt | the scenario's end | unfinished scenario: Scenario deadline of 2 s reached before "
+     "its /quit | 'Scenario deadline of 2 s reached before its /quit'\n"},
+};
+
+class RunEnds : public ::testing::TestWithParam<RunEnd> {};
+
+TEST_P(RunEnds, WithOneVerdictInTheLogTheStatusAndTheReport) {
+    const RunEnd& run = GetParam();
+    test::ScriptDir dir;
+    dir.write("s.txt", "/awaitlogin 20000\n/j Alice 0 CHAT\n/t Alice 0 !ping\n/await 20000 pong\n" +
+                           run.lastCheck + "\n/quit\n");
+    const int port = FreePort();
+    std::vector<std::string> options = {"--scenario", "s.txt", "--junit", "report.xml"};
+    options.insert(options.end(), run.options.begin(), run.options.end());
+    ServerProcess server(Args(port, options), dir.path.string());
+    BotClient bot;
+    if (run.bot != BotPlay::NeverComes) {
+        LogIn(bot, port);
+        ASSERT_NE(bot.readUntil("!ping\"\r\n"), "");
+        bot.send("pong\r\npong\r\n");
+    }
+    if (run.signal != 0 || run.bot == BotPlay::LeavesWhileItWaits) {
+        ASSERT_TRUE(server.waitForLine("s.txt: awaited \"pong\" -- got"));
+        // The last check begins in the turn after the one that passed the second.
+        std::this_thread::sleep_for(Ms{200});
+        if (run.signal != 0)
+            server.signal(run.signal);
+        else
+            bot.close();
+    }
+    std::vector<std::string> log;
+    std::optional<int> status;
+    for (auto end = std::chrono::steady_clock::now() + Ms{30000};
+         !status && std::chrono::steady_clock::now() < end;) {
+        bot.readFor(Ms{5});
+        for (std::string& line : server.takeLines())
+            log.push_back(std::move(line));
+        status = server.waitExit(Ms{20});
+    }
+    while (auto line = server.readLine(Ms{200}))
+        log.push_back(*line);
+    ASSERT_TRUE(status.has_value()) << "the server still runs";
+    EXPECT_EQ(*status, run.status);
+    ASSERT_GE(log.size(), run.end.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(run.end.size()),
+                                       log.end()),
+              run.end)
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.starts_with("Scenario finished"); }),
+              1)
+        << "one verdict";
+    EXPECT_EQ(ReadReport(dir / "report.xml"), run.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RunEnds, ::testing::ValuesIn(kRunEnds), LettersAndDigits<RunEnd>);
 
 } // namespace
 } // namespace robotenv::e2e

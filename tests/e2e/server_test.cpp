@@ -24,7 +24,7 @@ TEST_F(Running, LoginRoadIsLoggedAndClosedWithoutAMessage) {
     EXPECT_EQ(server.readLine(), "Tester joined channel: Public Chat 1");
 
     bot.close();
-    EXPECT_EQ(server.readLine(), "Connection from " + address + " closed");
+    EXPECT_EQ(server.readLine(), "Connection from " + address + " closed: the bot disconnected");
     EXPECT_EQ(server.errorOutput(), "");
 }
 
@@ -47,8 +47,11 @@ TEST_F(Running, FullLineBufferEndsTheConnectionWithAMessage) {
     bot.send(std::string(512, 'a'));
     bot.send("b");
     EXPECT_TRUE(bot.waitClosed());
-    EXPECT_NE(server.errorOutput("foreign").find(kBox + "Connection closed by foreign host.\n"),
+    EXPECT_NE(server.errorOutput("longer").find(
+                  kBox + "Connection closed: the bot's line is longer than 511 bytes.\n"),
               std::string::npos);
+    EXPECT_TRUE(server.waitForLine("Connection from " + address +
+                                   " closed: the bot's line is longer than 511 bytes"));
 }
 
 TEST_F(Running, SecondConnectionIsTurnedAwayAndTheBotIsUndisturbed) {

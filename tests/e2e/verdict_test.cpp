@@ -38,7 +38,8 @@ struct VerdictRun {
     std::vector<Step> bot;
     int status;
     // Lines the log must show in this order, others between them. A line
-    // that ends in "*" matches every line that begins with what is before it.
+    // that ends in "*" matches every line that begins with what is before it,
+    // one that begins with "*" every line that ends with what follows it.
     Lines log;
     // A text standard error must hold; none when empty.
     std::string error;
@@ -51,6 +52,8 @@ void PrintTo(const VerdictRun& run, std::ostream* out) {
 bool Matches(const std::string& expected, const std::string& line) {
     if (!expected.empty() && expected.back() == '*')
         return line.starts_with(expected.substr(0, expected.size() - 1));
+    if (!expected.empty() && expected.front() == '*')
+        return line.ends_with(expected.substr(1));
     return line == expected;
 }
 
@@ -75,7 +78,7 @@ std::string Sixty(int lines) {
     std::string text;
     for (int i = 1; i <= lines; ++i)
         text += "/i line " + std::to_string(i) + " of a scenario that runs whole\n";
-    return text + "/quit\n";
+    return "/awaitlogin 1000\n" + text + "/quit\n";
 }
 
 const std::string kVerdict = "Scenario finished: ";
@@ -117,7 +120,7 @@ const VerdictRun kRuns[] = {
      1,
      {"s.txt: unrecognized command \"/awiat 1000 pon\"",
       "s.txt: unrecognized command \"/await2000 pong\"", "s.txt: unrecognized command \"/q\"",
-      kVerdict + "0 checks, 0 passed, 0 failed, 3 script errors"},
+      kVerdict + "0 checks, 0 passed, 0 failed, 3 script errors -- no check was made"},
      {}},
     {"a check without text is malformed",
      {{"s.txt", "/await 2000\n/await soon pong\n/quit\n"}},
@@ -127,7 +130,7 @@ const VerdictRun kRuns[] = {
      1,
      {"s.txt: malformed command \"/await 2000\" -- skipping",
       "s.txt: malformed command \"/await soon pong\" -- skipping",
-      kVerdict + "0 checks, 0 passed, 0 failed, 2 script errors"},
+      kVerdict + "0 checks, 0 passed, 0 failed, 2 script errors -- no check was made"},
      {}},
     {"failures of user events count",
      {{"s.txt", "/j Alice 0\n/t Alice\n/k Alice\n/l Nobody\n/r 5\n/quit\n"}},
@@ -138,7 +141,7 @@ const VerdictRun kRuns[] = {
      {"s.txt: malformed user*", "s.txt: malformed user message*", "s.txt: malformed boot*",
       "s.txt: user deleted by \"/l Nobody\" not in list!",
       "s.txt: incomplete script load line \"/r 5\"",
-      kVerdict + "0 checks, 0 passed, 0 failed, 5 script errors"},
+      kVerdict + "0 checks, 0 passed, 0 failed, 5 script errors -- no check was made"},
      {}},
     {"/quit cuts short the check another script waits on",
      {{"main.txt", "/r 0 side.txt\n/await 20000 go\n/quit\n"},
@@ -157,15 +160,15 @@ const VerdictRun kRuns[] = {
      {},
      0,
      {"long.txt: information: line 1 of*", "long.txt: information: line 60 of*",
-      kVerdict + "0 checks, 0 passed, 0 failed, 0 script errors"},
+      kVerdict + "1 checks, 1 passed, 0 failed, 0 script errors"},
      {}},
     {"a last line without a line end runs",
-     {{"s.txt", "/i hello\n/quit"}},
+     {{"s.txt", "/awaitlogin 1000\n/i hello\n/quit"}},
      {"-script", "s.txt"},
      true,
      {},
      0,
-     {"s.txt: information: hello", kVerdict + "0 checks, 0 passed, 0 failed, 0 script errors"},
+     {"s.txt: information: hello", kVerdict + "1 checks, 1 passed, 0 failed, 0 script errors"},
      {}},
     {"a file larger than 1 MiB does not run at all",
      {{"main.txt", "/ex 0 big.txt\n"}, {"big.txt", "/quit\n" + std::string(1024 * 1024, '#')}},
@@ -174,7 +177,7 @@ const VerdictRun kRuns[] = {
      {},
      1,
      {"Scenario deadline of 3 s reached",
-      kVerdict + "0 checks, 0 passed, 0 failed, 1 script errors"},
+      kVerdict + "0 checks, 0 passed, 0 failed, 1 script errors -- cut short before its /quit"},
      kBox + "Unable to open script big.txt: file is larger than 1 MiB"},
     {"a login script that cannot be opened ends the start",
      {},
@@ -198,7 +201,7 @@ const VerdictRun kRuns[] = {
      true,
      {},
      1,
-     {kVerdict + "0 checks, 0 passed, 0 failed, 1 script errors"},
+     {kVerdict + "0 checks, 0 passed, 0 failed, 1 script errors -- cut short before its /quit"},
      kBox + "Unable to open script missing.txt: No such file or directory"},
     {"the bot's leaving fails the waiting check at once",
      {{"s.txt", "/t Alice 0 !ping\n/await 600000 pong\n/quit\n"}},
@@ -215,7 +218,7 @@ const VerdictRun kRuns[] = {
      true,
      {{"bye", "", true}},
      1,
-     {"late.txt: awaited \"x\" -- the bot disconnected",
+     {"late.txt: awaited \"x\" -- no bot was logged in",
       kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
      {}},
     {"the deadline ends a server whose bot never logs in",
@@ -225,7 +228,7 @@ const VerdictRun kRuns[] = {
      {},
      1,
      {"Scenario deadline of 2 s reached",
-      kVerdict + "0 checks, 0 passed, 0 failed, 0 script errors"},
+      kVerdict + "0 checks, 0 passed, 0 failed, 0 script errors -- cut short before its /quit"},
      {}},
     {"the deadline cuts short a waiting check",
      {{"s.txt", "/await 600000 never\n/quit\n"}},
@@ -234,7 +237,7 @@ const VerdictRun kRuns[] = {
      {},
      1,
      {"Scenario deadline of 3 s reached", "s.txt: awaited \"never\" -- cut short by the deadline",
-      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
+      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors -- cut short before its /quit"},
      {}},
     // Scenarios that start with the server, against bots that come back, never
     // come, talk too much or answer in another case.
@@ -310,6 +313,83 @@ const VerdictRun kRuns[] = {
      {},
      1,
      {"Scenario deadline of 2 s reached", "s.txt: awaited login -- cut short by the deadline",
+      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors -- cut short before its /quit"},
+     {}},
+    // Runs that once passed a bot that failed, or gave no reason.
+    {"a line of the bot's first connection does not answer a check of its second",
+     {{"s.txt", "/awaitlogin 5000\n/j Alice 0 CHAT\n/t Alice 0 !ping\n/t Alice 0 !ping\n"
+                "/awaitline 2000 pong\n/s 500\n/drop\n/awaitclose 2000\n/awaitlogin 5000\n"
+                "/t Alice 0 !ping\n/awaitline 2000 pong\n/quit\n"}},
+     {"--scenario", "s.txt"},
+     true,
+     // The first bot answers both pings; the second one is silent.
+     {{"!ping", "pong"}, {"!ping", "pong"}, {"", "", false, true}},
+     1,
+     {"s.txt: awaited line \"pong\" -- got \"pong\" after *",
+      "s.txt: dropped the bot's connection",
+      "* closed: the scenario dropped the connection",
+      "s.txt: awaited close -- the connection ended after *",
+      "s.txt: awaited line \"pong\" -- timed out after 2000 ms",
+      kVerdict + "5 checks, 4 passed, 1 failed, 0 script errors"},
+     {}},
+    {"a byte-order mark before the first line is skipped",
+     {{"s.txt", "\xEF\xBB\xBF/await 1000 never said\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {},
+     1,
+     {"s.txt: awaited \"never said\" -- timed out after 1000 ms",
+      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
+     {}},
+    {"lines that look like commands but do not run are warned of",
+     {{"s.txt", "  /await 3000 never said\n\t/await 3000 never said\nawait 2000 pong\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {},
+     1,
+     {"s.txt: warning: line 1 does not run: blanks before its \"/\"",
+      "s.txt: warning: line 2 does not run: a tab before its \"/\"",
+      "s.txt: warning: line 3 does not run: \"await\" without its \"/\"",
+      kVerdict + "0 checks, 0 passed, 0 failed, 0 script errors -- no check was made"},
+     {}},
+    {"a dollar sign that begins no variable makes a check malformed",
+     {{"s.txt", "/j Alice 0 CHAT\n/t Alice 0 !ping\n/awaitre 2000 ^pong$\n"
+                "/await 2000 costs $5\n/await 2000 costs \\$5\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {{"!ping", "pong and more"}, {"", "costs 5 dollars"}, {"", "costs $5"}},
+     1,
+     {"s.txt: malformed check \"/awaitre 2000 ^pong\" -- a \"$\" in it begins no variable*",
+      "s.txt: malformed check \"/await 2000 costs 5\" -- a \"$\" in it begins no variable*",
+      "s.txt: awaited \"costs $5\" -- got \"costs $5\" after *",
+      kVerdict + "1 checks, 1 passed, 0 failed, 2 script errors"},
+     {}},
+    {"checks that passed do not pass a scenario cut short by the deadline",
+     {{"s.txt", "/awaitlogin 5000\n/j Alice 0 CHAT\n/t Alice 0 !ping\n/await 5000 pong\n"}},
+     {"--scenario", "s.txt", "--deadline", "3"},
+     true,
+     {{"!ping", "pong"}},
+     1,
+     {"Scenario deadline of 3 s reached",
+      kVerdict + "2 checks, 2 passed, 0 failed, 0 script errors -- cut short before its /quit"},
+     {}},
+    {"a line longer than 511 bytes says why the connection ended",
+     {{"s.txt", "/t Alice 0 !ping\n/await 20000 hello\n/quit\n"}},
+     {"-script", "s.txt"},
+     true,
+     {{"!ping", std::string(600, 'x')}},
+     1,
+     {"* closed: the bot's line is longer than 511 bytes",
+      "s.txt: awaited \"hello\" -- the bot's line is longer than 511 bytes",
+      kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
+     kBox + "Connection closed: the bot's line is longer than 511 bytes."},
+    {"a check begun before any bot logged in says so",
+     {{"s.txt", "/await 1000 x\n/quit\n"}},
+     {"--scenario", "s.txt"},
+     false,
+     {},
+     1,
+     {"s.txt: awaited \"x\" -- no bot was logged in",
       kVerdict + "1 checks, 0 passed, 1 failed, 0 script errors"},
      {}},
     {"a scenario that cannot be opened ends the start",

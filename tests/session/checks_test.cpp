@@ -92,14 +92,40 @@ TEST(Checks, TheBotsLeavingSparesTheChecksOfALoginAndTheClose) {
     EXPECT_EQ(checks.failed(), 3);
 }
 
-TEST(Checks, TheServersOwnEndIsReportedButNotLogged) {
+TEST(Checks, AnEndOfTheServerOrOfTheConnectionSaysWhyInTheLogAndTheReport) {
+    const std::pair<CheckEnd, std::string> cases[] = {
+        {CheckEnd::ServerEnd, "cut short by SIGTERM"},
+        {CheckEnd::BotGone, "the bot's line is longer than 511 bytes"},
+    };
+    for (const auto& [how, why] : cases) {
+        World w;
+        w.ctx.checks.begin("a.txt", 1, "x");
+        w.log().clear();
+        w.ctx.checks.failWaiting(w.ctx, how, why);
+        EXPECT_EQ(w.ctx.checks.kept().back().message, "a.txt: awaited \"x\" -- " + why);
+        EXPECT_EQ(w.logLines(), Lines{w.ctx.checks.kept().back().message});
+    }
+}
+
+TEST(Checks, ACheckLooksOnlyAtTheLinesOfTheConnectionItBeganOn) {
     World w;
-    w.ctx.checks.begin("a.txt", 1, "x");
-    w.log().clear();
-    w.ctx.checks.failWaiting(w.ctx, CheckEnd::ServerEnd);
-    EXPECT_TRUE(w.log().empty());
-    EXPECT_EQ(w.ctx.checks.kept().back().message,
-              "a.txt: awaited \"x\" -- cut short by the server's end");
+    FakeBot first(w);
+    first.logIn();
+    Checks& checks = w.ctx.checks;
+    const auto reader = checks.addReader();
+    checks.hear("pong");
+    // Within one connection, a line said before the check counts.
+    const auto early = checks.begin("a.txt", 1, "pong", CheckKind::Contains, reader, 1000);
+    EXPECT_TRUE(checks.find(early)->decided);
+    checks.hear("pong again");
+    first.hangUp();
+    FakeBot second(w);
+    second.logIn();
+    const auto late = checks.begin("a.txt", 2, "pong", CheckKind::Contains, reader, 1000);
+    EXPECT_FALSE(checks.find(late)->decided) << "the first bot's line is not the second's answer";
+    checks.hear("pong from the second");
+    EXPECT_TRUE(checks.find(late)->decided);
+    EXPECT_EQ(checks.find(late)->decidedBy, "pong from the second");
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_P(ShownAddress, InGreetingLoginAndCloseLines) {
               w.log().end());
     w.net.peers[bot.socket].closedByPeer = true;
     w.net.reportClosed(bot.socket);
-    EXPECT_EQ(w.log().back(), "Connection from " + shown + " closed");
+    EXPECT_EQ(w.log().back(), "Connection from " + shown + " closed: the bot disconnected");
 }
 
 // A bot on this host is shown with the host's address (10.0.0.10 here).
@@ -58,13 +58,14 @@ TEST(Connection, SecondBotIsTurnedAwayAsSoonAsItConnects) {
     EXPECT_EQ(w.net.peers[newcomer].sent, "");
     EXPECT_EQ(w.ctx.botSocket, bot.socket);
     EXPECT_EQ(bot.take(), "");
+    EXPECT_EQ(w.log().back(), "Connection from 192.168.2.9 turned away: a bot is already connected");
 
     bot.send("\x03");
     EXPECT_EQ(w.ctx.loginState, LoginState::NeedName) << "the bot is served as before";
 
     w.net.peers[bot.socket].closedByPeer = true;
     w.net.reportClosed(bot.socket);
-    EXPECT_EQ(w.log().back(), "Connection from 192.168.1.5 closed");
+    EXPECT_EQ(w.log().back(), "Connection from 192.168.1.5 closed: the bot disconnected");
 }
 
 TEST(Connection, WaitingConnectionBecomesTheNextBotAfterTheFirstLeaves) {
@@ -167,11 +168,12 @@ TEST(Connection, ReadinessReportsAreLoggedUnderDebug) {
              w.net.reportReadable(FakeNet::kListener);
          },
          {"DEBUG: Incoming connection is on list of sockets-to-check",
-          "DEBUG: select() indicated data", "DEBUG: Accepting socket..."}},
+          "DEBUG: select() indicated data", "DEBUG: Accepting socket...",
+          "Connection from 192.168.2.9 turned away: a bot is already connected"}},
         {"the bot's close",
          true,
          [](World& w) { w.net.reportClosed(kFirstSocket); },
-         {"Connection from 192.168.1.5 closed"}},
+         {"Connection from 192.168.1.5 closed: the bot disconnected"}},
     };
     for (const auto& c : cases) {
         World w;

@@ -227,7 +227,8 @@ TEST(BufferLimit, FullBufferWithoutLineFeedEndsTheConnection) {
     bot.send("b\n");
     EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(w.dialogs.boxes[0].text, "Connection closed by foreign host.");
+    EXPECT_EQ(w.dialogs.boxes[0].text, "Connection closed: the bot's line is longer than 511 bytes.");
+    EXPECT_EQ(w.log().back(), "Connection from 10.0.0.10 closed: the bot's line is longer than 511 bytes");
 }
 
 TEST(BufferLimit, UnconsumedBytesMoveToTheFrontOnlyWhenFull) {
@@ -249,9 +250,12 @@ TEST(Close, EndsTheConnectionWithTheRightReport) {
         bool failRecv;
         bool loggedIn;
         const char* box;
+        const char* log;
     } cases[] = {
-        {true, false, "Unable to recv: error code 104 (Connection reset by peer)"},
-        {false, true, "Connection closed by foreign host."},
+        {true, false, "Unable to recv: error code 104 (Connection reset by peer)",
+         "Connection from 10.0.0.10 closed: receiving failed: Connection reset by peer"},
+        {false, true, "Connection closed by foreign host.",
+         "Connection from 10.0.0.10 closed: the bot disconnected"},
     };
     for (const Case& c : cases) {
         World w;
@@ -264,7 +268,7 @@ TEST(Close, EndsTheConnectionWithTheRightReport) {
         EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
         EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
         EXPECT_EQ(w.timer.stops, c.loggedIn ? 1 : 0);
-        EXPECT_EQ(w.log().back(), "Connection from 10.0.0.10 closed");
+        EXPECT_EQ(w.log().back(), c.log);
         ASSERT_EQ(w.dialogs.boxes.size(), 1u);
         EXPECT_EQ(w.dialogs.boxes[0].text, c.box);
     }

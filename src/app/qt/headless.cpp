@@ -5,6 +5,7 @@
 #include "commands/install.h"
 #include "commands/operator/operator_input.h"
 #include "commands/recording/session_recording.h"
+#include "commands/script/scenario.h"
 #include "platform/clock.h"
 #include "platform/memory_controls.h"
 #include "platform/stream_dialogs.h"
@@ -166,8 +167,9 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     const auto started = std::chrono::steady_clock::now();
     const sigset_t quitSignals = BlockQuitSignals();
     QCoreApplication app(argc, argv);
-    QuitOnSignals quitOnSignals(quitSignals);
     Context ctx;
+    QuitOnSignals quitOnSignals(quitSignals,
+                                [&ctx](const char* signal) { EndBeforeQuit(ctx, signal); });
     InstallCommands(ctx);
     ApplyOptions(ctx, options);
     MemoryWindow window;

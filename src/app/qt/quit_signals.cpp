@@ -1,7 +1,5 @@
 #include "app/qt/quit_signals.h"
 
-#include <QCoreApplication>
-
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -17,10 +15,17 @@ sigset_t BlockQuitSignals() {
     return quitSignals;
 }
 
-QuitOnSignals::QuitOnSignals(const sigset_t& quitSignals)
+QuitOnSignals::QuitOnSignals(const sigset_t& quitSignals,
+                             std::function<void(const char*)> onSignal)
     : fd_(::signalfd(-1, &quitSignals, SFD_NONBLOCK | SFD_CLOEXEC)),
       notifier_(fd_, QSocketNotifier::Read) {
-    QObject::connect(&notifier_, &QSocketNotifier::activated, [] { QCoreApplication::exit(0); });
+    QObject::connect(&notifier_, &QSocketNotifier::activated,
+                     [fd = fd_, handle = std::move(onSignal)] {
+                         signalfd_siginfo info{};
+                         if (::read(fd, &info, sizeof info) != sizeof info)
+                             return;
+                         handle(info.ssi_signo == SIGINT ? "SIGINT" : "SIGTERM");
+                     });
 }
 
 QuitOnSignals::~QuitOnSignals() {

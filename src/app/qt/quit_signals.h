@@ -1,10 +1,11 @@
 // SIGINT and SIGTERM end the server as any ordinary end does: what it does at
-// its end (the JUnit report, closing a recording) is done.
+// its end (the verdict, the JUnit report, closing a recording) is done.
 #pragma once
 
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <functional>
 
 namespace robotenv {
 
@@ -13,10 +14,11 @@ namespace robotenv {
 // leaves them to it: call this first.
 sigset_t BlockQuitSignals();
 
-// Either signal ends the event loop of the application, which must exist.
+// Either signal is handed to `onSignal`, by its name ("SIGTERM"), on the
+// event loop of the application, which must exist.
 class QuitOnSignals {
   public:
-    explicit QuitOnSignals(const sigset_t& quitSignals);
+    QuitOnSignals(const sigset_t& quitSignals, std::function<void(const char*)> onSignal);
     ~QuitOnSignals();
     QuitOnSignals(const QuitOnSignals&) = delete;
     QuitOnSignals& operator=(const QuitOnSignals&) = delete;

@@ -4,6 +4,7 @@
 #include "app/qt/server.h"
 #include "app/startup.h"
 #include "commands/install.h"
+#include "commands/script/scenario.h"
 #include "platform/qt/qt_dialogs.h"
 #include "session/context.h"
 
@@ -19,8 +20,9 @@ int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& 
     const auto started = std::chrono::steady_clock::now();
     const sigset_t quitSignals = BlockQuitSignals();
     QApplication app(argc, argv);
-    QuitOnSignals quitOnSignals(quitSignals);
     Context ctx;
+    QuitOnSignals quitOnSignals(quitSignals,
+                                [&ctx](const char* signal) { EndBeforeQuit(ctx, signal); });
     InstallCommands(ctx);
     ApplyOptions(ctx, options);
     MainWindow window(ctx);
@@ -46,7 +48,11 @@ int RunWindowed(int& argc, char** argv, const Options& options, SingleInstance& 
     if (!StartListening(ctx, options.port))
         return endAfterBoxes(1);
     window.showAtHome();
-    const int status = app.exec();
+    int status = app.exec();
+    // Closing the window ends the loop by itself; a scenario it cuts short
+    // still gets its verdict.
+    if (!ctx.scenarioEnd.ended && ScenarioRuns(ctx))
+        status = EndBeforeQuit(ctx, "closing the window");
     window.recording().stop();
     std::string error;
     if (!WriteReport(ctx, options.junit, started, error))

@@ -54,6 +54,15 @@ bool ScriptBeginCheck(ScriptCommandLine& cmd) {
         ReportMalformed(ctx, cmd.scriptName, cmd.lineNumber, cmd.line);
         return true;
     }
+    // A check that quietly lost a "$" would look for another text than the
+    // one written.
+    if (cmd.strayDollar) {
+        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+                          "malformed check \"%s\" -- a \"$\" in it begins no variable ($users, "
+                          "$channel, $botname); write \\$ for a dollar sign",
+                          cmd.line);
+        return true;
+    }
     std::shared_ptr<const re2::RE2> compiled;
     if (row->compile != nullptr) {
         std::string error;
@@ -71,7 +80,7 @@ bool ScriptBeginCheck(ScriptCommandLine& cmd) {
         ctx.checks.begin(cmd.scriptName, cmd.lineNumber, text, row->kind,
                          answerable ? cmd.reader : 0, ms, std::move(compiled));
     if (!answerable)
-        ctx.checks.end(ctx, check, CheckEnd::BotGone);
+        ctx.checks.end(ctx, check, CheckEnd::NoBot);
     else
         cmd.pause.awaitedCheck = check;
     return true;

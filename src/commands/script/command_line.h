@@ -25,6 +25,8 @@ struct ScriptCommandLine {
     char* scratch;
     // The script's place among the bot's lines, for the checks it begins.
     std::uint64_t reader;
+    // The line lost a "$" that began no variable.
+    bool strayDollar;
     // What the line asks its script to wait for.
     ScriptLinePause& pause;
 };

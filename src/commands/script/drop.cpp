@@ -15,7 +15,7 @@ bool ScriptDrop(ScriptCommandLine& cmd) {
         return true;
     }
     LogF(ctx, "%s: dropped the bot's connection", cmd.scriptName);
-    DisconnectBot(ctx);
+    DisconnectBot(ctx, kScenarioDropped);
     return true;
 }
 

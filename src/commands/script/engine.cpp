@@ -138,7 +138,7 @@ void ScriptEngine::runOn(Script& script, int& budget) {
         ScriptLinePause pause;
         const int goOn = ExecuteScriptLine(ctx_, script.name.c_str(),
                                            script.assembler->lineNumber(), script.line.data(),
-                                           pause, script.reader);
+                                           pause, script.reader, script.assembler->strayDollar());
         if (goOn == 0 || ended_) {
             finish(script);
             return;

@@ -3,6 +3,7 @@
 #include "commands/script/command_line.h"
 #include "commands/script/script_commands.h"
 #include "commands/script/script_error.h"
+#include "commands/script/unrun_line.h"
 #include "session/context.h"
 #include "session/log.h"
 #include "session/transmit.h"
@@ -14,7 +15,7 @@
 namespace robotenv {
 
 int ExecuteScriptLine(Context& ctx, const char* scriptName, int lineNumber, char* line,
-                      ScriptLinePause& pause, std::uint64_t reader) {
+                      ScriptLinePause& pause, std::uint64_t reader, bool strayDollar) {
     pause = {};
     if (line[0] >= '0' && line[0] <= '9') {
         // A raw protocol line goes out as written, a "%" included.
@@ -23,8 +24,11 @@ int ExecuteScriptLine(Context& ctx, const char* scriptName, int lineNumber, char
         return 1;
     }
     // Comments and every other line that is no command do nothing.
-    if (line[0] != '/')
+    if (line[0] != '/') {
+        if (const std::string why = WhyNotRun(line); !why.empty())
+            WarnNotRun(ctx, scriptName, lineNumber, why);
         return 1;
+    }
     const ScriptCommand* command = LookUpScriptCommand(line + 1);
     if (command == nullptr) {
         ReportScriptError(ctx, scriptName, lineNumber, ScriptFault::Line,
@@ -45,7 +49,8 @@ int ExecuteScriptLine(Context& ctx, const char* scriptName, int lineNumber, char
     }
     scratch[0] = '\0';
     char* args = space != nullptr ? space + 1 : line + std::strlen(line);
-    ScriptCommandLine cmd{ctx, scriptName, lineNumber, line, args, scratch.get(), reader, pause};
+    ScriptCommandLine cmd{ctx,  scriptName, lineNumber, line,       args,
+                          scratch.get(), reader, strayDollar, pause};
     return command->run(cmd) ? 1 : 0;
 }
 

@@ -113,13 +113,16 @@ std::string XmlText(std::string_view text) {
     return out;
 }
 
-std::string JUnitReport(const Checks& checks, const ScriptErrors& errors, double seconds) {
+std::string JUnitReport(const Checks& checks, const ScriptErrors& errors,
+                        std::string_view scenarioFailure, std::string_view scenario,
+                        double seconds) {
     // Kept records only: a suite's counts must agree with its test cases.
     int failures = 0;
     for (const Check& check : checks.kept())
         failures += check.passed ? 0 : 1;
-    const std::size_t tests = checks.kept().size() + errors.kept().size();
-    failures += static_cast<int>(errors.kept().size());
+    const std::size_t ends = scenarioFailure.empty() ? 0 : 1;
+    const std::size_t tests = checks.kept().size() + errors.kept().size() + ends;
+    failures += static_cast<int>(errors.kept().size() + ends);
 
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     out += FormatN(256,
@@ -148,6 +151,12 @@ std::string JUnitReport(const Checks& checks, const ScriptErrors& errors, double
         out += "    <testcase classname=\"" + XmlText(error.script) + "\" name=\"" + XmlText(name) +
                "\" time=\"0.000\">\n";
         AppendFailure(out, "script error", error.message, error.message);
+        out += "    </testcase>\n";
+    }
+    if (ends > 0) {
+        out += "    <testcase classname=\"" + XmlText(scenario) +
+               "\" name=\"the scenario's end\" time=\"0.000\">\n";
+        AppendFailure(out, "unfinished scenario", scenarioFailure, scenarioFailure);
         out += "    </testcase>\n";
     }
     out += "  </testsuite>\n</testsuites>\n";

@@ -11,9 +11,13 @@ class Checks;
 class ScriptErrors;
 
 // One test case per check (the script file its class, "line N: /await TEXT"
-// its name) and one failed test case per script error. `seconds` is the time
-// the server ran. No check may still wait: fail them first.
-std::string JUnitReport(const Checks& checks, const ScriptErrors& errors, double seconds);
+// its name) and one failed test case per script error; and, when the
+// scenario's own end failed it (`scenarioFailure` says why), a failed test case
+// for that, of the class `scenario`. `seconds` is the time the server ran. No
+// check may still wait: fail them first.
+std::string JUnitReport(const Checks& checks, const ScriptErrors& errors,
+                        std::string_view scenarioFailure, std::string_view scenario,
+                        double seconds);
 
 // `text` fit for XML character data and attribute values: markup characters
 // as entities, and bytes XML cannot hold (controls, invalid UTF-8) as \xHH.

@@ -23,12 +23,22 @@ constexpr std::array<VariableName, 3> kVariables = {{
 
 } // namespace
 
-LineAssembler::LineAssembler(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+} // namespace
+
+LineAssembler::LineAssembler(std::string_view text) : text_(text.substr(0, text.find('\0'))) {
+    if (text_.starts_with(kByteOrderMark))
+        pos_ = kByteOrderMark.size();
+}
 
 bool LineAssembler::next(std::string& line, const Lookup& lookup) {
     line.clear();
     lineNumber_ = fileLine_;
     cut_ = false;
+    strayDollar_ = false;
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (c == '\n') {
@@ -85,6 +95,7 @@ void LineAssembler::appendVariable(std::string& line, const Lookup& lookup) {
         line.append(value, 0, std::min(value.size(), kScriptLineSize - line.size()));
         return;
     }
+    strayDollar_ = true;
 }
 
 } // namespace robotenv

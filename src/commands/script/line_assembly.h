@@ -19,7 +19,8 @@ class LineAssembler {
     // The value of a variable at the moment the assembly reaches it.
     using Lookup = std::function<std::string(ScriptVariable)>;
 
-    // The text ends at its first zero byte.
+    // The text ends at its first zero byte. A UTF-8 byte-order mark at its
+    // very start is skipped, as text tools do.
     explicit LineAssembler(std::string_view text);
 
     // Assembles the next line into `line`. False when the text holds no
@@ -31,6 +32,8 @@ class LineAssembler {
     // Whether the line last handed out was cut at kScriptLineSize: the text
     // after it is handed out as a line of its own.
     bool cut() const { return cut_; }
+    // Whether the line last handed out lost a "$" that began no variable.
+    bool strayDollar() const { return strayDollar_; }
 
   private:
     void appendVariable(std::string& line, const Lookup& lookup);
@@ -41,6 +44,7 @@ class LineAssembler {
     int fileLine_ = 1;
     int lineNumber_ = 0;
     bool cut_ = false;
+    bool strayDollar_ = false;
 };
 
 } // namespace robotenv

@@ -1,8 +1,10 @@
-// The commands that make a script a test of the bot: ending the server with a
-// verdict.
+// The commands that make a script a test of the bot, and the one verdict that
+// ends a scenario however the run ends.
 #pragma once
 
 #include "commands/script/command_line.h"
+
+#include <string_view>
 
 namespace robotenv {
 
@@ -14,7 +16,19 @@ bool ScriptQuit(ScriptCommandLine& cmd);
 // is logged and the server ends with status 1.
 void EndAtDeadline(Context& ctx, int seconds);
 
-// 0 when no check failed and no script line went wrong, else 1.
+// The server is to end before the scenario's /quit, by a signal or the
+// window's closing (`cause`: "SIGTERM", "closing the window"). While a
+// scenario runs, that is said, every waiting check fails, the verdict is
+// logged and the status is 1; otherwise the status is 0. The event loop is
+// left with that status; the status is returned too, for a loop that has
+// already ended.
+int EndBeforeQuit(Context& ctx, std::string_view cause);
+
+// Whether a scenario runs: one was asked for, or a check was made.
+bool ScenarioRuns(const Context& ctx);
+
+// 0 when no check failed, no script line went wrong and the scenario's own end
+// did not fail it, else 1.
 int VerdictStatus(const Context& ctx);
 
 } // namespace robotenv

@@ -4,6 +4,7 @@
 #include "commands/script/line_assembly.h"
 #include "commands/script/script_file.h"
 #include "commands/script/script_commands.h"
+#include "commands/script/unrun_line.h"
 #include "core/format.h"
 #include "platform/memory_controls.h"
 #include "session/context.h"
@@ -17,11 +18,13 @@ namespace robotenv {
 
 namespace {
 
-// A script to check, and the line that named it (none for a file given).
+// A script to check, the line that named it (none for a file given), and the
+// file given that reaches it.
 struct Pending {
     std::string name;
     std::string namedIn;
     int namedOnLine = 0;
+    std::size_t given = 0;
 };
 
 // Scripts that "/r" and "/ex" lines start are noted instead of run.
@@ -75,6 +78,7 @@ class FileChecker {
     }
 
     void check(const Pending& script) {
+        given_ = script.given;
         std::string text;
         std::string message;
         if (!ReadScript(script.name, text, message)) {
@@ -89,36 +93,101 @@ class FileChecker {
         };
         LineAssembler assembler(text);
         std::string line;
+        int quitLine = 0;
         while (assembler.next(line, lookup)) {
             const int number = assembler.lineNumber();
+            if (quitLine > 0) {
+                // Comments after the end are notes; anything else was meant to run.
+                if (line[0] == '/' || (line[0] >= '0' && line[0] <= '9')) {
+                    warn(script.name, number,
+                         FormatN(kMaxLogLine,
+                                 "never runs, nor do the lines after it: the scenario ends at "
+                                 "the /quit on line %d",
+                                 quitLine));
+                    return;
+                }
+                continue;
+            }
             if (assembler.cut())
                 report(script.name, number, "cut to 256 characters");
-            if (!run(script.name, number, line))
+            if (!run(script.name, number, line, assembler.strayDollar()))
+                quitLine = IsQuit(line) ? number : -1;
+            if (quitLine < 0)
                 return;
         }
     }
 
+    bool madeCheck() const { return ctx_.checks.count() > 0; }
+
   private:
+    static bool IsQuit(const std::string& line) {
+        const ScriptCommand* command = LookUpScriptCommand(std::string_view(line).substr(1));
+        return line[0] == '/' && command != nullptr && command->keyword == "quit";
+    }
+
+    // Lines that run but do not do what they seem to.
+    void lookAtLine(const std::string& name, int number, const std::string& line,
+                    bool beganCheck) {
+        const std::string_view rest = std::string_view(line).substr(1);
+        const ScriptCommand* command = line[0] == '/' ? LookUpScriptCommand(rest) : nullptr;
+        if (command != nullptr && command->keyword == "s") {
+            const std::size_t space = line.find(' ');
+            const std::string_view args =
+                space == std::string::npos ? std::string_view() : rest.substr(space);
+            const std::size_t at = args.find_first_not_of(' ');
+            const char first = at == std::string_view::npos ? '\0' : args[at];
+            if (first == '-')
+                warn(name, number, "a negative pause is no pause");
+            else if ((first < '0' || first > '9') && first != '+')
+                warn(name, number, "a pause without a number of milliseconds is no pause");
+        }
+        if (!beganCheck)
+            return;
+        const Check* check = &ctx_.checks.kept().back();
+        if (check->timeoutMs != 0)
+            return;
+        const CheckKindRow& row = RowOf(check->kind);
+        if (row.silence)
+            warn(name, number, "a refute of 0 ms always passes");
+        else if (row.awaits == CheckAwaits::BotLine)
+            warn(name, number, "a check of 0 ms looks only at what the bot said before it");
+        else
+            warn(name, number, "a check of 0 ms passes only on what came before it");
+    }
+
     // False when the script ends with the line, as "/ex" and "/quit" end it.
-    bool run(const std::string& name, int number, std::string& line) {
+    bool run(const std::string& name, int number, std::string& line, bool strayDollar) {
         if (line[0] == '/' && LookUpScriptCommand(std::string_view(line).substr(1)) == nullptr) {
             const std::string_view rest = std::string_view(line).substr(1);
             report(name, number, UnknownCommand(rest.substr(0, rest.find(' '))));
             return true;
         }
+        if (line[0] != '/' && (line[0] < '0' || line[0] > '9')) {
+            if (const std::string why = WhyNotRun(line); !why.empty())
+                warn(name, number, "does not run: " + why);
+            return true;
+        }
         const int errorsBefore = ctx_.scriptErrors.count();
+        const int checksBefore = ctx_.checks.count();
         starter_.started.clear();
         ScriptLinePause pause;
-        const int result = ExecuteScriptLine(ctx_, name.c_str(), number, line.data(), pause);
+        const std::string original = line;
+        const int result =
+            ExecuteScriptLine(ctx_, name.c_str(), number, line.data(), pause, 0, strayDollar);
         const auto& kept = ctx_.scriptErrors.kept();
         const auto added = std::min<std::size_t>(
             static_cast<std::size_t>(ctx_.scriptErrors.count() - errorsBefore), kept.size());
         for (auto it = kept.end() - static_cast<std::ptrdiff_t>(added); it != kept.end(); ++it)
             if (it->fault == ScriptFault::Line)
                 report(name, number, it->text);
+        lookAtLine(name, number, original, ctx_.checks.count() > checksBefore);
         for (const std::string& started : starter_.started)
-            pending_.push_back({started, name, number});
+            pending_.push_back({started, name, number, given_});
         return result != 0;
+    }
+
+    void warn(const std::string& name, int number, const std::string& text) {
+        report(name, number, "warning: " + text);
     }
 
     void report(const std::string& name, int number, const std::string& text) {
@@ -127,6 +196,7 @@ class FileChecker {
 
     std::vector<std::string>& findings_;
     std::deque<Pending>& pending_;
+    std::size_t given_ = 0;
     MemoryWindow window_;
     NotingStarter starter_;
     Context ctx_;
@@ -157,17 +227,29 @@ std::vector<std::string> CloseCommands(std::string_view word) {
 std::vector<std::string> CheckScriptFiles(const std::vector<std::string>& files) {
     std::vector<std::string> findings;
     std::deque<Pending> pending;
-    for (const std::string& file : files)
-        pending.push_back({file, {}, 0});
+    for (std::size_t k = 0; k < files.size(); ++k)
+        pending.push_back({files[k], {}, 0, k});
     std::set<std::string> checked;
+    std::vector<bool> madeCheck(files.size(), false);
+    std::vector<bool> readable(files.size(), true);
     while (!pending.empty()) {
         const Pending script = std::move(pending.front());
         pending.pop_front();
         if (!checked.insert(script.name).second)
             continue;
         // Each file on a server of its own, as if it ran first.
-        FileChecker(findings, pending).check(script);
+        FileChecker checker(findings, pending);
+        const std::size_t before = findings.size();
+        checker.check(script);
+        madeCheck[script.given] = madeCheck[script.given] || checker.madeCheck();
+        if (script.namedIn.empty() && findings.size() > before &&
+            findings[before].starts_with(script.name + ": "))
+            readable[script.given] = false;
     }
+    // A scenario that makes no check passes nothing: its verdict fails.
+    for (std::size_t k = 0; k < files.size(); ++k)
+        if (!madeCheck[k] && readable[k])
+            findings.push_back(files[k] + ": warning: makes no check, so it fails as a scenario");
     return findings;
 }
 

@@ -61,7 +61,7 @@ TEST_F(Interpreter, ClassifiesLines) {
         {"2000 NULL", {"2000 NULL"}, {"2000 NULL"}},
         {"1018 INFO \"100%s %d\"", {"1018 INFO \"100%s %d\""}, {"1018 INFO \"100%s %d\""}},
         {"", {}, {}},
-        {" /i indented", {}, {}},
+        {" /i indented", {}, {"demo.txt: warning: line 7 does not run: blanks before its \"/\""}},
         {"hello", {}, {}},
         {"# /i a comment", {}, {}},
         {"\xb2"

@@ -177,7 +177,7 @@ TEST_F(ScenarioLines, DropEndsTheConnectionAsTheBotsLeavingDoes) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "demo.txt: dropped the bot's connection");
     EXPECT_TRUE(log[1].starts_with("Connection from ")) << log[1];
-    EXPECT_TRUE(log[1].ends_with(" closed")) << log[1];
+    EXPECT_TRUE(log[1].ends_with(" closed: the scenario dropped the connection")) << log[1];
     EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
     EXPECT_EQ(w.ctx.reportedUserCount, 0);
     EXPECT_FALSE(w.window.edit.isEnabled());
@@ -194,9 +194,9 @@ TEST_F(ScenarioLines, WithoutABotLineChecksFailAtOnceAndConnectionChecksWait) {
         EXPECT_EQ(run(line), 1) << line;
         EXPECT_EQ(awaited(), nullptr) << line;
     }
-    EXPECT_EQ(takeLog(), (Lines{"demo.txt: awaited line \"pong\" -- the bot disconnected",
-                                "demo.txt: awaited pattern \"pong\" -- the bot disconnected",
-                                "demo.txt: refuted \"spam\" -- the bot disconnected"}));
+    EXPECT_EQ(takeLog(), (Lines{"demo.txt: awaited line \"pong\" -- no bot was logged in",
+                                "demo.txt: awaited pattern \"pong\" -- no bot was logged in",
+                                "demo.txt: refuted \"spam\" -- no bot was logged in"}));
     for (const char* line : {"/awaitlogin 100", "/awaitclose 100"}) {
         EXPECT_EQ(run(line), 1) << line;
         EXPECT_NE(awaited(), nullptr) << line;
@@ -213,10 +213,13 @@ TEST_F(ScenarioLines, QuitLogsTheTallyAndEndsWithTheVerdict) {
         int exitCode;
     };
     const Case cases[] = {
-        {"nothing", {}, "Scenario finished: 0 checks, 0 passed, 0 failed, 0 script errors", 0},
+        {"nothing",
+         {},
+         "Scenario finished: 0 checks, 0 passed, 0 failed, 0 script errors -- no check was made",
+         1},
         {"a script error",
          {"/t"},
-         "Scenario finished: 0 checks, 0 passed, 0 failed, 1 script errors",
+         "Scenario finished: 0 checks, 0 passed, 0 failed, 1 script errors -- no check was made",
          1},
         {"a waiting check",
          {"/await 100 x"},
@@ -226,6 +229,7 @@ TEST_F(ScenarioLines, QuitLogsTheTallyAndEndsWithTheVerdict) {
     for (const Case& c : cases) {
         w.ctx.checks = Checks{};
         w.ctx.scriptErrors = {};
+        w.ctx.scenarioEnd = {};
         loop.exits.clear();
         for (const std::string& line : c.before)
             run(line);
@@ -253,7 +257,7 @@ TEST_F(ScenarioLines, ACheckBegunWithoutABotFailsAtOnce) {
     takeLog();
     EXPECT_EQ(run("/await 100 pong"), 1);
     EXPECT_EQ(awaited(), nullptr);
-    EXPECT_EQ(takeLog(), Lines{"demo.txt: awaited \"pong\" -- the bot disconnected"});
+    EXPECT_EQ(takeLog(), Lines{"demo.txt: awaited \"pong\" -- no bot was logged in"});
     EXPECT_EQ(w.ctx.checks.failed(), 1);
 }
 
@@ -264,11 +268,18 @@ TEST_F(ScenarioLines, TheDeadlineFailsTheWaitingChecksAndEndsFailed) {
     EXPECT_EQ(takeLog(),
               (Lines{"Scenario deadline of 30 s reached",
                      "demo.txt: awaited \"x\" -- cut short by the deadline",
-                     "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors"}));
+                     "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors -- cut "
+                     "short before its /quit"}));
+    EXPECT_EQ(loop.exits, std::vector<int>{1});
+    EXPECT_EQ(w.ctx.scenarioEnd.failure, "Scenario deadline of 30 s reached before its /quit");
+    // Only the first end counts.
+    EndAtDeadline(w.ctx, 30);
+    EXPECT_EQ(takeLog(), Lines{});
     EXPECT_EQ(loop.exits, std::vector<int>{1});
     // Even with nothing failed: the scenario did not end by itself.
     loop.exits.clear();
     w.ctx.checks = Checks{};
+    w.ctx.scenarioEnd = {};
     EndAtDeadline(w.ctx, 30);
     EXPECT_EQ(loop.exits, std::vector<int>{1});
 }
