@@ -240,7 +240,8 @@ std::string Usage(std::string_view program) {
            "                       that replays it: the operator's events as \"/op\" lines,\n"
            "                       the pauses, and the bot's lines as checks\n"
            "      --check FILE...  report the lines of script files that would fail, as\n"
-           "                       FILE:LINE: message, without starting a server\n"
+           "                       FILE:LINE: message, and warn of those that would not\n"
+           "                       run as they read, without starting a server\n"
            "      --help           show this help and exit (also -h, -help and -?)\n"
            "      --version        show the version and exit (also -version)\n"
            "\n"
@@ -256,18 +257,21 @@ std::string Usage(std::string_view program) {
            "  /awaitlogin MS       a bot logs in\n"
            "  /awaitclose MS       the bot's connection ends\n"
            "cut the bot off (\"/drop\") and end the server (\"/quit\") with the verdict:\n"
-           "status 0 when no check failed and no script line went wrong, else 1.\n"
+           "status 0 when a check was made, none failed and no script line went wrong,\n"
+           "else 1. A scenario cut short before its /quit (by --deadline, a signal or\n"
+           "the window) fails. Checks look only at the lines of the bot's current\n"
+           "connection; write \\$ for a dollar sign in them.\n"
            "\"/op LABEL TEXT\" gives an operator event as the console does, e.g.\n"
            "\"/op Kick Bob Alice\" or \"/op Multi-channel off\".\n"
            "\n"
            "Only one server runs per port: starting another brings the first one's\n"
            "window to the front (headless, the second one ends with status 1).\n"
            "Exit status: 0 normally, 1 when the port cannot be opened or is served\n"
-           "already (headless), when the scenario failed or its deadline came, 2 for a\n"
-           "bad option, or a transcript, recording, login script or scenario that\n"
-           "cannot be opened.\n"
-           "With --check: 0 when no line would fail, 1 when one would, 2 on a usage\n"
-           "error.\n";
+           "already (headless), when the scenario failed or was cut short, 2 for a\n"
+           "bad option, an option given twice, or a transcript, recording, login\n"
+           "script or scenario that cannot be opened.\n"
+           "With --check: 0 when it finds nothing, 1 on an error or a warning, 2 on a\n"
+           "usage error.\n";
 }
 
 } // namespace robotenv
