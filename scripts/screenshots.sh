@@ -33,7 +33,8 @@ pids+=($!)
 sleep 1
 
 # The login script: users come and talk, then it waits, so that it still runs
-# when the pictures are taken.
+# when the pictures are taken. Beside it a scenario checks the bot: one check
+# passes, one fails, and one still waits when the pictures are taken.
 cat >"$work/scene.txt" <<'EOF'
 /j Alice 0 CHAT
 /j winbot2 10 W2BN
@@ -43,8 +44,17 @@ cat >"$work/scene.txt" <<'EOF'
 /em Operator_Bot_99 2 checks the logs
 /s 600000
 EOF
+cat >"$work/checks.txt" <<'EOF'
+/awaitlogin 30000
+/s 1500
+/t Alice 0 !ping
+/awaitline 5000 pong
+/await 1000 thanks
+/refute 600000 spam
+EOF
 
-(cd "$work" && exec "$OLDPWD/build/robotenv" --port "$port" -script scene.txt) \
+(cd "$work" && exec "$OLDPWD/build/robotenv" --port "$port" --scenario checks.txt \
+    -script scene.txt) \
     >"$work/server.log" 2>&1 &
 pids+=($!)
 window=$(xdotool search --sync --name "Robot testing environment" | head -n 1)
@@ -64,7 +74,9 @@ for line in 'hi everyone' '/whois Alice' 'hello Alice'; do
     printf '%s\r\n' "$line" >&3
     sleep 0.3
 done
-sleep 1
+sleep 0.6
+printf 'pong\r\n' >&3
+sleep 2
 
 import -frame -window "$window" docs/window.png
 
@@ -79,7 +91,7 @@ sleep 0.3
 xdotool type --delay 50 "Bob 10"
 xdotool key Return
 sleep 0.3
-xdotool windowsize "$window" 1000 520
+xdotool windowsize "$window" 1200 700
 sleep 1
 import -frame -window "$window" docs/window-enlarged.png
 exec 3>&-

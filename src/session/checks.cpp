@@ -89,6 +89,8 @@ std::uint64_t Checks::begin(std::string script, int line, std::string text, Chec
     // Only ended checks are let go; waiting ones are few, one per script.
     while (checks_.size() > kKeptChecks && !checks_.front().waiting)
         checks_.pop_front();
+    if (observer_ != nullptr)
+        observer_->checkBegun(check);
     takeFromHistory(check);
     return check.id;
 }
@@ -181,6 +183,7 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
     else
         outcome = FailureWords(how);
     check->message = FormatN(kMaxLogLine, "%s -- %s", subject.c_str(), outcome.c_str());
+    check->outcome = std::move(outcome);
     check->passed = row.silence ? how == CheckEnd::TimedOut : how == CheckEnd::Got;
     if (check->passed) {
         ++passed_;
@@ -190,6 +193,8 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
             check->lastBotLines.push_back(lastBotLines_[k % kLastBotLines]);
     }
     Log(ctx, check->message);
+    if (observer_ != nullptr)
+        observer_->checkEnded(*check);
     return true;
 }
 

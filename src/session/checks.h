@@ -6,6 +6,7 @@
 #pragma once
 
 #include "session/check_kinds.h"
+#include "session/scenario_observer.h"
 
 #include <array>
 #include <chrono>
@@ -54,8 +55,10 @@ struct Check {
     std::string decidedBy;
     bool passed = false;
     std::chrono::milliseconds took{0};
-    // How it ended, as the event log shows it.
+    // How it ended, as the event log shows it, and the part of that after
+    // the check's own name and text: "timed out after 300 ms".
     std::string message;
+    std::string outcome;
     // For a failed check, the bot's last lines before the end, oldest first.
     std::vector<std::string> lastBotLines;
     // The reader it looks with; 0 for none.
@@ -85,6 +88,9 @@ class Checks {
     Checks& operator=(Checks&&) = default;
 
     void setWaiter(CheckWaiter* waiter) { waiter_ = waiter; }
+    // Told of every check as it begins and ends; none when null.
+    void setObserver(ScenarioObserver* observer) { observer_ = observer; }
+    ScenarioObserver* observer() const { return observer_; }
 
     // A reader is a script that awaits the bot: its checks look at the lines
     // since the reader was added or since its last match, each line matched
@@ -177,6 +183,7 @@ class Checks {
     int failed_ = 0;
     int waiting_ = 0;
     CheckWaiter* waiter_ = nullptr;
+    ScenarioObserver* observer_ = nullptr;
 };
 
 } // namespace robotenv

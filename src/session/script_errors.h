@@ -2,6 +2,8 @@
 // verdict. Owned by the thread that owns the context.
 #pragma once
 
+#include "session/scenario_observer.h"
+
 #include <deque>
 #include <string>
 
@@ -28,6 +30,8 @@ class ScriptErrors {
     void add(ScriptErrorRecord record) {
         ++count_;
         records_.push_back(std::move(record));
+        if (observer_ != nullptr)
+            observer_->scriptError(records_.back());
         // A script that loops on itself must not fill the memory.
         if (records_.size() > kKept)
             records_.pop_front();
@@ -37,9 +41,13 @@ class ScriptErrors {
     const std::deque<ScriptErrorRecord>& kept() const { return records_; }
     static constexpr std::size_t kKept = 10000;
 
+    // Told of every error as it is added; none when null.
+    void setObserver(ScenarioObserver* observer) { observer_ = observer; }
+
   private:
     std::deque<ScriptErrorRecord> records_;
     int count_ = 0;
+    ScenarioObserver* observer_ = nullptr;
 };
 
 } // namespace robotenv

@@ -12,7 +12,9 @@
 #include "support/fakes.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -147,7 +149,10 @@ class MainWindowTest : public QObject {
     void closeQuestionHasNoAsDefaultAndTheStopIcon();
     void eventLogKeepsItsLastNinetyLines();
     void eventLogFollowsNewLinesOnlyAtItsBottom();
-    void eventLogScrollsSidewaysAsFarAsItsExtent();
+    void eventLogScrollsSidewaysOnlyForLinesThatDoNotFit();
+    void eventLogFollowsAfterTheWindowIsShrunk();
+    void checksPanelFollowsTheScenario();
+    void scriptsAreNamedAsTheUserWouldWriteThem();
     void backgroundClickTogglesTheFocus();
     void editLineScrollsAndTakesAWholeLinesText();
     void choosingAnEventShowsItsFieldsAndMovesTheFocus();
@@ -222,11 +227,18 @@ void MainWindowTest::opensWithThePartsInTheirPlaces() {
     QCOMPARE(list.topLeft(), QPoint(check.left(), 2 * h + 10));
     QCOMPARE(list.width(), 16 * w - 5);
     QVERIFY(list.height() + window.commandList()->maxVisibleItems() * h <= 8 * h);
-    // The user list at the right edge.
+    // The user list at the right edge, the checks panel under it, small while
+    // no check has begun.
+    const QRect checks = InConsole(window.checksList());
     QCOMPARE(users.topLeft(), QPoint(check.right() + 1 + 5, 15));
     QVERIFY(users.width() >= 16 * w);
-    QCOMPARE(users.height(), 8 * h);
+    QVERIFY(users.height() >= 8 * h);
     QCOMPARE(users.right(), console.width() - w - 1);
+    QCOMPARE(checks.left(), users.left());
+    QCOMPARE(checks.width(), users.width());
+    QVERIFY(checks.top() > users.bottom());
+    QCOMPARE(checks.height(), 2 * h);
+    QCOMPARE(checks.bottom(), log.bottom());
     // The edit line across the bottom, under the log.
     QCOMPARE(edit.topLeft(), QPoint(w, log.bottom() + 1 + 5));
     QCOMPARE(edit.size(), QSize(console.width() - 2 * w, h15));
@@ -262,7 +274,10 @@ void MainWindowTest::growingGivesTheRoomToTheLogAndTheEditLine() {
     QCOMPARE(InConsole(window.edit()),
              edit.adjusted(0, more.height(), more.width(), more.height()));
     QCOMPARE(InConsole(window.multiChannel()), check.translated(more.width(), 0));
-    QCOMPARE(InConsole(window.userList()), users.translated(more.width(), 0));
+    // The user list grows with the window, the empty checks panel stays small.
+    QCOMPARE(InConsole(window.userList()),
+             QRect(users.topLeft() + QPoint(more.width(), 0), users.size() + QSize(0, more.height())));
+    QCOMPARE(window.checksList()->height(), 2 * window.fontMetrics().height());
 
     // It does not get smaller than it opened.
     window.resize(350, 180);
@@ -303,7 +318,6 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     QCOMPARE(window.commandList()->currentText(), QString("Information"));
     QCOMPARE(window.edit()->placeholderText(), QString("TEXT"));
     QVERIFY(window.multiChannel()->isChecked());
-    QCOMPARE(window.eventLog()->horizontalExtent(), 160 * served.ctx.controls.averageCharWidth);
 
     served.hangUp();
     QTRY_VERIFY(!window.edit()->isEnabled());
@@ -312,7 +326,6 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     QVERIFY(!window.userList()->isEnabled());
     QCOMPARE(window.commandList()->count(), 0);
     QCOMPARE(window.edit()->placeholderText(), QString());
-    QCOMPARE(window.eventLog()->horizontalExtent(), 0);
     QVERIFY(window.eventLog()->isEnabled());
     QVERIFY(served.ctx.controls.eventLog->lineAt(served.ctx.controls.eventLog->count() - 1)
                 .find("closed") != std::string::npos);
@@ -412,28 +425,68 @@ void MainWindowTest::eventLogFollowsNewLinesOnlyAtItsBottom() {
     QTRY_VERIFY(shown("line 101"));
 }
 
-void MainWindowTest::eventLogScrollsSidewaysAsFarAsItsExtent() {
+void MainWindowTest::eventLogScrollsSidewaysOnlyForLinesThatDoNotFit() {
     Context ctx;
     InstallCommands(ctx);
     MainWindow window(ctx);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ExtentListWidget* log = window.eventLog();
-    QVERIFY(!log->horizontalScrollBar()->isVisible());
-
-    ctx.controls.eventLog->setScrollWidth(1000);
-    for (int i = 0; i < 100; ++i)
-        Log(ctx, std::string(static_cast<std::size_t>(i % 7) * 40, 'x'));
-    int layouts = 0;
-    QTimer::singleShot(0, [&] { ++layouts; });
-    QTest::qWait(50);
-    QCOMPARE(layouts, 1);
-    QVERIFY(log->horizontalScrollBar()->isVisible());
-    QCOMPARE(log->horizontalScrollBar()->maximum(), 1000 - log->viewport()->width());
-
-    ctx.controls.eventLog->setScrollWidth(0);
+    QScrollBar* bar = log->horizontalScrollBar();
+    for (int i = 0; i < 20; ++i)
+        Log(ctx, "a line that fits " + std::to_string(i));
     QTest::qWait(10);
-    QVERIFY(!log->horizontalScrollBar()->isVisible());
+    QVERIFY(!bar->isVisible());
+
+    // A long line: the bar shows, reaches the line's end, and an arrow moves
+    // it a few characters.
+    const std::string longLine = "long " + std::string(400, 'x') + " end";
+    Log(ctx, longLine);
+    QTest::qWait(10);
+    QVERIFY(bar->isVisible());
+    const int chars = log->fontMetrics().averageCharWidth();
+    QCOMPARE(bar->singleStep(), 3 * chars);
+    QVERIFY(bar->maximum() + log->viewport()->width() >=
+            log->fontMetrics().horizontalAdvance(QString::fromStdString(longLine)));
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(bar->value(), 3 * chars);
+    // Never shortened with "...".
+    QCOMPARE(log->textElideMode(), Qt::ElideNone);
+
+    // Once the long line has left the log, the bar goes.
+    for (int i = 0; i < kEventLogLines; ++i)
+        Log(ctx, "short " + std::to_string(i));
+    QTest::qWait(10);
+    QVERIFY(!bar->isVisible());
+
+    // A line cut inside its last character shows the characters before it.
+    Log(ctx, "caf\xc3\xa9 \xe2\x82");
+    QCOMPARE(log->item(log->count() - 1)->text(), QString::fromUtf8("caf\xc3\xa9 "));
+}
+
+void MainWindowTest::eventLogFollowsAfterTheWindowIsShrunk() {
+    Context ctx;
+    InstallCommands(ctx);
+    MainWindow window(ctx);
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ExtentListWidget* log = window.eventLog();
+    const auto shown = [log](const QString& text) {
+        const QList<QListWidgetItem*> items = log->findItems(text, Qt::MatchExactly);
+        // In view from top to bottom; a line wider than the view is scrolled to.
+        const QRect rect = log->visualItemRect(items.front());
+        return items.size() == 1 && rect.top() >= 0 && rect.bottom() < log->viewport()->height();
+    };
+    const QSize opening = window.size();
+    window.resize(opening + QSize(300, 300));
+    for (int i = 1; i <= 60; ++i)
+        LogF(ctx, "line %d", i);
+    QTRY_VERIFY(shown("line 60"));
+    window.resize(opening);
+    QTRY_COMPARE(window.size(), opening);
+    QTRY_VERIFY(shown("line 60"));
+    LogF(ctx, "Connection from 10.0.0.1 closed: the bot disconnected");
+    QTRY_VERIFY(shown("Connection from 10.0.0.1 closed: the bot disconnected"));
 }
 
 void MainWindowTest::backgroundClickTogglesTheFocus() {
@@ -581,13 +634,30 @@ void MainWindowTest::scriptsStartFromTheMenuAndFromADrop() {
         window.runScriptAction()->trigger();
     };
 
-    // No bot: nothing starts.
-    chooseInDialog(fromMenu);
+    // No bot: the menu item is off and says why; a dropped file starts nothing.
+    QMenu* menu = nullptr;
+    for (QMenu* m : window.findChildren<QMenu*>())
+        if (m->title() == "&Script")
+            menu = m;
+    QVERIFY(menu != nullptr);
+    emit menu->aboutToShow();
+    QVERIFY(!window.runScriptAction()->isEnabled());
+    QCOMPARE(window.runScriptAction()->toolTip(),
+             QString("A bot must be logged in to run a script"));
+    QMimeData early;
+    early.setUrls({QUrl::fromLocalFile(fromMenu)});
+    QDragEnterEvent earlyEnter(QPoint(10, 10), Qt::CopyAction, &early, Qt::LeftButton,
+                               Qt::NoModifier);
+    QApplication::sendEvent(&window, &earlyEnter);
+    QDropEvent earlyDrop(QPointF(10, 10), Qt::CopyAction, &early, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &earlyDrop);
     QCOMPARE(window.statusBar()->currentMessage(),
              QString("A bot must be logged in to run a script"));
     QCOMPARE(window.runningScripts()->text(), QString("No script running"));
 
     QVERIFY(served.logIn());
+    emit menu->aboutToShow();
+    QVERIFY(window.runScriptAction()->isEnabled());
     chooseInDialog(fromMenu);
     QCOMPARE(window.statusBar()->currentMessage(), "Started script " + fromMenu);
     QCOMPARE(window.runningScripts()->text(), QString("1 script running"));
@@ -649,6 +719,86 @@ void MainWindowTest::theSessionIsRecordedFromTheMenu() {
     lines.removeIf([](const QString& line) { return line.startsWith("/s "); });
     QCOMPARE(lines, QStringList({"/awaitlogin 10000", "/op Join Alice 0 CHAT",
                                  "/op Multi-channel off", "/awaitline 5000 pong", "/quit", ""}));
+}
+
+void MainWindowTest::checksPanelFollowsTheScenario() {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("s.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("/await 20000 pong\n/await 100 never\n/t\n/quit\n");
+    file.close();
+    const std::string name = file.fileName().toStdString();
+    ServedWindow served;
+    MainWindow& window = served.window;
+    // The verdict ends no loop of the test's.
+    served.ctx.eventLoop = nullptr;
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QListWidget* panel = window.checksList();
+    QCOMPARE(panel->count(), 0);
+    const int smallHeight = panel->height();
+
+    QVERIFY(served.logIn());
+    QVERIFY(served.ctx.scripts->start(name, 0));
+    QTRY_COMPARE(panel->count(), 1);
+    const QString head = QString::fromStdString(name + ":1 /await pong -- ");
+    QVERIFY2(panel->item(0)->text().startsWith(head + "waiting, "), qPrintable(panel->item(0)->text()));
+    QVERIFY(panel->item(0)->text().endsWith(" s left"));
+    QTRY_VERIFY(panel->height() > smallHeight);
+
+    served.send("pong\r\n");
+    QTRY_VERIFY(panel->item(0)->text().startsWith(head + "passed in "));
+    QTRY_COMPARE(panel->count(), 4);
+    QCOMPARE(panel->item(1)->text(), QString::fromStdString(
+                                         name + ":2 /await never -- failed: timed out after 100 ms"));
+    QCOMPARE(panel->item(2)->text(),
+             QString::fromStdString(name + ":3 script error: malformed command \"/t\" -- skipping"));
+    QCOMPARE(panel->item(3)->text(),
+             QString("Scenario finished: 2 checks, 1 passed, 1 failed, 1 script errors"));
+
+    // A double-click shows the check's line in the event log.
+    ExtentListWidget* log = window.eventLog();
+    log->verticalScrollBar()->setValue(0);
+    for (int i = 0; i < 60; ++i)
+        LogF(served.ctx, "later line %d", i);
+    emit panel->itemDoubleClicked(panel->item(1));
+    const QList<QListWidgetItem*> line = log->findItems(
+        QString::fromStdString(name + ": awaited \"never\" -- timed out after 100 ms"),
+        Qt::MatchExactly);
+    QCOMPARE(line.size(), 1);
+    QTRY_VERIFY(log->viewport()->rect().contains(log->visualItemRect(line.front())));
+}
+
+void MainWindowTest::scriptsAreNamedAsTheUserWouldWriteThem() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("acts"));
+    QFile file(dir.filePath("acts/one.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("/i hello\n");
+    file.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    ServedWindow served;
+    MainWindow& window = served.window;
+    QVERIFY(served.logIn());
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file.fileName())});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    QVERIFY(served.waitFor("1018 INFO \"hello\""));
+    QDir::setCurrent(before);
+    const auto& log = *served.ctx.controls.eventLog;
+    bool loading = false;
+    bool said = false;
+    for (int i = 0; i < log.count(); ++i) {
+        loading = loading || log.lineAt(i) == "operator: loading script acts/one.txt";
+        said = said || log.lineAt(i) == "acts/one.txt: information: hello";
+    }
+    QVERIFY(loading);
+    QVERIFY(said);
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Started script acts/one.txt"));
 }
 
 } // namespace robotenv

@@ -10,6 +10,7 @@
 #include "session/window.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -58,12 +59,14 @@ MainWindow::MainWindow(Context& ctx)
     : ctx_(ctx), edit_(Child<QLineEdit>(this, "Edit")),
       userList_(Child<ExtentListWidget>(this, "UserList")),
       eventLog_(Child<ExtentListWidget>(this, "EventLog")),
+      checksList_(Child<QListWidget>(this, "ChecksPanel")),
       commandList_(Child<ChoiceComboBox>(this, "CommandList")),
       multiChannel_(Child<QCheckBox>(this, "MultiChannel", "&Multi-channel")),
       runScript_(new QAction("&Run script...", this)), history_(new EditHistory(edit_)),
       unit_(LayoutUnit(*multiChannel_, *commandList_)), editControl_(edit_),
-      userListControl_(userList_), commandListControl_(commandList_), eventLogControl_(eventLog_),
-      multiChannelControl_(multiChannel_), statusControl_(statusBar()),
+      userListControl_(userList_, QtListBox::NewLines::Left), commandListControl_(commandList_),
+      eventLogControl_(eventLog_, QtListBox::NewLines::Followed),
+      multiChannelControl_(multiChannel_), statusControl_(statusBar()), checksPanel_(checksList_),
       startRecording_(new QAction("Start &recording...", this)),
       stopRecording_(new QAction("Sto&p recording", this)), recording_(ctx, clock_) {
     InitResources();
@@ -75,8 +78,13 @@ MainWindow::MainWindow(Context& ctx)
     // It is read with the wheel and the scroll bars; the keyboard stays with
     // the console.
     eventLog_->setFocusPolicy(Qt::NoFocus);
-    eventLog_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     eventLog_->setUniformItemSizes(true);
+    checksList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    checksList_->setFocusPolicy(Qt::NoFocus);
+    connect(checksList_, &QListWidget::itemDoubleClicked, this, &MainWindow::showLogLineOf);
+    checksPanel_.onFirstRow = [this] { showChecks(); };
+    ctx.checks.setObserver(&checksPanel_);
+    ctx.scriptErrors.setObserver(&checksPanel_);
     // The protocol line the console builds holds at most this much typed text.
     edit_->setMaxLength(kEditLineLength);
     // A file dropped anywhere starts a script; the edit line takes no drops.
@@ -98,8 +106,11 @@ MainWindow::MainWindow(Context& ctx)
     connect(commandList_, &ChoiceComboBox::chosen, this, [this] { edit_->setFocus(); });
 
     QMenu* scripts = menuBar()->addMenu("&Script");
+    scripts->setToolTipsVisible(true);
     scripts->addAction(runScript_);
     connect(runScript_, &QAction::triggered, this, &MainWindow::chooseScript);
+    connect(scripts, &QMenu::aboutToShow, this, &MainWindow::showScriptState);
+    showScriptState();
 
     QMenu* session = menuBar()->addMenu("S&ession");
     session->addAction(startRecording_);
@@ -126,9 +137,15 @@ MainWindow::MainWindow(Context& ctx)
     resize(X_SIZE, Y_SIZE);
 }
 
+MainWindow::~MainWindow() {
+    ctx_.checks.setObserver(nullptr);
+    ctx_.scriptErrors.setObserver(nullptr);
+}
+
 // The event log on the left takes what room there is; the column of the check
-// box and the command list, and the user list at the right edge, keep their
-// width; the edit line runs across the bottom.
+// box and the command list, and the right-hand column of the user list over
+// the checks panel, keep their width and grow in height; the edit line runs
+// across the bottom. The checks panel stays small until a check begins.
 void MainWindow::layOut() {
     const QFontMetrics metrics = fontMetrics();
     const int h = metrics.height();
@@ -141,7 +158,11 @@ void MainWindow::layOut() {
     // The closed box takes the height its style needs; the rest of the eight
     // lines' height is its drop-down part.
     commandList_->setMaxVisibleItems(std::max(1, (8 * h - commandList_->sizeHint().height()) / h));
-    userList_->setFixedSize(std::max(16 * w, UserListWidth(*userList_)), 8 * h);
+    const int rightWidth = std::max(16 * w, UserListWidth(*userList_));
+    userList_->setFixedWidth(rightWidth);
+    userList_->setMinimumHeight(8 * h);
+    checksList_->setFixedWidth(rightWidth);
+    checksList_->setFixedHeight(2 * h);
     edit_->setFixedHeight(lineHeight);
     eventLog_->setMinimumSize(10 * w, 3 * h);
 
@@ -153,9 +174,9 @@ void MainWindow::layOut() {
     column->addWidget(commandList_);
     column->addStretch();
 
-    auto* users = new QVBoxLayout;
-    users->addWidget(userList_);
-    users->addStretch();
+    rightColumn_ = new QVBoxLayout;
+    rightColumn_->addWidget(userList_, 1);
+    rightColumn_->addWidget(checksList_, 0);
 
     auto* console = new QWidget(this);
     console->setObjectName("Console");
@@ -164,11 +185,40 @@ void MainWindow::layOut() {
     grid->setSpacing(kGap);
     grid->addWidget(eventLog_, 0, 0);
     grid->addLayout(column, 0, 1);
-    grid->addLayout(users, 0, 2);
+    grid->addLayout(rightColumn_, 0, 2);
     grid->addWidget(edit_, 1, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(0, 1);
     setCentralWidget(console);
+}
+
+void MainWindow::showChecks() {
+    // The panel takes the larger part of the column's height; the user list
+    // keeps at least its eight lines.
+    checksList_->setMinimumHeight(2 * fontMetrics().height());
+    checksList_->setMaximumHeight(QWIDGETSIZE_MAX);
+    rightColumn_->setStretchFactor(userList_, 1);
+    rightColumn_->setStretchFactor(checksList_, 2);
+}
+
+void MainWindow::showLogLineOf(QListWidgetItem* row) {
+    const QString line = ToDisplay(ChecksPanel::LogLineOf(*row));
+    if (line.isEmpty())
+        return;
+    const QList<QListWidgetItem*> found = eventLog_->findItems(line, Qt::MatchExactly);
+    if (found.isEmpty()) {
+        statusControl_.say("That line is no longer in the event log");
+        return;
+    }
+    eventLog_->scrollToItem(found.back(), QAbstractItemView::PositionAtCenter);
+}
+
+void MainWindow::showScriptState() {
+    const bool loggedIn =
+        ctx_.botSocket != INVALID_SOCKET && ctx_.loginState == LoginState::LoggedIn;
+    runScript_->setEnabled(loggedIn);
+    runScript_->setToolTip(loggedIn ? QString("Run a script file against the bot")
+                                    : QString("A bot must be logged in to run a script"));
 }
 
 void MainWindow::showAtHome() {
@@ -191,13 +241,21 @@ void MainWindow::chooseScript() {
     QFileDialog dialog(this, "Run script");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({"Scripts (*.txt)", "All files (*)"});
+    // Wide enough for the columns of the detailed view (name, size, type, date).
+    dialog.resize(std::max(dialog.sizeHint().width(), 100 * fontMetrics().averageCharWidth()),
+                  std::max(dialog.sizeHint().height(), 28 * fontMetrics().height()));
     if (dialog.exec() == QDialog::Accepted)
         for (const QString& file : dialog.selectedFiles())
             startScript(file);
 }
 
 void MainWindow::startScript(const QString& fileName) {
-    const QByteArray name = QFile::encodeName(fileName);
+    // Named as the user would write it: relative to the working directory
+    // when it lies inside it.
+    const QString relative = QDir::current().relativeFilePath(fileName);
+    const bool inside = !relative.startsWith("../") && relative != ".." &&
+                        !QDir::isAbsolutePath(relative);
+    const QByteArray name = QFile::encodeName(inside ? relative : fileName);
     RunScriptForOperator(ctx_,
                          std::string(name.constData(), static_cast<std::size_t>(name.size())));
 }

@@ -1,15 +1,17 @@
-// The server's one window: the event log, the user list, the "Multi-channel"
-// check box, the command list and the edit line, laid out in units of the
-// window font's character width; a menu that starts scripts, one that records
-// the session, and a status bar.
+// The server's one window: the event log, the user list and the panel of the
+// scenario's checks, the "Multi-channel" check box, the command list and the
+// edit line, laid out in units of the window font's character width; a menu
+// that starts scripts, one that records the session, and a status bar.
 #pragma once
 
+#include "app/qt/checks_panel.h"
 #include "commands/recording/session_recording.h"
 #include "platform/clock.h"
 #include "platform/qt/choice_combo_box.h"
 #include "platform/qt/qt_controls.h"
 
 #include <QMainWindow>
+#include <QVBoxLayout>
 
 namespace robotenv {
 
@@ -27,6 +29,7 @@ class MainWindow : public QMainWindow {
 
     // Builds the controls and hands them to the context.
     explicit MainWindow(Context& ctx);
+    ~MainWindow() override;
 
     // Shows the window at its place on the screen.
     void showAtHome();
@@ -39,6 +42,7 @@ class MainWindow : public QMainWindow {
     QLineEdit* edit() const { return edit_; }
     ExtentListWidget* userList() const { return userList_; }
     ExtentListWidget* eventLog() const { return eventLog_; }
+    QListWidget* checksList() const { return checksList_; }
     ChoiceComboBox* commandList() const { return commandList_; }
     QCheckBox* multiChannel() const { return multiChannel_; }
     QAction* runScriptAction() const { return runScript_; }
@@ -59,6 +63,9 @@ class MainWindow : public QMainWindow {
 
   private:
     void layOut();
+    void showChecks();
+    void showLogLineOf(QListWidgetItem* row);
+    void showScriptState();
     void chooseScript();
     void startScript(const QString& fileName);
     void chooseRecordingFile();
@@ -69,6 +76,7 @@ class MainWindow : public QMainWindow {
     QLineEdit* edit_;
     ExtentListWidget* userList_;
     ExtentListWidget* eventLog_;
+    QListWidget* checksList_;
     ChoiceComboBox* commandList_;
     QCheckBox* multiChannel_;
     QAction* runScript_;
@@ -80,6 +88,8 @@ class MainWindow : public QMainWindow {
     QtListBox eventLogControl_;
     QtCheckBox multiChannelControl_;
     QtStatusBar statusControl_;
+    ChecksPanel checksPanel_;
+    QVBoxLayout* rightColumn_ = nullptr;
     QAction* startRecording_;
     QAction* stopRecording_;
     SystemClock clock_;

@@ -31,9 +31,13 @@ int EndScenario(Context& ctx, CheckEnd how, std::string_view why, std::string_vi
         end.failure = "no check was made";
         suffix = " -- " + end.failure;
     }
-    LogF(ctx, "Scenario finished: %d checks, %d passed, %d failed, %d script errors%s",
-         ctx.checks.count(), ctx.checks.passed(), ctx.checks.failed(), ctx.scriptErrors.count(),
-         suffix.c_str());
+    const std::string verdict =
+        FormatN(kMaxLogLine, "Scenario finished: %d checks, %d passed, %d failed, %d script errors%s",
+                ctx.checks.count(), ctx.checks.passed(), ctx.checks.failed(),
+                ctx.scriptErrors.count(), suffix.c_str());
+    Log(ctx, verdict);
+    if (ScenarioObserver* observer = ctx.checks.observer())
+        observer->verdict(verdict);
     const int status = VerdictStatus(ctx);
     if (ctx.eventLoop != nullptr)
         ctx.eventLoop->exit(status);

@@ -3,6 +3,7 @@
 #include "core/format.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -26,25 +27,106 @@ QByteArray ToByteArray(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+// The length of the incomplete UTF-8 sequence at the end of `raw`, or 0: a
+// line cut short in the middle of a character.
+qsizetype CutCharacterAtEnd(const QByteArray& raw) {
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(raw[i]); };
+    qsizetype i = raw.size();
+    qsizetype continuations = 0;
+    while (i > 0 && continuations < 3 && (byte(i - 1) & 0xc0) == 0x80) {
+        --i;
+        ++continuations;
+    }
+    if (i == 0)
+        return 0;
+    const unsigned char lead = byte(i - 1);
+    const qsizetype length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+    return length > continuations + 1 ? continuations + 1 : 0;
+}
+
+} // namespace
+
 QString ToDisplay(std::string_view bytes) {
     QByteArray raw = ToByteArray(bytes);
+    // A text cut short inside its last character shows the characters before
+    // it, not all of itself as Latin-1.
+    const qsizetype cut = CutCharacterAtEnd(raw);
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(raw);
+    QString text = utf8(QByteArrayView(raw).first(raw.size() - cut));
     return utf8.hasError() ? QString::fromLatin1(raw) : text;
 }
 
-void ExtentListWidget::setHorizontalExtent(int pixels) {
-    extent_ = pixels;
-    // The bar is shown or hidden by the extent alone. Left to the view, it
-    // would come and go with the lines and the range set below, each change
-    // resizing the viewport and asking for the range again, without end.
-    setHorizontalScrollBarPolicy(pixels > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+ExtentListWidget::ExtentListWidget(QWidget* parent) : QListWidget(parent) {
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    // A line wider than the view is scrolled to, never shortened with "...".
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only the user's own scrolling decides whether the view follows: the
+    // view's moves as lines come and go, and as it is resized, do not.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!quiet_)
+            following_ = value >= verticalScrollBar()->maximum();
+    });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (following_)
+            scrollToBottomSoon();
+    });
+}
+
+int ExtentListWidget::widthOf(const QString& text) const {
+    // An item's text has the focus frame's margin and one pixel on either side.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+void ExtentListWidget::lineAdded(const QString& text) {
+    const int width = widthOf(text);
+    if (width > widest_) {
+        widest_ = width;
+        updateGeometries();
+    }
+}
+
+void ExtentListWidget::linesCleared() {
+    widest_ = 0;
+    updateGeometries();
+}
+
+void ExtentListWidget::lineRemoved(const QString& text) {
+    if (widthOf(text) < widest_)
+        return;
+    widest_ = 0;
+    for (int i = 0; i < count(); ++i)
+        widest_ = std::max(widest_, widthOf(item(i)->text()));
     updateGeometries();
 }
 
 void ExtentListWidget::updateGeometries() {
     QListWidget::updateGeometries();
-    horizontalScrollBar()->setRange(0, std::max(0, extent_ - viewport()->width()));
+    const int room = std::max(0, widest_ - viewport()->width());
+    // Shown or hidden by the lines and the width alone: the bar takes height,
+    // not width, so showing it never changes what fits.
+    setHorizontalScrollBarPolicy(room > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setRange(0, room);
+    // An arrow moves the view a few characters, not a page.
+    bar->setSingleStep(3 * fontMetrics().averageCharWidth());
+    bar->setPageStep(std::max(1, viewport()->width()));
+}
+
+void ExtentListWidget::resizeEvent(QResizeEvent* event) {
+    QListWidget::resizeEvent(event);
+    if (following_)
+        scrollToBottomSoon();
+}
+
+void ExtentListWidget::scrollQuietly(int value) {
+    quiet_ = true;
+    verticalScrollBar()->setValue(value);
+    quiet_ = false;
 }
 
 void ExtentListWidget::scrollToBottomSoon() {
@@ -53,21 +135,27 @@ void ExtentListWidget::scrollToBottomSoon() {
     bottomPending_ = true;
     QTimer::singleShot(0, this, [this] {
         bottomPending_ = false;
+        if (!following_)
+            return;
+        // The view's own scroll lays out the lines still pending first.
+        quiet_ = true;
         scrollToBottom();
+        quiet_ = false;
     });
 }
 
-bool ExtentListWidget::atBottom() const {
-    return bottomPending_ || verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-}
-
 void QtListBox::append(std::string_view line) {
-    const bool following = list_->atBottom();
     auto* item = new QListWidgetItem(ToDisplay(line));
     item->setData(kBytesRole, ToByteArray(line));
     list_->addItem(item);
-    if (following)
+    list_->lineAdded(item->text());
+    if (newLines_ == NewLines::Followed && list_->following())
         list_->scrollToBottomSoon();
+}
+
+void QtListBox::clear() {
+    list_->clear();
+    list_->linesCleared();
 }
 
 std::string QtListBox::lineAt(int index) const {
@@ -80,10 +168,13 @@ void QtListBox::deleteAt(int index) {
     // first line it shows. A line taken from above it moves the lines shown up
     // one: the view moves with them.
     QScrollBar* bar = list_->verticalScrollBar();
-    const bool above = !list_->atBottom() && index < bar->value();
-    delete list_->takeItem(index);
+    const bool above = !list_->following() && index < bar->value();
+    QListWidgetItem* item = list_->takeItem(index);
+    const QString text = item != nullptr ? item->text() : QString();
+    delete item;
+    list_->lineRemoved(text);
     if (above)
-        bar->setValue(bar->value() - 1);
+        list_->scrollQuietly(bar->value() - 1);
 }
 
 int QtComboBox::addString(std::string_view text) {

@@ -26,46 +26,61 @@ class QtControl : public virtual Control {
     QWidget* widget_;
 };
 
-// A list whose horizontal scrolling reaches as far as it is told, and no
-// further, whatever the width of its lines. It scrolls a line at a time.
+// A list that scrolls a line at a time, and sideways as far as its widest
+// line reaches: the horizontal scroll bar shows only when a line does not
+// fit, and a line is never shortened. One that follows its lines stays at
+// the bottom as lines come, as a terminal does, until the user scrolls up,
+// whatever happens to its size meanwhile; back at the bottom, it follows again.
 class ExtentListWidget : public QListWidget {
   public:
-    explicit ExtentListWidget(QWidget* parent) : QListWidget(parent) {
-        setVerticalScrollMode(ScrollPerItem);
-        setHorizontalExtent(0);
-    }
-    void setHorizontalExtent(int pixels);
-    int horizontalExtent() const { return extent_; }
+    explicit ExtentListWidget(QWidget* parent);
 
     // Scrolls to the bottom once the lines added in this turn of the event
     // loop are laid out: a burst of lines costs one layout, not one each.
     void scrollToBottomSoon();
-    // At the bottom, or about to be.
-    bool atBottom() const;
+    // Whether the view is to stay at the bottom as lines come.
+    bool following() const { return following_; }
+
+    // The widest line has changed, or may have.
+    void lineAdded(const QString& text);
+    void lineRemoved(const QString& text);
+    void linesCleared();
+    // Moves the vertical scroll bar without taking it for the user's scrolling.
+    void scrollQuietly(int value);
 
   protected:
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
-    int extent_ = 0;
+    int widthOf(const QString& text) const;
+
+    int widest_ = 0;
     bool bottomPending_ = false;
+    bool following_ = true;
+    bool quiet_ = false;
 };
 
-// A view at the bottom of its list follows new lines, as a terminal does; one
-// that the operator scrolled up stays on the lines it shows.
+// A list box of the logic's over a list widget. The event log follows its new
+// lines; the user list keeps its first lines (the bot's own) in view.
 class QtListBox : public ListBox, public QtControl {
   public:
-    explicit QtListBox(ExtentListWidget* list) : QtControl(list), list_(list) {}
+    enum class NewLines { Followed, Left };
+    QtListBox(ExtentListWidget* list, NewLines newLines)
+        : QtControl(list), list_(list), newLines_(newLines) {}
 
     void append(std::string_view line) override;
     int count() const override { return list_->count(); }
     std::string lineAt(int index) const override;
     void deleteAt(int index) override;
-    void clear() override { list_->clear(); }
-    void setScrollWidth(int pixels) override { list_->setHorizontalExtent(pixels); }
+    void clear() override;
+    // The window sizes its lists by their lines; a width in pixels from the
+    // logic has no say.
+    void setScrollWidth(int) override {}
 
   private:
     ExtentListWidget* list_;
+    NewLines newLines_;
 };
 
 class QtComboBox : public ComboBox, public QtControl {
