@@ -19,12 +19,13 @@ constexpr int kMaxRows = 1000;
 // "s.txt:4 /await pong"
 std::string HeadOf(const Check& check) {
     std::string head = check.script;
+    // Appended piece by piece: GCC 12 takes a temporary's "+" here for an
+    // overlapping copy.
     if (check.line > 0)
-        head += ":" + std::to_string(check.line);
-    head += " /";
-    head += CheckCommand(check.kind);
+        head.append(":").append(std::to_string(check.line));
+    head.append(" /").append(CheckCommand(check.kind));
     if (!check.text.empty())
-        head += " " + check.text;
+        head.append(" ").append(check.text);
     return head;
 }
 
@@ -99,8 +100,9 @@ void ChecksPanel::checkEnded(const Check& check) {
 void ChecksPanel::scriptError(const ScriptErrorRecord& error) {
     std::string head = error.script;
     if (error.line > 0)
-        head += ":" + std::to_string(error.line);
-    addRow(ToDisplay(head + " script error: " + error.text), error.message);
+        head.append(":").append(std::to_string(error.line));
+    head.append(" script error: ").append(error.text);
+    addRow(ToDisplay(head), error.message);
 }
 
 void ChecksPanel::verdict(std::string_view line) {
