@@ -21,7 +21,12 @@ std::string WhyNotRun(std::string_view line) {
     const ScriptCommand* command = LookUpScriptCommand(word);
     if (command == nullptr || !command->wholeWord)
         return {};
-    return "\"" + std::string(word) + "\" without its \"/\"";
+    // Appended piece by piece: GCC 12 takes `"..." + std::string(...)` for an
+    // overlapping copy in Release builds (-Wrestrict) and stops the build.
+    std::string why = "\"";
+    why.append(word);
+    why.append("\" without its \"/\"");
+    return why;
 }
 
 void WarnNotRun(Context& ctx, const char* scriptName, int lineNumber, std::string_view why) {
