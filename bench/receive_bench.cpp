@@ -8,8 +8,13 @@
 //
 // Every line a chunk completes goes to the line handlers (login, bot commands,
 // the event log), which allocate as they build and log lines. Their share is
-// measured apart, by handing the same lines to HandleBotLine directly in
-// the same state; what ReceiveFromBot allocates beyond it is the receive path's.
+// counted while they run, inside the very receive that calls them: the linker
+// hands ReceiveFromBot's calls of HandleBotLine to a wrapper here (see
+// CMakeLists.txt). What ReceiveFromBot allocates beyond it is the receive path's.
+//
+// Handing the same lines to HandleBotLine in a second pass and subtracting
+// does not work: the event log's deque takes a new block every few lines, and
+// the two passes need not meet those blocks equally often.
 
 #include "allocation_count.h"
 #include "session/log.h"
@@ -27,6 +32,25 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// What the line handlers allocated, and how many lines they were handed, since
+// the program began.
+namespace {
+long handlerAllocations = 0;
+long handledLines = 0;
+} // namespace
+
+// The mangled name of int robotenv::HandleBotLine(robotenv::Context&, char*).
+extern "C" int __real__ZN8robotenv13HandleBotLineERNS_7ContextEPc(robotenv::Context& ctx,
+                                                                  char* line);
+extern "C" int __wrap__ZN8robotenv13HandleBotLineERNS_7ContextEPc(robotenv::Context& ctx,
+                                                                  char* line) {
+    const long before = bench::HeapAllocations();
+    const int result = __real__ZN8robotenv13HandleBotLineERNS_7ContextEPc(ctx, line);
+    handlerAllocations += bench::HeapAllocations() - before;
+    ++handledLines;
+    return result;
+}
 
 namespace {
 
@@ -171,47 +195,49 @@ void BM_Login(benchmark::State& state) {
 
 constexpr int kCountedChunks = 1000;
 
-// What `lines` cost the handlers, handed to HandleBotLine in that state.
-long HandlerAllocations(Connection& c, const std::vector<std::string>& lines) {
-    char line[ReceiveBuffer::kSize];
+// The allocations of what `receive` does, less those of the line handlers it
+// calls. Fails the program if the handlers are not handed `lines` lines: the
+// wrapper would then not see them, and their allocations would be the
+// receive path's.
+long OwnAllocations(long lines, const auto& receive) {
+    const long handlersBefore = handlerAllocations;
+    const long linesBefore = handledLines;
     const long before = bench::HeapAllocations();
-    for (const std::string& l : lines) {
-        std::memcpy(line, l.c_str(), l.size() + 1);
-        HandleBotLine(c.ctx, line);
+    receive();
+    const long total = bench::HeapAllocations() - before;
+    if (handledLines - linesBefore != lines) {
+        std::fprintf(stderr,
+                     "receive_bench: the line handlers were handed %ld lines, not %ld: "
+                     "is HandleBotLine wrapped at link time?\n",
+                     handledLines - linesBefore, lines);
+        std::exit(1);
     }
-    return bench::HeapAllocations() - before;
+    return total - (handlerAllocations - handlersBefore);
 }
 
 double ReceivePathAllocations(const Chunk& chunk) {
     Connection c;
     c.logIn();
-    const std::vector<std::string> lines = LinesOf(chunk.bytes);
+    const auto lines = static_cast<long>(LinesOf(chunk.bytes).size());
     int sinceEmptied = 0;
-    long total = 0, handlers = 0;
-    for (int i = 0; i < kCountedChunks; ++i) {
-        const long before = bench::HeapAllocations();
-        Receive(c, chunk, sinceEmptied);
-        total += bench::HeapAllocations() - before;
-        handlers += HandlerAllocations(c, lines);
-    }
-    return static_cast<double>(total - handlers) / kCountedChunks;
+    long own = 0;
+    for (int i = 0; i < kCountedChunks; ++i)
+        own += OwnAllocations(lines, [&] { Receive(c, chunk, sinceEmptied); });
+    return static_cast<double>(own) / kCountedChunks;
 }
 
 double LoginReceivePathAllocations() {
     Connection c;
     c.logIn();
-    long total = 0, handlers = 0;
-    for (int i = 0; i < kCountedChunks; ++i) {
-        long before = bench::HeapAllocations();
-        c.accept();
-        c.receive("\x03\x04");
-        c.receive("BenchBot\r\n");
-        c.receive("secret\r\n");
-        total += bench::HeapAllocations() - before;
-        c.ctx.loginState = LoginState::NeedName;
-        handlers += HandlerAllocations(c, {"BenchBot", "secret"});
-    }
-    return static_cast<double>(total - handlers) / kCountedChunks;
+    long own = 0;
+    for (int i = 0; i < kCountedChunks; ++i)
+        own += OwnAllocations(2, [&] {
+            c.accept();
+            c.receive("\x03\x04");
+            c.receive("BenchBot\r\n");
+            c.receive("secret\r\n");
+        });
+    return static_cast<double>(own) / kCountedChunks;
 }
 
 // ---- Reporting --------------------------------------------------------------

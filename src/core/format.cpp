@@ -121,6 +121,28 @@ std::size_t FairShare(std::span<const std::size_t> lengths, std::size_t room) {
 }
 
 void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts) {
+    // The common case, every line a bot sends: a few short parts that fit and
+    // hold no zero byte. They are copied whole into a buffer on the stack and
+    // searched for a zero once, instead of byte by byte and part by part,
+    // which made this the dearest step of a flooded line. Copying aside first
+    // also reads a part that lies in `out` before `out` is overwritten.
+    std::size_t total = 0;
+    for (std::string_view part : parts)
+        total += part.size();
+    if (total <= kMaxLine) {
+        char joined[kMaxLine];
+        std::size_t length = 0;
+        for (std::string_view part : parts) {
+            if (!part.empty())
+                std::memcpy(joined + length, part.data(), part.size());
+            length += part.size();
+        }
+        if (std::memchr(joined, '\0', length) == nullptr) {
+            out.assign(joined, length);
+            return;
+        }
+    }
+    // A part cut at a zero byte, or a line cut at kMaxLine: part by part.
     const char* const outBegin = out.data();
     const char* const outEnd = outBegin + out.capacity();
     const std::less<const char*> before; // a total order, even between unrelated buffers
