@@ -80,6 +80,7 @@ struct ChunkNet : Net {
     bool resolve(const std::string&, uint32_t&) override { return false; }
     int bind(Socket, const SockAddrIn&) override { return SOCKET_ERROR; }
     int listen(Socket, int) override { return SOCKET_ERROR; }
+    int boundAddress(Socket, SockAddrIn&) override { return SOCKET_ERROR; }
     Socket accept(Socket, SockAddrIn&) override { return INVALID_SOCKET; }
     void watch(Socket, SocketHandlers) override {}
 };

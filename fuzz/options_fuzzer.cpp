@@ -43,7 +43,7 @@ void Check(const std::vector<std::string>& args) {
     if (parsed.action != OptionsAction::Run)
         return;
     const Options& o = parsed.options;
-    FUZZ_CHECK(o.port >= 1 && o.port <= 65535);
+    FUZZ_CHECK(o.port >= 0 && o.port <= 65535);
     FUZZ_CHECK(o.antiIdleSeconds >= 1 && o.antiIdleSeconds <= INT_MAX / 1000);
     const std::vector<std::string> words = ClassicWords(args);
     // The short ways of asking for help or the version never start a server.

@@ -26,7 +26,7 @@ bool ReadNumber(std::string_view text, int low, int high, int& value) {
 }
 
 bool ReadPort(std::string_view text, Options& o) {
-    return ReadNumber(text, 1, kMaxPort, o.port);
+    return ReadNumber(text, 0, kMaxPort, o.port);
 }
 
 bool ReadAntiIdle(std::string_view text, Options& o) {
@@ -62,7 +62,7 @@ struct ValueOption {
 };
 
 const ValueOption kValueOptions[] = {
-    {"--port", "a port number from 1 to 65535", ReadPort},
+    {"--port", "a port number from 1 to 65535, or 0 for one the system chooses", ReadPort},
     {"--anti-idle", "a number of seconds from 1 to 2147483", ReadAntiIdle},
     {"--transcript", "a file name", ReadFileName<&Options::transcript>},
     {"--bind", "an IPv4 address such as 127.0.0.1", ReadBindAddress},
@@ -226,7 +226,8 @@ std::string Usage(std::string_view program) {
            "      --headless       no window: the event log goes to standard output,\n"
            "                       message boxes to standard error, and the operator's\n"
            "                       events come from standard input\n"
-           "      --port N         listen on TCP port N (default 6112)\n"
+           "      --port N         listen on TCP port N (default 6112); on 0 the system\n"
+           "                       chooses it, and the first log line names it\n"
            "      --anti-idle SECS send the anti-idle line every SECS seconds (default 120)\n"
            "      --bind ADDRESS   listen on this IPv4 address only (default: all)\n"
            "      --transcript FILE\n"

@@ -61,6 +61,9 @@ class Net {
     virtual bool resolve(const std::string& name, uint32_t& netOrderAddr) = 0;
     virtual int bind(Socket s, const SockAddrIn& addr) = 0;
     virtual int listen(Socket s, int backlog) = 0;
+    // The address and port a socket is bound to: the port the system chose
+    // for a bind to port 0.
+    virtual int boundAddress(Socket s, SockAddrIn& addr) = 0;
     virtual Socket accept(Socket s, SockAddrIn& peer) = 0;
     // From now on the socket's readiness is handed to `handlers`, until it is
     // closed or watched with others; a socket without a readable handler is

@@ -326,6 +326,16 @@ int PosixNet::listen(Socket s, int backlog) {
     return 0;
 }
 
+int PosixNet::boundAddress(Socket s, SockAddrIn& addr) {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        return fail();
+    addr.port = ntohs(sa.sin_port);
+    addr.addr = sa.sin_addr.s_addr;
+    return 0;
+}
+
 Socket PosixNet::accept(Socket s, SockAddrIn& peer) {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;

@@ -60,6 +60,7 @@ class PosixNet : public Net {
     bool resolve(const std::string& name, uint32_t& netOrderAddr) override;
     int bind(Socket s, const SockAddrIn& addr) override;
     int listen(Socket s, int backlog) override;
+    int boundAddress(Socket s, SockAddrIn& addr) override;
     Socket accept(Socket s, SockAddrIn& peer) override;
     void watch(Socket s, SocketHandlers handlers) override;
 

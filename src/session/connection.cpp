@@ -29,6 +29,11 @@ void LogReadiness(Context& ctx) {
     Log(ctx, "DEBUG: select() indicated data");
 }
 
+void LogLocalAddress(Context& ctx) {
+    const uint32_t a = ctx.hostAddress;
+    LogF(ctx, "Local address is %d.%d.%d.%d", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3));
+}
+
 void Accept(Context& ctx) {
     if (ctx.debug)
         Log(ctx, "DEBUG: Accepting socket...");
@@ -89,9 +94,11 @@ int OpenListener(Context& ctx, int port) {
         ReportSocketError(ctx, "get local host IP address");
         return 0;
     }
-    LogF(ctx, "Local address is %d.%d.%d.%d", Octet(address, 0), Octet(address, 1),
-         Octet(address, 2), Octet(address, 3));
     ctx.hostAddress = address;
+    // On a port the system chooses, the first line names it, for whoever
+    // started the server to tell its bot.
+    if (port != 0)
+        LogLocalAddress(ctx);
     SockAddrIn any;
     any.port = static_cast<uint16_t>(port);
     any.addr = ctx.bindAddress;
@@ -102,6 +109,16 @@ int OpenListener(Context& ctx, int port) {
     if (net.listen(ctx.listenSocket, 2) == SOCKET_ERROR) {
         ReportSocketError(ctx, "listen for connections");
         return 0;
+    }
+    if (port == 0) {
+        SockAddrIn bound;
+        if (net.boundAddress(ctx.listenSocket, bound) == SOCKET_ERROR) {
+            ReportSocketError(ctx, "find the port listened on");
+            return 0;
+        }
+        LogF(ctx, "Listening on %d.%d.%d.%d:%d", Octet(bound.addr, 0), Octet(bound.addr, 1),
+             Octet(bound.addr, 2), Octet(bound.addr, 3), bound.port);
+        LogLocalAddress(ctx);
     }
     net.watch(ctx.listenSocket, {.readable = [&ctx] { OnConnectionWaiting(ctx); }});
     return 1;

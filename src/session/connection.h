@@ -10,7 +10,8 @@ namespace robotenv {
 struct Context;
 
 // Creates the listening socket on `port`, finds the local address and
-// watches for bots; 0 after a failure, which has been shown.
+// watches for bots; 0 after a failure, which has been shown. On port 0 the
+// system chooses the port, and the first line logged names it.
 int OpenListener(Context& ctx, int port = kPort);
 
 // Prepares the console and the connection state for a newly accepted bot.

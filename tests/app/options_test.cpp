@@ -69,6 +69,12 @@ TEST(ParseOptions, OwnOptionsAreTakenOutBeforeTheCommandLineIsRead) {
     EXPECT_EQ(p.options.loginScript, "my login.txt");
 }
 
+TEST(ParseOptions, PortZeroLeavesThePortToTheSystem) {
+    ParsedOptions p = ParseOptions({"--headless", "--port", "0"});
+    ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
+    EXPECT_EQ(p.options.port, 0);
+}
+
 TEST(ParseOptions, HelpAndVersion) {
     struct Case {
         std::vector<std::string> args;
@@ -108,7 +114,7 @@ TEST_P(BadOptions, AreRefusedWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Options, BadOptions,
     ::testing::Values(BadCase{{"--bogus"}, "--bogus"}, BadCase{{"--port"}, "--port"},
-                      BadCase{{"--port", "0"}, "'0'"}, BadCase{{"--port", "65536"}, "65536"},
+                      BadCase{{"--port", "-1"}, "'-1'"}, BadCase{{"--port", "65536"}, "65536"},
                       BadCase{{"--port", "12x"}, "12x"}, BadCase{{"--port="}, "--port"},
                       BadCase{{"--anti-idle", "0"}, "--anti-idle"},
                       BadCase{{"--anti-idle", "-3"}, "-3"},

@@ -150,6 +150,23 @@ TEST(Server, SecondInstanceOnAPortLeavesTheFirstAndFails) {
     EXPECT_FALSE(elsewhere.waitUntilListening().empty()) << "another port, another server";
 }
 
+// Port 0: the system chooses, the first line says which, and two such
+// servers at once are no second instance of each other.
+TEST(Server, OnPortZeroTheFirstLineNamesThePortChosen) {
+    ServerProcess first({"--headless", "--bind", "127.0.0.1", "--port", "0"});
+    ServerProcess second({"--headless", "--port", "0"});
+    for (auto [server, address] : {std::pair{&first, "127.0.0.1"}, std::pair{&second, "0.0.0.0"}}) {
+        const std::string line = server->readLine().value_or("");
+        const std::string prefix = std::string("Listening on ") + address + ":";
+        ASSERT_TRUE(line.starts_with(prefix)) << line;
+        const int port = std::stoi(line.substr(prefix.size()));
+        const std::string shown = server->waitUntilListening();
+        BotClient bot;
+        ASSERT_TRUE(bot.connect(port));
+        EXPECT_EQ(bot.readUntil("]"), "Connection from [" + shown + "]");
+    }
+}
+
 struct ExitCase {
     std::vector<std::string> args;
     int code;
@@ -178,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{{"-h"}, 0, "Usage:"}, ExitCase{{"-help"}, 0, "Usage:"},
                       ExitCase{{"-?"}, 0, "Usage:"},
                       ExitCase{{"-version"}, 0, "Robot testing environment (v0.91)"},
-                      ExitCase{{"--port", "0", "--headless"}, 2, "--port"},
+                      ExitCase{{"--port", "-1", "--headless"}, 2, "--port"},
                       ExitCase{{"--frobnicate"}, 2, "--frobnicate"}));
 
 } // namespace

@@ -208,6 +208,13 @@ TEST(OpenListener, OtherHostNameIsResolved) {
     EXPECT_EQ(w.log().back(), "Local address is 10.0.0.10");
 }
 
+TEST(OpenListener, OnPortZeroTheFirstLineNamesThePortTheSystemChose) {
+    World w;
+    ASSERT_EQ(OpenListener(w.ctx, 0), 1);
+    EXPECT_EQ(w.logLines(), (std::vector<std::string>{"Listening on 127.0.0.1:50123",
+                                                 "Local address is 10.0.0.10"}));
+}
+
 TEST(OpenListener, BindFailureIsShownAndFails) {
     World w;
     w.net.bindFails = true;

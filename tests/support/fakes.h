@@ -78,6 +78,7 @@ struct FakeNet : Net {
     uint32_t hostAddress = 0x0a00000a; // 10.0.0.10 in network order
     int nextSocket = 10;
     bool bindFails = false;
+    SockAddrIn bound{.port = 50123, .addr = 0x0100007f};
 
     Socket connect(uint32_t netOrderAddr = 0x0100007f) {
         Socket s = nextSocket++;
@@ -140,6 +141,10 @@ struct FakeNet : Net {
     }
     int bind(Socket, const SockAddrIn&) override { return bindFails ? SOCKET_ERROR : 0; }
     int listen(Socket, int) override { return 0; }
+    int boundAddress(Socket, SockAddrIn& addr) override {
+        addr = bound;
+        return 0;
+    }
     Socket accept(Socket, SockAddrIn& peer) override {
         if (pending.empty())
             return INVALID_SOCKET;

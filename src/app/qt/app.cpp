@@ -74,7 +74,8 @@ int RunApp(int argc, char** argv) {
     const Options& options = parsed.options;
 
     SingleInstance instance(InstanceName(options.port));
-    if (!instance.claim()) {
+    // A port the system chooses is no other server's.
+    if (options.port != 0 && !instance.claim()) {
         // Headless, nobody sees the first one come forward, and a job that
         // runs a scenario must not pass without having run it.
         if (options.headless || !DisplayAvailable()) {
