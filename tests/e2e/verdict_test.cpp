@@ -458,5 +458,35 @@ TEST_P(Verdict, EndsWithItsStatusAndLines) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Verdict, ::testing::ValuesIn(kRuns), LettersAndDigits<VerdictRun>);
 
+// A log that nobody reads at the end holds the server there; the bot's
+// connection ends only after the verdict is out, so that a supervisor that
+// sees the bot go finds the verdict in the log.
+TEST(Verdict, IsInTheLogBeforeTheBotsConnectionEnds) {
+    test::ScriptDir dir;
+    // More log than a pipe holds, all logged in the turn of the /quit.
+    std::string script = "/awaitlogin 20000\n";
+    for (int i = 0; i < 2000; ++i)
+        script += "/i " + std::string(60, 'x') + "\n";
+    dir.write("s.txt", script + "/quit\n");
+    const int port = FreePort();
+    ServerProcess server(Args(port, {"--scenario", "s.txt"}), dir.path.string());
+    BotClient bot;
+    ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));
+    // The bot reads on while the server is held up by its log.
+    const auto reading = std::chrono::steady_clock::now() + Ms{1000};
+    while (std::chrono::steady_clock::now() < reading)
+        ASSERT_FALSE(bot.waitClosed(Ms{100})) << "the connection ended before the log was out";
+    Lines log;
+    while (auto line = server.readLine(Ms{5000})) {
+        log.push_back(*line);
+        if (line->starts_with("Scenario finished: "))
+            break;
+    }
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors");
+    EXPECT_TRUE(bot.waitClosed());
+    EXPECT_EQ(server.waitExit(), 0);
+}
+
 } // namespace
 } // namespace robotenv::e2e

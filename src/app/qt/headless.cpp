@@ -47,6 +47,7 @@ class LogToStdout {
     LogToStdout& operator=(const LogToStdout&) = delete;
 
     void writeLine(std::string_view line) { output_.writeLine(line); }
+    void flushAll() { output_.flushAll(); }
 
     void flushBeforeEveryWait() {
         QObject::connect(QAbstractEventDispatcher::instance(),
@@ -208,6 +209,9 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
     if (!WriteReport(ctx, options.junit, started, error))
         PrintError(log,
                    "robotenv: cannot write JUnit report file '" + options.junit + "': " + error);
+    // Before the bot's connection ends with the server: whoever sees it end
+    // finds the verdict in the log already.
+    log.flushAll();
     return status;
 }
 
