@@ -68,8 +68,9 @@ std::string UnknownCommand(std::string_view word) {
 
 class FileChecker {
   public:
-    FileChecker(std::vector<std::string>& findings, std::deque<Pending>& pending)
-        : findings_(findings), pending_(pending) {
+    FileChecker(ScriptReview& review, std::deque<Pending>& pending, const std::string& directory)
+        : findings_(review.findings), reached_(review.reached), pending_(pending),
+          directory_(directory) {
         ctx_.controls = window_.handles();
         ctx_.scripts = &starter_;
         ctx_.botName = "bot";
@@ -81,11 +82,10 @@ class FileChecker {
         given_ = script.given;
         std::string text;
         std::string message;
-        if (!ReadScript(script.name, text, message)) {
+        if (!ReadScript(script.name, text, message, directory_)) {
             findings_.push_back(script.namedIn.empty()
-                                    ? script.name + ": " + message
-                                    : FormatN(kMaxLogLine, "%s:%d: %s", script.namedIn.c_str(),
-                                              script.namedOnLine, message.c_str()));
+                                    ? ScriptFinding{script.name, 0, message}
+                                    : ScriptFinding{script.namedIn, script.namedOnLine, message});
             return;
         }
         const LineAssembler::Lookup lookup = [this](ScriptVariable v) {
@@ -181,21 +181,25 @@ class FileChecker {
             if (it->fault == ScriptFault::Line)
                 report(name, number, it->text);
         lookAtLine(name, number, original, ctx_.checks.count() > checksBefore);
-        for (const std::string& started : starter_.started)
+        for (const std::string& started : starter_.started) {
             pending_.push_back({started, name, number, given_});
+            reached_.insert(started);
+        }
         return result != 0;
     }
 
     void warn(const std::string& name, int number, const std::string& text) {
-        report(name, number, "warning: " + text);
+        findings_.push_back({name, number, text, true});
     }
 
     void report(const std::string& name, int number, const std::string& text) {
-        findings_.push_back(FormatN(kMaxLogLine, "%s:%d: %s", name.c_str(), number, text.c_str()));
+        findings_.push_back({name, number, text});
     }
 
-    std::vector<std::string>& findings_;
+    std::vector<ScriptFinding>& findings_;
+    std::set<std::string>& reached_;
     std::deque<Pending>& pending_;
+    const std::string& directory_;
     std::size_t given_ = 0;
     MemoryWindow window_;
     NotingStarter starter_;
@@ -224,8 +228,17 @@ std::vector<std::string> CloseCommands(std::string_view word) {
     return close;
 }
 
-std::vector<std::string> CheckScriptFiles(const std::vector<std::string>& files) {
-    std::vector<std::string> findings;
+std::string ScriptFinding::text() const {
+    const std::string said = warning ? "warning: " + message : message;
+    if (line == 0)
+        return file + ": " + said;
+    return FormatN(kMaxLogLine, "%s:%d: %s", file.c_str(), line, said.c_str());
+}
+
+ScriptReview ReviewScriptFiles(const std::vector<std::string>& files,
+                               const std::string& directory) {
+    ScriptReview review;
+    std::vector<ScriptFinding>& findings = review.findings;
     std::deque<Pending> pending;
     for (std::size_t k = 0; k < files.size(); ++k)
         pending.push_back({files[k], {}, 0, k});
@@ -238,19 +251,25 @@ std::vector<std::string> CheckScriptFiles(const std::vector<std::string>& files)
         if (!checked.insert(script.name).second)
             continue;
         // Each file on a server of its own, as if it ran first.
-        FileChecker checker(findings, pending);
+        FileChecker checker(review, pending, directory);
         const std::size_t before = findings.size();
         checker.check(script);
         madeCheck[script.given] = madeCheck[script.given] || checker.madeCheck();
-        if (script.namedIn.empty() && findings.size() > before &&
-            findings[before].starts_with(script.name + ": "))
+        if (script.namedIn.empty() && findings.size() > before && findings[before].line == 0)
             readable[script.given] = false;
     }
     // A scenario that makes no check passes nothing: its verdict fails.
     for (std::size_t k = 0; k < files.size(); ++k)
         if (!madeCheck[k] && readable[k])
-            findings.push_back(files[k] + ": warning: makes no check, so it fails as a scenario");
-    return findings;
+            findings.push_back({files[k], 0, "makes no check, so it fails as a scenario", true});
+    return review;
+}
+
+std::vector<std::string> CheckScriptFiles(const std::vector<std::string>& files) {
+    std::vector<std::string> texts;
+    for (const ScriptFinding& finding : ReviewScriptFiles(files).findings)
+        texts.push_back(finding.text());
+    return texts;
 }
 
 } // namespace robotenv

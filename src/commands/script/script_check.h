@@ -3,15 +3,39 @@
 // that would fail whenever they run are reported.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 namespace robotenv {
 
-// The findings, each "FILE:LINE: message" (or "FILE: message" for a file as a
-// whole), in the order the files and lines are met. The scripts that "/r" and
-// "/ex" lines name are checked too, once each, with their names taken as the
-// server takes them (relative to the working directory).
+// What would go wrong at a line of a script (line 0: the file as a whole).
+struct ScriptFinding {
+    std::string file;
+    int line = 0;
+    std::string message;
+    // The line runs, but not as it seems to; the others fail.
+    bool warning = false;
+
+    // "FILE:LINE: message" or "FILE: message", a warning's message after
+    // "warning: ".
+    std::string text() const;
+};
+
+struct ScriptReview {
+    // In the order the files and lines are met.
+    std::vector<ScriptFinding> findings;
+    // The scripts that "/r" and "/ex" lines name, as they name them.
+    std::set<std::string> reached;
+};
+
+// Checks the files as a server started in `directory` (the working directory
+// when empty) would run them. The scripts that "/r" and "/ex" lines name are
+// checked too, once each, with their names taken as that server takes them.
+ScriptReview ReviewScriptFiles(const std::vector<std::string>& files,
+                               const std::string& directory = {});
+
+// The findings' texts, the names taken relative to the working directory.
 std::vector<std::string> CheckScriptFiles(const std::vector<std::string>& files);
 
 // The commands a command word not known is close to: misspelt or cut short.

@@ -25,9 +25,13 @@ std::string VariableValue(const Context& ctx, ScriptVariable variable) {
     return {};
 }
 
-bool ReadScript(const std::string& scriptName, std::string& text, std::string& message) {
+bool ReadScript(const std::string& scriptName, std::string& text, std::string& message,
+                const std::string& directory) {
+    const std::string path = directory.empty() || scriptName.starts_with('/')
+                                 ? scriptName
+                                 : directory + "/" + scriptName;
     std::string error;
-    switch (ReadWholeFile(scriptName, kMaxScriptFile, text, error)) {
+    switch (ReadWholeFile(path, kMaxScriptFile, text, error)) {
     case FileRead::Done:
         return true;
     case FileRead::TooLarge:

@@ -15,8 +15,10 @@ struct Context;
 inline constexpr std::size_t kMaxScriptFile = 1024 * 1024;
 
 // Reads a script file whole into `text`. False when it cannot be opened or is
-// too large: `message` then says so, as the box shows it.
-bool ReadScript(const std::string& scriptName, std::string& text, std::string& message);
+// too large: `message` then says so, as the box shows it. A relative name is
+// taken in `directory` when one is given, as a server started there takes it.
+bool ReadScript(const std::string& scriptName, std::string& text, std::string& message,
+                const std::string& directory = {});
 
 // The current value of a script variable.
 std::string VariableValue(const Context& ctx, ScriptVariable variable);
