@@ -1,0 +1,412 @@
+#include "app/suite/scenario_job.h"
+
+#include "commands/script/script_check.h"
+#include "platform/child_processes.h"
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace robotenv {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a server may take to say where it listens.
+constexpr auto kListenWait = 10s;
+// How long a server may run past its own deadline, which ends it by itself.
+constexpr auto kPastDeadline = 10s;
+// From SIGTERM to SIGKILL, for a server and for the bot's group.
+constexpr auto kServerGrace = 5s;
+constexpr auto kBotGrace = 2s;
+// From SIGKILL until a process that does not go is given up on.
+constexpr auto kGiveUp = 5s;
+// A bot whose connection had ended before the scenario did may be ending by
+// itself when the server ends: it has this long to say how, before SIGTERM.
+constexpr auto kSelfEndWait = 200ms;
+// While the bot's group outlives its shell, how often it is looked for.
+constexpr auto kGroupLook = 50ms;
+constexpr std::size_t kLastLogLines = 10;
+constexpr std::size_t kKeptStderr = 64 * 1024;
+constexpr std::size_t kTranscriptTail = 64 * 1024;
+constexpr std::size_t kMaxReport = 64 * 1024 * 1024;
+constexpr std::string_view kListening = "Listening on ";
+constexpr std::string_view kVerdict = "Scenario finished: ";
+constexpr std::string_view kGreeting = "Connection from [";
+constexpr std::string_view kConnectionFrom = "Connection from ";
+constexpr std::string_view kClosed = " closed: ";
+constexpr const char* kHost = "127.0.0.1";
+
+std::string Replaced(std::string text, std::string_view what, const std::string& by) {
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += by.size())
+        text.replace(at, what.size(), by);
+    return text;
+}
+
+void WriteAll(int fd, const char* data, std::size_t n) {
+    while (fd >= 0 && n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// Reads what `fd` holds now, handing each chunk to `take`; closes it at
+// its end. 
+template <class Take> void Drain(int& fd, Take take) {
+    char buf[64 * 1024];
+    while (fd >= 0) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            take(std::string_view(buf, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return;
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+void Close(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// The last `limit` bytes of a file, from a line's start.
+std::string Tail(const std::string& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff size = in.tellg();
+    const std::streamoff from = std::max<std::streamoff>(0, size - static_cast<std::streamoff>(limit));
+    in.seekg(from);
+    std::string text(static_cast<std::size_t>(size - from), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (from > 0)
+        text.erase(0, text.find('\n') + 1);
+    return text;
+}
+
+int OpenForWriting(const std::string& path, int more) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | more, 0644);
+}
+
+} // namespace
+
+ScenarioJob::ScenarioJob(ScenarioRun run, const JobSettings& settings, RunFiles files)
+    : run_(std::move(run)), settings_(settings), files_(std::move(files)) {}
+
+ScenarioJob::~ScenarioJob() {
+    for (int* fd : {&serverOut_, &log_, &botErr_, &botOut_})
+        Close(*fd);
+}
+
+void ScenarioJob::start(Clock::time_point now) {
+    started_ = now;
+    for (ScriptFinding& finding :
+         ReviewScriptFiles({run_.scenario.file}, run_.scenario.directory).findings)
+        if (!finding.warning)
+            facts_.checkErrors.push_back(std::move(finding));
+    if (!facts_.checkErrors.empty()) {
+        finish(now);
+        return;
+    }
+    log_ = OpenForWriting(files_.log, 0);
+    // The server appends to its transcript: it begins empty, for this run alone.
+    int transcript = OpenForWriting(files_.transcript, 0);
+    Close(transcript);
+    ::unlink(files_.report.c_str());
+    if (!settings_.bot.empty())
+        botOut_ = OpenForWriting(files_.bot, O_APPEND);
+    if (log_ < 0 || (!settings_.bot.empty() && botOut_ < 0)) {
+        facts_.serverTrouble = "cannot write " + (log_ < 0 ? files_.log : files_.bot) + ": " +
+                               std::strerror(errno);
+        finish(now);
+        return;
+    }
+    startServer(now);
+}
+
+void ScenarioJob::startServer(Clock::time_point now) {
+    int writeEnd = -1;
+    if (!OpenPipe(serverOut_, writeEnd)) {
+        facts_.serverTrouble = std::string("cannot start the server: ") + std::strerror(errno);
+        finish(now);
+        return;
+    }
+    SpawnRequest request;
+    request.argv = {settings_.self, "--headless"};
+    // A bot the suite starts is on this host; one the user runs may not be.
+    if (settings_.port == 0)
+        request.argv.insert(request.argv.end(), {"--bind", kHost});
+    request.argv.insert(request.argv.end(),
+                        {"--port", std::to_string(settings_.port), "--deadline",
+                         std::to_string(settings_.deadlineSeconds), "--scenario",
+                         run_.scenario.file, "--junit", files_.report, "--transcript",
+                         files_.transcript});
+    request.directory = run_.scenario.directory;
+    request.output = writeEnd;
+    request.errors = writeEnd;
+    std::string error;
+    server_ = Spawn(request, error);
+    Close(writeEnd);
+    if (server_ < 0) {
+        facts_.serverTrouble = "cannot start the server: " + error;
+        finish(now);
+        return;
+    }
+    serverRunning_ = true;
+    if (settings_.port == 0) {
+        phase_ = Phase::Listening;
+        serverTermAt_ = now + kListenWait;
+    } else {
+        phase_ = Phase::Running;
+        serverTermAt_ = started_ + std::chrono::seconds(settings_.deadlineSeconds) + kPastDeadline;
+    }
+}
+
+void ScenarioJob::startBot() {
+    if (settings_.bot.empty())
+        return;
+    const std::string port = std::to_string(port_);
+    int writeEnd = -1;
+    if (!OpenPipe(botErr_, writeEnd)) {
+        facts_.botUnstartable = true;
+        facts_.botTrouble = std::strerror(errno);
+        return;
+    }
+    SpawnRequest request;
+    request.argv = {"/bin/sh", "-c",
+                    Replaced(Replaced(settings_.bot, "{host}", kHost), "{port}", port)};
+    request.environment = {std::string("ROBOTENV_HOST=") + kHost, "ROBOTENV_PORT=" + port,
+                           "ROBOTENV_SCENARIO=" + run_.scenario.name};
+    request.output = botOut_;
+    request.errors = writeEnd;
+    request.ownGroup = true;
+    std::string error;
+    bot_ = Spawn(request, error);
+    Close(writeEnd);
+    if (bot_ < 0) {
+        facts_.botUnstartable = true;
+        facts_.botTrouble = error;
+        return;
+    }
+    botShellRunning_ = true;
+}
+
+void ScenarioJob::watch(std::vector<pollfd>& fds) const {
+    for (int fd : {serverOut_, botErr_})
+        if (fd >= 0)
+            fds.push_back({fd, POLLIN, 0});
+}
+
+void ScenarioJob::polled(const pollfd& fd) {
+    if (fd.revents == 0)
+        return;
+    if (fd.fd == serverOut_)
+        serverOutput();
+    else if (fd.fd == botErr_)
+        botErrors();
+}
+
+void ScenarioJob::serverOutput() {
+    Drain(serverOut_, [&](std::string_view chunk) {
+        WriteAll(log_, chunk.data(), chunk.size());
+        for (std::size_t lf; (lf = chunk.find('\n')) != std::string_view::npos;) {
+            partialLine_.append(chunk.substr(0, lf));
+            serverLine(partialLine_);
+            partialLine_.clear();
+            chunk.remove_prefix(lf + 1);
+        }
+        // A line is kept up to the length a log line has at most.
+        partialLine_.append(chunk.substr(0, 4096 - std::min<std::size_t>(4096, partialLine_.size())));
+    });
+}
+
+void ScenarioJob::serverLine(std::string_view line) {
+    lastLines_.emplace_back(line);
+    if (lastLines_.size() > kLastLogLines)
+        lastLines_.pop_front();
+    if (line.starts_with(kGreeting))
+        botConnected_ = true;
+    else if (line.starts_with(kConnectionFrom) && line.find(kClosed) != std::string_view::npos)
+        botConnected_ = false;
+    if (line.starts_with(kVerdict) && !verdictLogged_) {
+        verdictLogged_ = true;
+        connectedAtVerdict_ = botConnected_;
+    }
+    if (phase_ != Phase::Listening || !line.starts_with(kListening))
+        return;
+    const std::size_t colon = line.rfind(':');
+    port_ = colon == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(colon + 1)).c_str());
+    phase_ = Phase::Running;
+    serverTermAt_ = started_ + std::chrono::seconds(settings_.deadlineSeconds) + kPastDeadline;
+    startBot();
+}
+
+void ScenarioJob::botErrors() {
+    Drain(botErr_, [&](std::string_view chunk) {
+        WriteAll(botOut_, chunk.data(), chunk.size());
+        std::string& kept = facts_.botStderr;
+        kept.append(chunk);
+        if (kept.size() > kKeptStderr)
+            kept.erase(0, kept.size() - kKeptStderr);
+    });
+}
+
+void ScenarioJob::ended(const std::vector<ChildEnd>& children, Clock::time_point now) {
+    // The bot first: when both ended, the bot's end is its own, not the one
+    // the server's end brings it.
+    for (const ChildEnd& child : children)
+        if (child.pid == bot_ && botShellRunning_)
+            botEnded(child.status, now);
+    for (const ChildEnd& child : children)
+        if (child.pid == server_ && serverRunning_)
+            serverEnded(child.status, now);
+}
+
+void ScenarioJob::serverEnded(std::optional<int> status, Clock::time_point now) {
+    serverRunning_ = false;
+    facts_.serverStatus = status;
+    serverOutput();
+    serverTermAt_ = serverKillAt_ = serverGiveUpAt_ = Clock::time_point::max();
+    if (bot_ < 0) {
+        finish(now);
+        return;
+    }
+    phase_ = Phase::EndingBot;
+    botTermAt_ = botShellRunning_ && !(verdictLogged_ && connectedAtVerdict_) ? now + kSelfEndWait
+                                                                              : now;
+    tick(now);
+}
+
+void ScenarioJob::botEnded(int status, Clock::time_point now) {
+    botShellRunning_ = false;
+    botErrors();
+    // The verdict comes out before the bot's connection ends: a bot that
+    // ends because the scenario did finds it in the log, its connection open
+    // up to it. A bot whose connection had ended before, or that never had
+    // one, ended by itself.
+    if (serverRunning_)
+        serverOutput();
+    if (!botSignalled_ && !(verdictLogged_ && connectedAtVerdict_)) {
+        facts_.botEarlyEnd = status;
+        facts_.botUnstartable = ShellCouldNotRun(status);
+    }
+    finishIfOver(now);
+}
+
+void ScenarioJob::signalServer(int signal) {
+    if (serverRunning_)
+        ::kill(server_, signal);
+}
+
+void ScenarioJob::cutShort(Clock::time_point now) {
+    if (!serverRunning_ || serverKillAt_ != Clock::time_point::max())
+        return;
+    signalServer(SIGTERM);
+    serverTermAt_ = Clock::time_point::max();
+    serverKillAt_ = now + kServerGrace;
+}
+
+void ScenarioJob::tick(Clock::time_point now) {
+    if (phase_ == Phase::Done)
+        return;
+    if (now >= serverTermAt_) {
+        facts_.serverTrouble =
+            phase_ == Phase::Listening
+                ? "the server did not say where it listens within 10 s"
+                : "the server still ran 10 s after its deadline of " +
+                      std::to_string(settings_.deadlineSeconds) + " s";
+        signalServer(SIGTERM);
+        serverTermAt_ = Clock::time_point::max();
+        serverKillAt_ = now + kServerGrace;
+    }
+    if (now >= serverKillAt_) {
+        signalServer(SIGKILL);
+        serverKillAt_ = Clock::time_point::max();
+        serverGiveUpAt_ = now + kGiveUp;
+    }
+    if (now >= serverGiveUpAt_) {
+        // A server that a SIGKILL does not end is left behind.
+        facts_.serverTrouble += (facts_.serverTrouble.empty() ? "" : "; ") +
+                                std::string("the server did not end, even killed");
+        serverEnded(std::nullopt, now);
+        return;
+    }
+    if (phase_ != Phase::EndingBot)
+        return;
+    if (now >= botTermAt_) {
+        SignalGroup(bot_, SIGTERM);
+        botSignalled_ = true;
+        botTermAt_ = Clock::time_point::max();
+        botKillAt_ = now + kBotGrace;
+        botGiveUpAt_ = botKillAt_ + kGiveUp;
+    }
+    if (now >= botKillAt_) {
+        SignalGroup(bot_, SIGKILL);
+        botKillAt_ = Clock::time_point::max();
+    }
+    if (now >= botGiveUpAt_) {
+        finish(now);
+        return;
+    }
+    finishIfOver(now);
+}
+
+ScenarioJob::Clock::time_point ScenarioJob::nextTick() const {
+    Clock::time_point next = std::min(
+        {serverTermAt_, serverKillAt_, serverGiveUpAt_, botTermAt_, botKillAt_, botGiveUpAt_});
+    if (phase_ == Phase::EndingBot)
+        next = std::min(next, Clock::now() + kGroupLook);
+    return next;
+}
+
+void ScenarioJob::finishIfOver(Clock::time_point now) {
+    if (phase_ == Phase::EndingBot && !botShellRunning_ && !GroupAlive(bot_))
+        finish(now);
+}
+
+void ScenarioJob::finish(Clock::time_point now) {
+    if (serverOut_ >= 0)
+        serverOutput();
+    if (botErr_ >= 0)
+        botErrors();
+    for (int* fd : {&serverOut_, &log_, &botErr_, &botOut_})
+        Close(*fd);
+    facts_.seconds = std::chrono::duration<double>(now - started_).count();
+    serverTermAt_ = serverKillAt_ = serverGiveUpAt_ = botTermAt_ = botKillAt_ = botGiveUpAt_ =
+        Clock::time_point::max();
+    phase_ = Phase::Done;
+}
+
+RunFacts ScenarioJob::facts() {
+    RunFacts facts = facts_;
+    facts.scenario = run_.scenario;
+    facts.name = run_.name;
+    facts.serverLastLines.assign(lastLines_.begin(), lastLines_.end());
+    if (facts.checkErrors.empty()) {
+        std::string error;
+        if (ReadWholeFile(files_.report, kMaxReport, facts.report, error) != FileRead::Done)
+            facts.report.clear();
+        facts.transcript = Tail(files_.transcript, kTranscriptTail);
+    }
+    return facts;
+}
+
+} // namespace robotenv

@@ -1,0 +1,126 @@
+// One run of a scenario, from its check to the end of its server and its bot:
+// the check first; then its server, the robotenv program itself, headless in
+// the scenario's folder; once that listens, the bot, in a process group of
+// its own; when the server ends, the bot's group is ended too. The suite's
+// poll loop drives it: every wait it asks for has a deadline.
+#pragma once
+
+#include "app/suite/artifacts.h"
+#include "app/suite/run_outcome.h"
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace robotenv {
+
+struct ChildEnd;
+
+struct JobSettings {
+    // The robotenv program.
+    std::string self;
+    // The bot's command, for "sh -c"; none when empty.
+    std::string bot;
+    // The port the server listens on; 0 for one the system chooses.
+    int port = 0;
+    int deadlineSeconds = 60;
+};
+
+struct ScenarioRun {
+    Scenario scenario;
+    // The scenario's name, and which run it is when the suite repeats it.
+    std::string name;
+    int round = 1;
+    int rounds = 1;
+};
+
+class ScenarioJob {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    ScenarioJob(ScenarioRun run, const JobSettings& settings, RunFiles files);
+    ~ScenarioJob();
+    ScenarioJob(const ScenarioJob&) = delete;
+    ScenarioJob& operator=(const ScenarioJob&) = delete;
+
+    // Checks the scenario and starts its server; a scenario whose check
+    // finds an error, or whose server cannot start, is done at once.
+    void start(Clock::time_point now);
+
+    // The descriptors it reads from, for poll().
+    void watch(std::vector<pollfd>& fds) const;
+    // What poll() found of them.
+    void polled(const pollfd& fd);
+    // Children have ended, its own among them or not.
+    void ended(const std::vector<ChildEnd>& children, Clock::time_point now);
+    // Acts on the deadlines that have come.
+    void tick(Clock::time_point now);
+    // When tick() next has something to do.
+    Clock::time_point nextTick() const;
+
+    // Ends the scenario before its time: its server is asked to end, as a
+    // signal to it would, and the bot follows.
+    void cutShort(Clock::time_point now);
+
+    bool done() const { return phase_ == Phase::Done; }
+    // The bot's command could not be started: no scenario can run with it.
+    bool botUnstartable() const { return facts_.botUnstartable; }
+    const RunFiles& files() const { return files_; }
+    // Once done: what it left.
+    RunFacts facts();
+
+  private:
+    enum class Phase { Listening, Running, EndingBot, Done };
+
+    void startServer(Clock::time_point now);
+    void startBot();
+    void serverOutput();
+    void serverLine(std::string_view line);
+    void botErrors();
+    // `status` as waitpid() gives it; none for a server given up on.
+    void serverEnded(std::optional<int> status, Clock::time_point now);
+    void botEnded(int status, Clock::time_point now);
+    void finishIfOver(Clock::time_point now);
+    void finish(Clock::time_point now);
+    void signalServer(int signal);
+
+    ScenarioRun run_;
+    const JobSettings& settings_;
+    RunFiles files_;
+    RunFacts facts_;
+    Phase phase_ = Phase::Listening;
+    Clock::time_point started_;
+
+    pid_t server_ = -1;
+    bool serverRunning_ = false;
+    int serverOut_ = -1;
+    int log_ = -1;
+    std::string partialLine_;
+    std::deque<std::string> lastLines_;
+    bool verdictLogged_ = false;
+    // Whether the log shows a bot connected, and whether one was when the
+    // verdict came.
+    bool botConnected_ = false;
+    bool connectedAtVerdict_ = false;
+    int port_ = 0;
+    // When the server is sent SIGTERM, then SIGKILL, if it still runs.
+    Clock::time_point serverTermAt_ = Clock::time_point::max();
+    Clock::time_point serverKillAt_ = Clock::time_point::max();
+    Clock::time_point serverGiveUpAt_ = Clock::time_point::max();
+
+    pid_t bot_ = -1;
+    bool botShellRunning_ = false;
+    int botErr_ = -1;
+    int botOut_ = -1;
+    // The bot's group is sent SIGTERM, then SIGKILL, once the server has ended.
+    bool botSignalled_ = false;
+    Clock::time_point botTermAt_ = Clock::time_point::max();
+    Clock::time_point botKillAt_ = Clock::time_point::max();
+    Clock::time_point botGiveUpAt_ = Clock::time_point::max();
+};
+
+} // namespace robotenv

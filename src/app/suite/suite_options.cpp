@@ -1,0 +1,188 @@
+#include "app/suite/suite_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+namespace robotenv {
+
+namespace {
+
+// The deadline in milliseconds must fit the server's timer.
+constexpr int kMaxSeconds = INT_MAX / 1000;
+constexpr int kMaxJobs = 1024;
+constexpr int kMaxRepeat = 100000;
+
+bool ReadNumber(std::string_view text, int low, int high, int& value) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || n < low ||
+        n > high)
+        return false;
+    value = n;
+    return true;
+}
+
+bool ReadText(std::string_view text, std::string& into) {
+    if (text.empty())
+        return false;
+    into = std::string(text);
+    return true;
+}
+
+bool ReadShard(std::string_view text, SuiteOptions& o) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos)
+        return false;
+    int shard = 0;
+    int shards = 0;
+    if (!ReadNumber(text.substr(slash + 1), 1, INT_MAX, shards) ||
+        !ReadNumber(text.substr(0, slash), 1, shards, shard))
+        return false;
+    o.shard = shard;
+    o.shards = shards;
+    return true;
+}
+
+struct ValueOption {
+    std::string_view name;
+    const char* what;
+    bool (*read)(std::string_view text, SuiteOptions& options);
+};
+
+const ValueOption kValueOptions[] = {
+    {"--bot", "a command", [](std::string_view t, SuiteOptions& o) { return ReadText(t, o.bot); }},
+    {"--port", "a port number from 1 to 65535",
+     [](std::string_view t, SuiteOptions& o) { return ReadNumber(t, 1, 65535, o.port); }},
+    {"-j", "a number of scenarios from 1 to 1024",
+     [](std::string_view t, SuiteOptions& o) { return ReadNumber(t, 1, kMaxJobs, o.jobs); }},
+    {"--deadline", "a number of seconds from 1 to 2147483",
+     [](std::string_view t, SuiteOptions& o) {
+         return ReadNumber(t, 1, kMaxSeconds, o.deadlineSeconds);
+     }},
+    {"-k", "a text", [](std::string_view t, SuiteOptions& o) { return ReadText(t, o.only); }},
+    {"--repeat", "a number of runs from 1 to 100000",
+     [](std::string_view t, SuiteOptions& o) { return ReadNumber(t, 1, kMaxRepeat, o.repeat); }},
+    {"--shard", "K/N, the K-th of N parts (1 <= K <= N)", ReadShard},
+    {"--junit", "a file name",
+     [](std::string_view t, SuiteOptions& o) { return ReadText(t, o.junit); }},
+    {"--artifacts", "a folder name",
+     [](std::string_view t, SuiteOptions& o) { return ReadText(t, o.artifacts); }},
+};
+
+const ValueOption* FindValueOption(std::string_view name) {
+    for (const ValueOption& row : kValueOptions)
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
+ParsedSuite Invalid(std::string error) {
+    ParsedSuite p;
+    p.action = SuiteAction::Invalid;
+    p.error = std::move(error);
+    return p;
+}
+
+// Whether the options go together; the error when they do not.
+std::string Conflict(const SuiteOptions& o) {
+    if (o.bot.empty() && o.port == 0)
+        return "give --bot COMMAND to start the bot for each scenario, or --port N for a bot "
+               "you keep running";
+    if (!o.bot.empty() && o.port != 0)
+        return "--port is for a bot you keep running: with --bot each scenario has a port of "
+               "its own";
+    if (o.port != 0 && o.jobs > 1)
+        return "-j needs --bot: on one port the scenarios run one after another";
+    if (o.scenarios.empty())
+        return "no scenario given";
+    return {};
+}
+
+} // namespace
+
+ParsedSuite ParseSuiteOptions(const std::vector<std::string>& args) {
+    ParsedSuite parsed;
+    SuiteOptions& o = parsed.options;
+    std::vector<std::string_view> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.empty() || arg[0] != '-') {
+            o.scenarios.push_back(arg);
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            parsed.action = SuiteAction::Help;
+            return parsed;
+        }
+        if (arg == "-x") {
+            o.stopAtFirstFailure = true;
+            continue;
+        }
+        std::string_view name = arg;
+        std::string_view value;
+        bool hasValue = false;
+        if (const std::size_t eq = name.find('='); eq != std::string_view::npos && name[1] == '-') {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        } else if (name.size() > 2 && name[1] != '-') {
+            // "-j8", "-kping": a short option glued to its value.
+            value = name.substr(2);
+            name = name.substr(0, 2);
+            hasValue = true;
+        }
+        const ValueOption* option = FindValueOption(name);
+        if (option == nullptr)
+            return Invalid("unknown option '" + std::string(name) + "'");
+        if (std::find(given.begin(), given.end(), option->name) != given.end())
+            return Invalid("option '" + std::string(name) + "' is given twice");
+        given.push_back(option->name);
+        if (!hasValue) {
+            if (i + 1 == args.size())
+                return Invalid("option '" + std::string(name) + "' needs " + option->what);
+            value = args[++i];
+        }
+        if (!option->read(value, o))
+            return Invalid("option '" + std::string(name) + "' needs " + option->what + ", not '" +
+                           std::string(value) + "'");
+    }
+    if (const std::string conflict = Conflict(o); !conflict.empty())
+        return Invalid(conflict);
+    return parsed;
+}
+
+std::string SuiteUsage(std::string_view program) {
+    const std::string p(program);
+    return "Usage: " + p + " test --bot COMMAND [OPTION]... SCENARIO...\n" + "  or:  " + p +
+           " test --port N [OPTION]... SCENARIO...\n"
+           "Runs each scenario file on a server of its own against a bot of its own, and\n"
+           "ends with one summary. A folder stands for the .txt files in it that no other\n"
+           "file there reaches through /r or /ex.\n"
+           "\n"
+           "      --bot COMMAND    start the bot for each scenario through sh -c, once its\n"
+           "                       server listens; {host} and {port} in COMMAND, and\n"
+           "                       ROBOTENV_HOST, ROBOTENV_PORT and ROBOTENV_SCENARIO in its\n"
+           "                       environment, say where\n"
+           "      --port N         no --bot: run the scenarios one after another on port N,\n"
+           "                       for a bot you keep running, which logs in again after\n"
+           "                       each scenario\n"
+           "  -j N                 run N scenarios at once (default: one per processor)\n"
+           "      --deadline SECS  end a scenario still running after SECS seconds, failed\n"
+           "                       (default 60)\n"
+           "  -k TEXT              run only the scenarios whose name holds TEXT\n"
+           "      --repeat N       run each scenario N times\n"
+           "  -x                   stop at the first failure\n"
+           "      --shard K/N      run only the K-th of N parts of the suite\n"
+           "      --junit FILE     write one JUnit XML report of the suite to FILE\n"
+           "      --artifacts DIR  keep every scenario's event log, transcript and bot\n"
+           "                       output in DIR (without it, those of failed scenarios are\n"
+           "                       kept in a folder the summary names)\n"
+           "  -h, --help           show this help and exit\n"
+           "\n"
+           "Exit status: 0 when every scenario passed, 1 when one failed or the run was\n"
+           "interrupted, 2 on a usage error, a scenario that cannot be read, no scenario\n"
+           "found, or a bot command that cannot be started.\n";
+}
+
+} // namespace robotenv

@@ -1,0 +1,22 @@
+// One JUnit XML report for a whole suite: a test suite per scenario run.
+#pragma once
+
+#include "app/suite/server_report.h"
+
+#include <string>
+#include <vector>
+
+namespace robotenv {
+
+struct SuiteEntry {
+    // The test suite's name: the scenario's, and its run's when repeated.
+    std::string name;
+    double seconds = 0;
+    std::vector<TestCase> cases;
+    // The bot's standard error; none when empty.
+    std::string systemErr;
+};
+
+std::string SuiteReport(const std::vector<SuiteEntry>& entries);
+
+} // namespace robotenv

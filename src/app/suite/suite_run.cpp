@@ -1,0 +1,135 @@
+#include "app/suite/suite_run.h"
+
+#include "platform/child_processes.h"
+#include "platform/signal_descriptor.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+namespace robotenv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The progress line is redrawn at most this often, and at least.
+constexpr auto kProgressEvery = 200ms;
+constexpr auto kProgressAtLeast = 1s;
+
+struct Active {
+    std::size_t index;
+    std::unique_ptr<ScenarioJob> job;
+};
+
+std::vector<std::string> Existing(const RunFiles& files) {
+    std::vector<std::string> existing;
+    std::error_code ec;
+    for (const std::string* file : {&files.log, &files.transcript, &files.bot})
+        if (std::filesystem::exists(*file, ec))
+            existing.push_back(*file);
+    return existing;
+}
+
+} // namespace
+
+SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& output) {
+    SignalDescriptor signals{SIGINT, SIGTERM, SIGCHLD};
+    AdoptOrphans();
+    const Clock::time_point began = Clock::now();
+    SuiteResult result;
+    result.outcomes.resize(plan.runs.size());
+    result.kept.resize(plan.runs.size());
+    result.counts.total = static_cast<int>(plan.runs.size());
+    std::vector<Active> active;
+    std::size_t next = 0;
+    Clock::time_point progressAt = began;
+
+    const auto stop = [&](SuiteStop why, Clock::time_point now) {
+        if (result.stop != SuiteStop::None)
+            return;
+        result.stop = why;
+        for (Active& a : active)
+            a.job->cutShort(now);
+    };
+
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        while (result.stop == SuiteStop::None && active.size() < static_cast<std::size_t>(plan.jobs) &&
+               next < plan.runs.size()) {
+            const ScenarioRun& run = plan.runs[next];
+            auto job = std::make_unique<ScenarioJob>(
+                run, plan.settings, artifacts.filesFor(run.scenario.name, run.round, run.rounds));
+            job->start(now);
+            active.push_back({next++, std::move(job)});
+        }
+        for (auto it = active.begin(); it != active.end();) {
+            ScenarioJob& job = *it->job;
+            if (!job.done()) {
+                ++it;
+                continue;
+            }
+            Outcome outcome = JudgeRun(job.facts());
+            artifacts.judged(job.files(), outcome.passed);
+            ++(outcome.passed ? result.counts.passed : result.counts.failed);
+            output.ended(outcome);
+            const bool passed = outcome.passed;
+            const bool unstartable = job.botUnstartable();
+            result.kept[it->index] = passed ? std::vector<std::string>{} : Existing(job.files());
+            result.outcomes[it->index] = std::move(outcome);
+            it = active.erase(it);
+            if (unstartable)
+                stop(SuiteStop::BotUnstartable, now);
+            else if (!passed && plan.stopAtFirstFailure)
+                stop(SuiteStop::Failure, now);
+        }
+        if (active.empty() && (next == plan.runs.size() || result.stop != SuiteStop::None))
+            break;
+        if (active.empty())
+            continue;
+
+        std::vector<pollfd> fds = {{signals.fd(), POLLIN, 0}};
+        std::vector<std::size_t> firstFd;
+        Clock::time_point wake = now + kProgressAtLeast;
+        for (const Active& a : active) {
+            firstFd.push_back(fds.size());
+            a.job->watch(fds);
+            wake = std::min(wake, a.job->nextTick());
+        }
+        result.counts.running = static_cast<int>(active.size());
+        if (now >= progressAt) {
+            output.progress(result.counts, std::chrono::duration<double>(now - began).count());
+            progressAt = now + kProgressEvery;
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero()));
+        ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
+
+        now = Clock::now();
+        for (int signal : signals.take()) {
+            if (signal != SIGCHLD) {
+                result.signal = result.signal != 0 ? result.signal : signal;
+                stop(SuiteStop::Signal, now);
+            }
+        }
+        const std::vector<ChildEnd> children = ReapEndedChildren();
+        for (Active& a : active)
+            a.job->ended(children, now);
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            const std::size_t end = k + 1 < active.size() ? firstFd[k + 1] : fds.size();
+            for (std::size_t i = firstFd[k]; i < end; ++i)
+                active[k].job->polled(fds[i]);
+        }
+        for (Active& a : active) {
+            a.job->tick(now);
+            if (a.job->botUnstartable())
+                stop(SuiteStop::BotUnstartable, now);
+        }
+    }
+    result.counts.running = 0;
+    result.notRun = static_cast<int>(plan.runs.size() - next);
+    return result;
+}
+
+} // namespace robotenv

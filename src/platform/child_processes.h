@@ -1,0 +1,62 @@
+// Starting child processes and seeing them end, for a program that
+// supervises others: each child's standard streams are descriptors the
+// caller gives, its signals start out as a fresh program's.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace robotenv {
+
+struct SpawnRequest {
+    // argv[0] is the program's path.
+    std::vector<std::string> argv;
+    // Where it starts; this process's working directory when empty.
+    std::string directory;
+    // "NAME=value" entries set on top of this process's environment.
+    std::vector<std::string> environment;
+    // Its standard output and error; standard input is /dev/null.
+    int output = -1;
+    int errors = -1;
+    // A process group of its own, led by it, so that it and whatever it
+    // starts can be signalled together.
+    bool ownGroup = false;
+};
+
+// The child's pid; -1 when it could not be started, `error` saying why.
+pid_t Spawn(const SpawnRequest& request, std::string& error);
+
+struct ChildEnd {
+    pid_t pid;
+    // As waitpid() gives it.
+    int status;
+};
+
+// The children that have ended since the last call, without waiting.
+std::vector<ChildEnd> ReapEndedChildren();
+
+// From now on the orphans of this process's children are its children too,
+// so that ReapEndedChildren() sees them end.
+void AdoptOrphans();
+
+// Whether any process of group `group` is still there.
+bool GroupAlive(pid_t group);
+
+// Sends `signal` to every process of group `group`.
+void SignalGroup(pid_t group, int signal);
+
+// "status 3", "signal 11 (Segmentation fault)".
+std::string DescribeEnd(int status);
+
+// The path of the program this process runs; `fallback` when unknown.
+std::string OwnExecutable(const std::string& fallback);
+
+// The processors this process may run on.
+int ProcessorCount();
+
+// A pipe whose read end does not block; both ends close on exec. False when
+// none could be made.
+bool OpenPipe(int& readEnd, int& writeEnd);
+
+} // namespace robotenv

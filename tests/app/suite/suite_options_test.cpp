@@ -1,0 +1,77 @@
+#include "app/suite/suite_options.h"
+
+#include <gtest/gtest.h>
+
+namespace robotenv {
+namespace {
+
+TEST(ParseSuiteOptions, TakesEveryOptionAndTheScenariosBetweenThem) {
+    const ParsedSuite p = ParseSuiteOptions(
+        {"a.txt", "--bot", "./bot {port}", "-j", "8", "--deadline=30", "-kping", "--repeat", "3",
+         "-x", "--shard", "2/4", "--junit", "r.xml", "--artifacts=out", "dir"});
+    ASSERT_EQ(p.action, SuiteAction::Run) << p.error;
+    const SuiteOptions& o = p.options;
+    EXPECT_EQ(o.bot, "./bot {port}");
+    EXPECT_EQ(o.jobs, 8);
+    EXPECT_EQ(o.deadlineSeconds, 30);
+    EXPECT_EQ(o.only, "ping");
+    EXPECT_EQ(o.repeat, 3);
+    EXPECT_TRUE(o.stopAtFirstFailure);
+    EXPECT_EQ(o.shard, 2);
+    EXPECT_EQ(o.shards, 4);
+    EXPECT_EQ(o.junit, "r.xml");
+    EXPECT_EQ(o.artifacts, "out");
+    EXPECT_EQ(o.scenarios, (std::vector<std::string>{"a.txt", "dir"}));
+}
+
+TEST(ParseSuiteOptions, Defaults) {
+    const ParsedSuite p = ParseSuiteOptions({"--port", "7000", "s"});
+    ASSERT_EQ(p.action, SuiteAction::Run) << p.error;
+    EXPECT_EQ(p.options.port, 7000);
+    EXPECT_EQ(p.options.jobs, 0);
+    EXPECT_EQ(p.options.deadlineSeconds, 60);
+    EXPECT_EQ(p.options.repeat, 1);
+    EXPECT_EQ(p.options.shard, 1);
+    EXPECT_EQ(p.options.shards, 1);
+    EXPECT_FALSE(p.options.stopAtFirstFailure);
+}
+
+TEST(ParseSuiteOptions, HelpWhateverElseIsGiven) {
+    EXPECT_EQ(ParseSuiteOptions({"--bogus", "-h"}).action, SuiteAction::Invalid);
+    EXPECT_EQ(ParseSuiteOptions({"-h", "--bogus"}).action, SuiteAction::Help);
+    EXPECT_EQ(ParseSuiteOptions({"--help"}).action, SuiteAction::Help);
+}
+
+TEST(ParseSuiteOptions, RefusesWhatCannotRunWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"s.txt"}, "give --bot COMMAND"},
+        {{"--bot", "b"}, "no scenario given"},
+        {{"--bot", "b", "--port", "7000", "s"}, "each scenario has a port of its own"},
+        {{"--port", "7000", "-j", "2", "s"}, "one after another"},
+        {{"--bot", "b", "--bot", "c", "s"}, "'--bot' is given twice"},
+        {{"--bot", "b", "--frob", "s"}, "unknown option '--frob'"},
+        {{"--bot", "b", "-q", "s"}, "unknown option '-q'"},
+        {{"--bot", "b", "-j", "0", "s"}, "-j"},
+        {{"--bot", "b", "-j"}, "'-j' needs"},
+        {{"--bot", "b", "--port", "0", "s"}, "'0'"},
+        {{"--bot", "", "s"}, "'--bot' needs a command"},
+        {{"--bot", "b", "--repeat", "0", "s"}, "'0'"},
+        {{"--bot", "b", "--deadline", "2147484", "s"}, "2147484"},
+        {{"--bot", "b", "--shard", "3/2", "s"}, "'3/2'"},
+        {{"--bot", "b", "--shard", "0/2", "s"}, "'0/2'"},
+        {{"--bot", "b", "--shard", "2", "s"}, "'2'"},
+        {{"--bot", "b", "-k", "", "s"}, "'-k' needs a text"},
+    };
+    for (const Case& c : cases) {
+        const ParsedSuite p = ParseSuiteOptions(c.args);
+        EXPECT_EQ(p.action, SuiteAction::Invalid) << c.mentions;
+        EXPECT_NE(p.error.find(c.mentions), std::string::npos) << p.error;
+    }
+}
+
+} // namespace
+} // namespace robotenv
