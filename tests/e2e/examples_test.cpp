@@ -6,18 +6,14 @@
 #include "commands/script/script_dir.h"
 #include "e2e/doc_examples.h"
 #include "e2e/running.h"
+#include "e2e/suite_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace robotenv::e2e {
 namespace {
@@ -116,34 +112,11 @@ INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(Scenarios()),
 
 // examples/ping_bot.py against the server on `port`, its output dropped;
 // ended when the test is done with it.
-class PingBot {
+class PingBot : public BackgroundProcess {
   public:
-    explicit PingBot(int port) {
-        const std::string script = (kExamples / "ping_bot.py").string();
-        const std::string portText = std::to_string(port);
-        std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
-                                   const_cast<char*>("127.0.0.1"),
-                                   const_cast<char*>(portText.c_str()), nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "python3", &files, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&files);
-    }
-    ~PingBot() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    PingBot(const PingBot&) = delete;
-    PingBot& operator=(const PingBot&) = delete;
-    bool started() const { return pid_ > 0; }
-
-  private:
-    pid_t pid_ = -1;
+    explicit PingBot(int port)
+        : BackgroundProcess({"python3", (kExamples / "ping_bot.py").string(), "127.0.0.1",
+                             std::to_string(port)}) {}
 };
 
 // The guide's reconnect.txt as a scenario, with whatever bot the test runs;

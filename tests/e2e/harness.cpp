@@ -81,7 +81,8 @@ std::string Repeat(std::string_view piece, std::size_t times) {
     return s;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& workingDir) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& workingDir,
+                             bool ownGroup) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
@@ -99,7 +100,14 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::st
     for (std::string& a : copies)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    int rc = ::posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    int rc = ::posix_spawn(&pid_, binary.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

@@ -28,11 +28,12 @@ int Threads(pid_t pid);
 std::string Repeat(std::string_view piece, std::size_t times);
 
 // The server binary (ROBOTENV_BINARY) with `args`, its standard streams on
-// pipes, in `workingDir` when one is given.
+// pipes, in `workingDir` when one is given; with `ownGroup`, in a process
+// group of its own, which its pid names.
 class ServerProcess {
   public:
     explicit ServerProcess(const std::vector<std::string>& args,
-                           const std::string& workingDir = {});
+                           const std::string& workingDir = {}, bool ownGroup = false);
     // Kills the server if it still runs.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;

@@ -1,36 +1,21 @@
 // What CI systems read: the JUnit report that --junit writes, read with a
 // real JUnit consumer and checked well formed, and the findings of --check.
+#include "e2e/junit_consumer.h"
 #include "e2e/running.h"
 #include "support/gcc12_restrict.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
 namespace robotenv::e2e {
 namespace {
-
-// Runs a shell command; its standard output and exit status.
-std::pair<std::string, int> Shell(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
-        out.append(buf.data(), n);
-    const int status = ::pclose(pipe.release());
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 // The report as junitparser (Debian's python3-junitparser) reads it: the
 // suite's counts, then one line per test case.
@@ -46,15 +31,7 @@ for suite in JUnitXml.fromfile(sys.argv[1]):
 )";
 
 std::string ReadReport(const std::string& file) {
-    const auto [syntax, wellFormed] = Shell("xmllint --noout '" + file + "' 2>&1");
-    EXPECT_EQ(wellFormed, 0) << syntax;
-    EXPECT_EQ(syntax, "");
-    test::ScriptDir dir;
-    const std::string reader = dir.write("read_report.py", kReadReport);
-    // The system's Python, which the Debian package serves.
-    const auto [out, status] = Shell("/usr/bin/python3 '" + reader + "' '" + file + "' 2>&1");
-    EXPECT_EQ(status, 0) << out << "(scripts/deps.sh installs python3-junitparser)";
-    return out;
+    return ReadWithJunitparser(file, kReadReport);
 }
 
 void LogIn(BotClient& bot, int port) {

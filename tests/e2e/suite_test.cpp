@@ -1,0 +1,338 @@
+// "robotenv test" as a CI job runs it: a suite of scenarios, each on a server
+// of its own against a bot it starts, with the lines it prints, its exit
+// status, the JUnit report as a real consumer reads it, and no process left.
+#include "e2e/junit_consumer.h"
+#include "e2e/running.h"
+#include "e2e/suite_run.h"
+#include "support/gcc12_restrict.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace robotenv::e2e {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kPingBot = std::string(ROBOTENV_SOURCE_DIR) + "/examples/ping_bot.py";
+
+// A bot whose scenario says what it does: it never comes for "never", dies
+// killed on "!ping" for "crash", and answers "!ping" with "pong" otherwise.
+const char* const kFixtureBot = R"(import os, signal, socket, sys, time
+scenario = os.environ["ROBOTENV_SCENARIO"]
+if scenario.endswith("never.txt"):
+    time.sleep(600)
+sock = socket.create_connection((sys.argv[1], int(sys.argv[2])))
+def until(prompt):
+    data = b""
+    while prompt not in data:
+        chunk = sock.recv(4096)
+        if not chunk:
+            sys.exit(0)
+        data += chunk
+sock.sendall(b"\x03\x04")
+until(b"Username:")
+sock.sendall(b"fixture\r\n")
+until(b"Password:")
+sock.sendall(b"secret\r\n")
+while True:
+    until(b'"!ping"')
+    if scenario.endswith("crash.txt"):
+        print("crashing", file=sys.stderr, flush=True)
+        os.kill(os.getpid(), signal.SIGKILL)
+    sock.sendall(b"pong\r\n")
+)";
+
+const char* const kPing = "/awaitlogin 10000\n/j Alice 0 CHAT\n/t Alice 0 !ping\n"
+                          "/await 5000 pong\n/quit\n";
+
+// Every suite of the report and its cases, as junitparser reads them.
+const char* const kReadSuites = R"(
+import sys
+from junitparser import JUnitXml
+from junitparser.junitparser import SystemErr
+for suite in JUnitXml.fromfile(sys.argv[1]):
+    err = suite.child(SystemErr)
+    print(f"{suite.name}: tests={suite.tests} failures={suite.failures}"
+          + (f" system-err={err.text!r}" if err is not None else ""))
+    for case in suite:
+        print(f"  {case.classname} | {case.name} | "
+              + (" | ".join(f"{r.type}: {r.message}" for r in case.result) or "passed"))
+)";
+
+// A run's result line up to its time, which varies.
+Lines ResultLines(const Lines& out) {
+    Lines results;
+    for (const std::string& line : out)
+        if (line.starts_with("PASS ") || line.starts_with("FAIL ")) {
+            if (line.find(" checks, ") != std::string::npos)
+                results.push_back(line.substr(0, line.find(", ")));
+        }
+    std::sort(results.begin(), results.end());
+    return results;
+}
+
+// The summary's lines about the failed run `name` up to those that name its
+// files, which come last.
+Lines FailureOf(const Lines& out, const std::string& name) {
+    Lines block;
+    auto at = std::find(out.begin(), out.end(), "FAIL " + name);
+    if (at == out.end())
+        return {"no failure of " + name};
+    for (++at; at != out.end() && !at->empty() && !at->starts_with("  Kept: "); ++at)
+        block.push_back(*at);
+    return block;
+}
+
+TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
+    test::ScriptDir dir;
+    std::filesystem::create_directory(dir.path / "suite");
+    dir.write("bot.py", kFixtureBot);
+    dir.write("suite/pass.txt", kPing);
+    dir.write("suite/crash.txt", kPing);
+    dir.write("suite/fail.txt", "/awaitlogin 10000\n/t Alice 0 !ping\n/await 5000 pong\n"
+                                "/awaitline 300 PONG\n/quit\n");
+    dir.write("suite/never.txt", "/awaitlogin 1500\n/quit\n");
+    dir.write("suite/typo.txt", "/awaitlogin 1000\n/awiat 100 pong\n/quit\n");
+    const SuiteRun run = RunSuiteCommand(
+        {"--bot", "python3 bot.py {host} {port}", "--junit", "report.xml", "suite"}, dir.path);
+    EXPECT_EQ(run.status, 1) << run.text();
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(ResultLines(run.out),
+              (Lines{"FAIL suite/crash.txt (1/2 checks", "FAIL suite/fail.txt (2/3 checks",
+                     "FAIL suite/never.txt (0/1 checks", "FAIL suite/typo.txt (0/0 checks",
+                     "PASS suite/pass.txt (2/2 checks"}))
+        << run.text();
+    EXPECT_EQ(FailureOf(run.out, "suite/fail.txt"),
+              (Lines{"  suite/fail.txt:4: awaited line \"PONG\" -- timed out after 300 ms",
+                     "    The bot's last lines:", "      pong"}));
+    const Lines crash = FailureOf(run.out, "suite/crash.txt");
+    ASSERT_GE(crash.size(), 5u) << run.text();
+    EXPECT_EQ(Lines(crash.begin(), crash.begin() + 5),
+              (Lines{"  suite/crash.txt:4: awaited \"pong\" -- the bot disconnected",
+                     "    The bot sent no line.",
+                     "  suite/crash.txt: the bot ended before the scenario did: status 137, that "
+                     "of a command ended by signal 9 (Killed)",
+                     "  The bot's standard error ends:", "    crashing"}));
+    EXPECT_EQ(FailureOf(run.out, "suite/never.txt"),
+              (Lines{"  suite/never.txt:1: awaited login -- timed out after 1500 ms",
+                     "    The bot sent no line."}));
+    EXPECT_EQ(FailureOf(run.out, "suite/typo.txt"),
+              (Lines{"  suite/typo.txt:2: unknown command \"/awiat\" (did you mean /await?)"}));
+    ASSERT_GE(run.out.size(), 2u);
+    EXPECT_TRUE(run.out[run.out.size() - 2].starts_with("The failed scenarios' files are kept in "));
+    EXPECT_TRUE(run.out.back().starts_with("1 passed, 4 failed in ")) << run.out.back();
+
+    const std::string report = ReadWithJunitparser(dir / "report.xml", kReadSuites);
+    const std::string crashErrors = report.substr(0, report.find('\n'));
+    EXPECT_TRUE(crashErrors.starts_with("suite/crash.txt: tests=3 failures=2 system-err='crashing"))
+        << report;
+    EXPECT_EQ(report.substr(report.find('\n') + 1),
+              "  crash.txt | line 1: /awaitlogin | passed\n"
+              "  crash.txt | line 4: /await pong | failed check: crash.txt: awaited \"pong\" -- the "
+              "bot disconnected\n"
+              "  crash.txt | the bot | bot failure: the bot ended before the scenario did: status "
+              "137, that of a command ended by signal 9 (Killed)\n"
+              "suite/fail.txt: tests=3 failures=1\n"
+              "  fail.txt | line 1: /awaitlogin | passed\n"
+              "  fail.txt | line 3: /await pong | passed\n"
+              "  fail.txt | line 4: /awaitline PONG | failed check: fail.txt: awaited line \"PONG\" "
+              "-- timed out after 300 ms\n"
+              "suite/never.txt: tests=1 failures=1\n"
+              "  never.txt | line 1: /awaitlogin | failed check: never.txt: awaited login -- timed "
+              "out after 1500 ms\n"
+              "suite/pass.txt: tests=2 failures=0\n"
+              "  pass.txt | line 1: /awaitlogin | passed\n"
+              "  pass.txt | line 4: /await pong | passed\n"
+              "suite/typo.txt: tests=1 failures=1\n"
+              "  typo.txt | line 2: unknown command \"/awiat\" (did you mean /await?) | check "
+              "error: unknown command \"/awiat\" (did you mean /await?)\n");
+}
+
+TEST(Suite, ABotCommandThatCannotBeStartedStopsTheSuiteWithStatus2) {
+    test::ScriptDir dir;
+    dir.write("a.txt", kPing);
+    dir.write("b.txt", kPing);
+    const SuiteRun run =
+        RunSuiteCommand({"--bot", "no-such-bot {port}", "-j", "1", "a.txt", "b.txt"}, dir.path);
+    EXPECT_EQ(run.status, 2) << run.text();
+    EXPECT_EQ(ResultLines(run.out), (Lines{"FAIL a.txt (0/1 checks"})) << run.text();
+    const Lines failure = FailureOf(run.out, "a.txt");
+    EXPECT_NE(std::find(failure.begin(), failure.end(),
+                        "  a.txt: the bot command cannot be started: the shell ended with status "
+                        "127"),
+              failure.end())
+        << run.text();
+    EXPECT_NE(run.text().find("no-such-bot: not found"), std::string::npos) << run.text();
+    EXPECT_NE(std::find(run.out.begin(), run.out.end(),
+                        "The bot command cannot be started: 1 run of scenarios not started"),
+              run.out.end())
+        << run.text();
+}
+
+TEST(Suite, WhatCannotRunEndsWithStatus2BeforeAnyServerStarts) {
+    test::ScriptDir dir;
+    std::filesystem::create_directory(dir.path / "empty");
+    dir.write("a.txt", kPing);
+    struct Case {
+        Lines args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"a.txt"},
+         "robotenv test: give --bot COMMAND to start the bot for each scenario, or --port N for a "
+         "bot you keep running\nTry 'robotenv test --help' for more information.\n"},
+        {{"--bot", "b", "none.txt"}, "robotenv test: no scenario file or folder none.txt\n"},
+        {{"--bot", "b", "empty"}, "robotenv test: no scenario found in empty\n"},
+        {{"--bot", "b", "-k", "zzz", "a.txt"}, "robotenv test: no scenario's name holds 'zzz'\n"},
+    };
+    for (const Case& c : cases) {
+        const SuiteRun run = RunSuiteCommand(c.args, dir.path);
+        EXPECT_EQ(run.status, 2) << c.error;
+        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.out, Lines{});
+    }
+}
+
+// Elsewhere than first, "test" is what it always was: here a script to check.
+TEST(Suite, TheWordTestIsTheRunnerOnlyAsTheFirstArgument) {
+    test::ScriptDir dir;
+    ServerProcess check({"--check", "test"}, dir.path.string());
+    EXPECT_EQ(check.readLine(), "test: Unable to open script test: No such file or directory");
+    EXPECT_EQ(check.waitExit(), 1);
+}
+
+TEST(Suite, ABotTheUserRunsIsServedOnItsPortOneScenarioAfterAnother) {
+    test::ScriptDir dir;
+    dir.write("ping.txt", kPing);
+    const int port = FreePort();
+    BackgroundProcess bot({"python3", kPingBot, "127.0.0.1", std::to_string(port)}, dir.path);
+    const SuiteRun run = RunSuiteCommand(
+        {"--port", std::to_string(port), "--repeat", "3", "ping.txt"}, dir.path);
+    EXPECT_EQ(run.status, 0) << run.text();
+    EXPECT_EQ(ResultLines(run.out), (Lines{"PASS ping.txt (run 1 of 3) (2/2 checks",
+                                           "PASS ping.txt (run 2 of 3) (2/2 checks",
+                                           "PASS ping.txt (run 3 of 3) (2/2 checks"}));
+}
+
+// The examples' suite against the example bot: two scenarios pass, and the
+// one that awaits a whispered answer shows how a failure reads.
+TEST(Suite, TheExamplesSuiteAgainstThePingBot) {
+    test::ScriptDir dir;
+    const SuiteRun run = RunSuiteCommand(
+        {"--bot", "python3 examples/ping_bot.py {host} {port}", "--junit", dir / "report.xml",
+         "--artifacts", dir / "files", "examples/suite"},
+        ROBOTENV_SOURCE_DIR);
+    EXPECT_EQ(run.status, 1) << run.text();
+    EXPECT_EQ(ResultLines(run.out), (Lines{"FAIL examples/suite/whisper.txt (1/2 checks",
+                                           "PASS examples/suite/ping.txt (2/2 checks",
+                                           "PASS examples/suite/reconnect.txt (6/6 checks"}))
+        << run.text();
+    EXPECT_EQ(FailureOf(run.out, "examples/suite/whisper.txt"),
+              (Lines{"  examples/suite/whisper.txt:6: awaited line \"/w Alice pong\" -- timed out "
+                     "after 2000 ms",
+                     "    The bot sent no line."}));
+    EXPECT_NE(std::find(run.out.begin(), run.out.end(),
+                        "The scenarios' files are in " + dir / "files"),
+              run.out.end());
+    for (const char* stem : {"ping", "reconnect", "whisper"})
+        for (const char* kind : {".log.txt", ".transcript.txt", ".bot.txt"})
+            EXPECT_TRUE(std::filesystem::exists(dir.path / "files" /
+                                                (std::string("examples-suite-") + stem + kind)))
+                << stem << kind;
+    const std::string report = ReadWithJunitparser(dir / "report.xml", kReadSuites);
+    EXPECT_NE(report.find("examples/suite/ping.txt: tests=2 failures=0\n"), std::string::npos);
+    EXPECT_NE(report.find("examples/suite/reconnect.txt: tests=6 failures=0\n"), std::string::npos);
+    EXPECT_NE(report.find("examples/suite/whisper.txt: tests=2 failures=1\n"), std::string::npos);
+}
+
+// The bots' process groups, as each bot's shell wrote its own pid, which
+// leads its group.
+std::vector<pid_t> BotGroups(const std::filesystem::path& file) {
+    std::vector<pid_t> groups;
+    std::ifstream in(file);
+    for (pid_t pid; in >> pid;)
+        groups.push_back(pid);
+    return groups;
+}
+
+bool GroupGone(pid_t group) {
+    return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
+
+class SuiteProcesses : public ::testing::TestWithParam<bool> {};
+
+// The runner in a process group of its own, shared with its servers; each
+// bot in one of its own. After the suite, interrupted or not, none is left.
+TEST_P(SuiteProcesses, NoneIsLeftWhenTheSuiteEnds) {
+    const bool interrupt = GetParam();
+    test::ScriptDir dir;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt"})
+        dir.write(name, interrupt ? "/awaitlogin 10000\n/await 60000 never said\n/quit\n" : kPing);
+    const std::string bot = "echo $$ >> groups; exec python3 " + kPingBot + " {host} {port}";
+    SuiteProcess runner(
+        {"--bot", bot, "-j", "3", "--junit", "report.xml", "--artifacts", "files", "."}, dir.path);
+    if (interrupt) {
+        // Once the first three bots have logged in.
+        const auto loggedIn = [&dir] {
+            int n = 0;
+            for (const char* log : {"a.log.txt", "b.log.txt", "c.log.txt"}) {
+                std::ifstream in(dir.path / "files" / log);
+                const std::string text((std::istreambuf_iterator<char>(in)), {});
+                n += text.find("awaited login -- pingbot logged in") != std::string::npos ? 1 : 0;
+            }
+            return n;
+        };
+        for (auto end = std::chrono::steady_clock::now() + Ms{30000};
+             loggedIn() < 3 && std::chrono::steady_clock::now() < end;)
+            runner.pump(Ms{50});
+        ASSERT_EQ(loggedIn(), 3) << runner.run().text();
+        runner.signal(SIGINT);
+    }
+    const SuiteRun run = runner.finish();
+    const std::vector<pid_t> groups = BotGroups(dir.path / "groups");
+    EXPECT_EQ(groups.size(), interrupt ? 3u : 6u) << run.text();
+    EXPECT_TRUE(GroupGone(runner.pid())) << "a server still runs";
+    for (pid_t group : groups)
+        EXPECT_TRUE(GroupGone(group)) << "bot group " << group << " still runs";
+    if (!interrupt) {
+        EXPECT_EQ(run.status, 0) << run.text();
+        return;
+    }
+    EXPECT_EQ(run.status, 1) << run.text();
+    EXPECT_EQ(ResultLines(run.out), (Lines{"FAIL a.txt (1/2 checks", "FAIL b.txt (1/2 checks",
+                                           "FAIL c.txt (1/2 checks"}))
+        << run.text();
+    EXPECT_EQ(FailureOf(run.out, "a.txt"),
+              (Lines{"  a.txt:2: awaited \"never said\" -- cut short by SIGTERM",
+                     "    The bot sent no line.",
+                     "  a.txt: Scenario cut short by SIGTERM before its /quit",
+                     "    The bot's last lines:", "      \\x03\\x04pingbot", "      ************"}));
+    EXPECT_NE(std::find(run.out.begin(), run.out.end(),
+                        "Interrupted by SIGINT: 3 runs of scenarios not started"),
+              run.out.end())
+        << run.text();
+    const std::string report = ReadWithJunitparser(dir / "report.xml", kReadSuites);
+    EXPECT_NE(report.find("a.txt: tests=3 failures=2\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  a.txt | the scenario's end | unfinished scenario: Scenario cut short by "
+                          "SIGTERM before its /quit\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("d.txt"), std::string::npos) << "what did not run is not reported";
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, SuiteProcesses, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InterruptedBySIGINT" : "RunToItsEnd";
+                         });
+
+} // namespace
+} // namespace robotenv::e2e
