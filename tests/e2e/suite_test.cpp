@@ -178,6 +178,21 @@ TEST(Suite, ABotCommandThatCannotBeStartedStopsTheSuiteWithStatus2) {
         << run.text();
 }
 
+TEST(Suite, WithXTheFirstFailureStopsTheSuite) {
+    test::ScriptDir dir;
+    dir.write("a.txt", "/awaitlogin 10000\n/awaitline 200 never said\n/quit\n");
+    dir.write("b.txt", kPing);
+    dir.write("c.txt", kPing);
+    const SuiteRun run = RunSuiteCommand(
+        {"--bot", "python3 " + kPingBot + " {host} {port}", "-j", "1", "-x", "."}, dir.path);
+    EXPECT_EQ(run.status, 1) << run.text();
+    EXPECT_EQ(ResultLines(run.out), (Lines{"FAIL a.txt (1/2 checks"})) << run.text();
+    ASSERT_GE(run.out.size(), 2u);
+    EXPECT_EQ(run.out[run.out.size() - 2],
+              "Stopped at the first failure (-x): 2 runs of scenarios not started");
+    EXPECT_TRUE(run.out.back().starts_with("0 passed, 1 failed in ")) << run.out.back();
+}
+
 TEST(Suite, WhatCannotRunEndsWithStatus2BeforeAnyServerStarts) {
     test::ScriptDir dir;
     std::filesystem::create_directory(dir.path / "empty");
