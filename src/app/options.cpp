@@ -216,7 +216,8 @@ void ReadCommandLine(std::string_view commandLine, Options& options) {
 std::string Usage(std::string_view program) {
     std::string p(program);
     return "Usage: " + p + " [OPTION]... [-debug] [-script FILE]\n" + "  or:  " + p +
-           " --check FILE...\n" + kAppName +
+           " --check FILE...\n" + "  or:  " + p + " test --bot COMMAND [OPTION]... SCENARIO...\n" +
+           kAppName +
            ": a test server for chat bots.\n"
            "A bot connects over TCP, sends the byte 3 and logs in with any name and password.\n"
            "\n"
@@ -272,7 +273,11 @@ std::string Usage(std::string_view program) {
            "bad option, an option given twice, or a transcript, recording, login\n"
            "script or scenario that cannot be opened.\n"
            "With --check: 0 when it finds nothing, 1 on an error or a warning, 2 on a\n"
-           "usage error.\n";
+           "usage error.\n"
+           "\n"
+           "\"test\" runs a suite of scenarios, each on a server of its own against the bot\n"
+           "started anew: see \"" +
+           p + " test --help\".\n";
 }
 
 } // namespace robotenv
