@@ -1,6 +1,7 @@
 #include "platform/child_processes.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -32,6 +33,10 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra) {
     return entries;
 }
 
+// The signals a child starts with at their default, whatever this process
+// does with them.
+constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGCHLD, SIGHUP, SIGQUIT};
+
 std::vector<char*> Pointers(std::vector<std::string>& words) {
     std::vector<char*> pointers;
     for (std::string& word : words)
@@ -58,7 +63,7 @@ pid_t Spawn(const SpawnRequest& request, std::string& error) {
     sigemptyset(&none);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGCHLD, SIGHUP, SIGQUIT})
+    for (int signal : kDefaultSignals)
         sigaddset(&defaults, signal);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     if (request.ownGroup)
@@ -79,6 +84,39 @@ pid_t Spawn(const SpawnRequest& request, std::string& error) {
         return -1;
     }
     return pid;
+}
+
+pid_t SpawnCall(const SpawnRequest& request, const std::function<int()>& body,
+                std::string& error) {
+    // What this process has buffered is its own, not the child's to write.
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    if (pid > 0)
+        return pid;
+    if (request.ownGroup)
+        ::setpgid(0, 0);
+    const int input = ::open("/dev/null", O_RDONLY);
+    ::dup2(input, STDIN_FILENO);
+    ::dup2(request.output, STDOUT_FILENO);
+    ::dup2(request.errors, STDERR_FILENO);
+    ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0)
+        ::_exit(127);
+    for (int signal : kDefaultSignals)
+        std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const std::string& entry : request.environment)
+        ::putenv(const_cast<char*>(entry.c_str()));
+    const int status = body();
+    std::fflush(nullptr);
+    // The parent's state ends with the parent: no handler of its runs here.
+    ::_exit(status);
 }
 
 std::vector<ChildEnd> ReapEndedChildren() {
@@ -106,14 +144,6 @@ std::string DescribeEnd(int status) {
         return "signal " + std::to_string(WTERMSIG(status)) + " (" +
                ::strsignal(WTERMSIG(status)) + ")";
     return "status " + std::to_string(WEXITSTATUS(status));
-}
-
-std::string OwnExecutable(const std::string& fallback) {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-    if (n <= 0 || static_cast<std::size_t>(n) == sizeof path)
-        return fallback;
-    return std::string(path, static_cast<std::size_t>(n));
 }
 
 int ProcessorCount() {

@@ -3,6 +3,7 @@
 // caller gives, its signals start out as a fresh program's.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -27,6 +28,13 @@ struct SpawnRequest {
 // The child's pid; -1 when it could not be started, `error` saying why.
 pid_t Spawn(const SpawnRequest& request, std::string& error);
 
+// As Spawn, but the child is a copy of this process that runs `body` and ends
+// with what it returns, instead of starting `request.argv`: this program's
+// own code, without loading the program anew. Its other descriptors are
+// closed first.
+pid_t SpawnCall(const SpawnRequest& request, const std::function<int()>& body,
+                std::string& error);
+
 struct ChildEnd {
     pid_t pid;
     // As waitpid() gives it.
@@ -48,9 +56,6 @@ void SignalGroup(pid_t group, int signal);
 
 // "status 3", "signal 11 (Segmentation fault)".
 std::string DescribeEnd(int status);
-
-// The path of the program this process runs; `fallback` when unknown.
-std::string OwnExecutable(const std::string& fallback);
 
 // The processors this process may run on.
 int ProcessorCount();

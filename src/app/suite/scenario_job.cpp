@@ -127,9 +127,9 @@ void ScenarioJob::start(Clock::time_point now) {
         return;
     }
     log_ = OpenForWriting(files_.log, 0);
-    // The server appends to its transcript: it begins empty, for this run alone.
-    int transcript = OpenForWriting(files_.transcript, 0);
-    Close(transcript);
+    // The server appends to its transcript and makes it when missing: it
+    // begins empty, for this run alone.
+    ::unlink(files_.transcript.c_str());
     ::unlink(files_.report.c_str());
     if (!settings_.bot.empty())
         botOut_ = OpenForWriting(files_.bot, O_APPEND);
@@ -150,7 +150,7 @@ void ScenarioJob::startServer(Clock::time_point now) {
         return;
     }
     SpawnRequest request;
-    request.argv = {settings_.self, "--headless"};
+    request.argv = {"--headless"};
     // A bot the suite starts is on this host; one the user runs may not be.
     if (settings_.port == 0)
         request.argv.insert(request.argv.end(), {"--bind", kHost});
@@ -163,7 +163,7 @@ void ScenarioJob::startServer(Clock::time_point now) {
     request.output = writeEnd;
     request.errors = writeEnd;
     std::string error;
-    server_ = Spawn(request, error);
+    server_ = SpawnCall(request, [&] { return settings_.serve(request.argv); }, error);
     Close(writeEnd);
     if (server_ < 0) {
         facts_.serverTrouble = "cannot start the server: " + error;

@@ -1,7 +1,8 @@
 // One run of a scenario, from its check to the end of its server and its bot:
-// the check first; then its server, the robotenv program itself, headless in
-// the scenario's folder; once that listens, the bot, in a process group of
-// its own; when the server ends, the bot's group is ended too. The suite's
+// the check first; then its server, the robotenv program itself in a copy of
+// this process, headless in the scenario's folder; once that listens,
+// the bot, in a process group of its own; when the server ends, the bot's
+// group is ended too. The suite's
 // poll loop drives it: every wait it asks for has a deadline.
 #pragma once
 
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -21,8 +23,9 @@ namespace robotenv {
 struct ChildEnd;
 
 struct JobSettings {
-    // The robotenv program.
-    std::string self;
+    // The server, given the arguments after the program's name; each runs in
+    // a copy of this process, which needs no loading of the program anew.
+    std::function<int(const std::vector<std::string>&)> serve;
     // The bot's command, for "sh -c"; none when empty.
     std::string bot;
     // The port the server listens on; 0 for one the system chooses.

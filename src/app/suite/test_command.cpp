@@ -74,7 +74,8 @@ std::string Stopped(const std::string& why, int notRun) {
 
 } // namespace
 
-int RunTestCommand(const std::vector<std::string>& args, const std::string& argv0) {
+int RunTestCommand(const std::vector<std::string>& args,
+                   std::function<int(const std::vector<std::string>&)> serve) {
     // A reader of the summary that has gone makes a write fail, not the
     // suite end before it has ended its servers and bots.
     std::signal(SIGPIPE, SIG_IGN);
@@ -107,7 +108,7 @@ int RunTestCommand(const std::vector<std::string>& args, const std::string& argv
 
     SuitePlan plan;
     plan.runs = Plan(chosen, options.repeat);
-    plan.settings = {OwnExecutable(argv0), options.bot, options.port, options.deadlineSeconds};
+    plan.settings = {std::move(serve), options.bot, options.port, options.deadlineSeconds};
     plan.jobs = options.port != 0 ? 1 : options.jobs > 0 ? options.jobs : ProcessorCount();
     plan.stopAtFirstFailure = options.stopAtFirstFailure;
 

@@ -3,13 +3,16 @@
 // exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace robotenv {
 
-// `args` are the arguments after "test"; `argv0` is how the program was
-// started, for its own servers when the system cannot say.
-int RunTestCommand(const std::vector<std::string>& args, const std::string& argv0);
+// `args` are the arguments after "test"; `serve` runs the server, given the
+// arguments after the program's name, in each copy of this program that the
+// suite forks for a scenario.
+int RunTestCommand(const std::vector<std::string>& args,
+                   std::function<int(const std::vector<std::string>&)> serve);
 
 } // namespace robotenv
