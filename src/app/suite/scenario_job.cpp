@@ -34,6 +34,9 @@ constexpr auto kSelfEndWait = 200ms;
 // While the bot's group outlives its shell, how often it is looked for.
 constexpr auto kGroupLook = 50ms;
 constexpr std::size_t kLastLogLines = 10;
+// Servers started anew for a run whose port the system had given another run
+// still under way.
+constexpr int kMaxReplacements = 10;
 constexpr std::size_t kKeptStderr = 64 * 1024;
 constexpr std::size_t kTranscriptTail = 64 * 1024;
 constexpr std::size_t kMaxReport = 64 * 1024 * 1024;
@@ -239,6 +242,8 @@ void ScenarioJob::serverOutput() {
 }
 
 void ScenarioJob::serverLine(std::string_view line) {
+    if (replacing_)
+        return;
     lastLines_.emplace_back(line);
     if (lastLines_.size() > kLastLogLines)
         lastLines_.pop_front();
@@ -253,7 +258,17 @@ void ScenarioJob::serverLine(std::string_view line) {
     if (phase_ != Phase::Listening || !line.starts_with(kListening))
         return;
     const std::size_t colon = line.rfind(':');
-    port_ = colon == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(colon + 1)).c_str());
+    const int port =
+        colon == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(colon + 1)).c_str());
+    // The bot of a run that has not ended yet may still connect to the port
+    // it was given, which the system can hand out again once that run's
+    // server has gone: a server on it is no server of this run's own.
+    if (settings_.portInUse && settings_.portInUse(port)) {
+        replacing_ = true;
+        signalServer(SIGKILL);
+        return;
+    }
+    port_ = port;
     phase_ = Phase::Running;
     serverTermAt_ = started_ + std::chrono::seconds(settings_.deadlineSeconds) + kPastDeadline;
     startBot();
@@ -282,9 +297,16 @@ void ScenarioJob::ended(const std::vector<ChildEnd>& children, Clock::time_point
 
 void ScenarioJob::serverEnded(std::optional<int> status, Clock::time_point now) {
     serverRunning_ = false;
-    facts_.serverStatus = status;
     serverOutput();
     serverTermAt_ = serverKillAt_ = serverGiveUpAt_ = Clock::time_point::max();
+    if (replacing_ && replacements_ < kMaxReplacements) {
+        replaceServer(now);
+        return;
+    }
+    if (replacing_)
+        facts_.serverTrouble = "the system gave the server a port of another run still under "
+                               "way, " + std::to_string(kMaxReplacements) + " times";
+    facts_.serverStatus = status;
     if (bot_ < 0) {
         finish(now);
         return;
@@ -293,6 +315,21 @@ void ScenarioJob::serverEnded(std::optional<int> status, Clock::time_point now) 
     botTermAt_ = botShellRunning_ && !(verdictLogged_ && connectedAtVerdict_) ? now + kSelfEndWait
                                                                               : now;
     tick(now);
+}
+
+void ScenarioJob::replaceServer(Clock::time_point now) {
+    ++replacements_;
+    replacing_ = false;
+    Close(serverOut_);
+    partialLine_.clear();
+    lastLines_.clear();
+    verdictLogged_ = botConnected_ = connectedAtVerdict_ = false;
+    // Nothing of the server that was replaced stays in the run's files.
+    if (::ftruncate(log_, 0) == 0)
+        ::lseek(log_, 0, SEEK_SET);
+    ::unlink(files_.transcript.c_str());
+    ::unlink(files_.report.c_str());
+    startServer(now);
 }
 
 void ScenarioJob::botEnded(int status, Clock::time_point now) {

@@ -31,6 +31,8 @@ struct JobSettings {
     // The port the server listens on; 0 for one the system chooses.
     int port = 0;
     int deadlineSeconds = 60;
+    // Whether a port is another run's, which its bot may still connect to.
+    std::function<bool(int port)> portInUse;
 };
 
 struct ScenarioRun {
@@ -70,6 +72,8 @@ class ScenarioJob {
     void cutShort(Clock::time_point now);
 
     bool done() const { return phase_ == Phase::Done; }
+    // The port its server listens on, once it does; 0 before.
+    int port() const { return port_; }
     // The bot's command could not be started: no scenario can run with it.
     bool botUnstartable() const { return facts_.botUnstartable; }
     const RunFiles& files() const { return files_; }
@@ -86,6 +90,8 @@ class ScenarioJob {
     void botErrors();
     // `status` as waitpid() gives it; none for a server given up on.
     void serverEnded(std::optional<int> status, Clock::time_point now);
+    // Starts the server anew after one on a port of another run's.
+    void replaceServer(Clock::time_point now);
     void botEnded(int status, Clock::time_point now);
     void finishIfOver(Clock::time_point now);
     void finish(Clock::time_point now);
@@ -110,6 +116,10 @@ class ScenarioJob {
     bool botConnected_ = false;
     bool connectedAtVerdict_ = false;
     int port_ = 0;
+    // The server is being ended for a server on another port, which the
+    // run has had so many times.
+    bool replacing_ = false;
+    int replacements_ = 0;
     // When the server is sent SIGTERM, then SIGKILL, if it still runs.
     Clock::time_point serverTermAt_ = Clock::time_point::max();
     Clock::time_point serverKillAt_ = Clock::time_point::max();

@@ -45,6 +45,12 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
     result.counts.total = static_cast<int>(plan.runs.size());
     std::vector<Active> active;
     std::size_t next = 0;
+    JobSettings settings = plan.settings;
+    settings.portInUse = [&active](int port) {
+        return std::any_of(active.begin(), active.end(), [port](const Active& a) {
+            return !a.job->done() && a.job->port() == port;
+        });
+    };
     Clock::time_point progressAt = began;
 
     const auto stop = [&](SuiteStop why, Clock::time_point now) {
@@ -61,7 +67,7 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
                next < plan.runs.size()) {
             const ScenarioRun& run = plan.runs[next];
             auto job = std::make_unique<ScenarioJob>(
-                run, plan.settings, artifacts.filesFor(run.scenario.name, run.round, run.rounds));
+                run, settings, artifacts.filesFor(run.scenario.name, run.round, run.rounds));
             job->start(now);
             active.push_back({next++, std::move(job)});
         }
