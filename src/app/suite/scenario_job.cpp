@@ -266,6 +266,8 @@ void ScenarioJob::serverLine(std::string_view line) {
     if (settings_.portInUse && settings_.portInUse(port)) {
         replacing_ = true;
         signalServer(SIGKILL);
+        serverTermAt_ = Clock::time_point::max();
+        serverGiveUpAt_ = Clock::now() + kGiveUp;
         return;
     }
     port_ = port;
