@@ -29,11 +29,13 @@ std::string Repeat(std::string_view piece, std::size_t times);
 
 // The server binary (ROBOTENV_BINARY) with `args`, its standard streams on
 // pipes, in `workingDir` when one is given; with `ownGroup`, in a process
-// group of its own, which its pid names.
+// group of its own, which its pid names; with `environment`'s "NAME=value"
+// entries set on top of the test's.
 class ServerProcess {
   public:
     explicit ServerProcess(const std::vector<std::string>& args,
-                           const std::string& workingDir = {}, bool ownGroup = false);
+                           const std::string& workingDir = {}, bool ownGroup = false,
+                           const std::vector<std::string>& environment = {});
     // Kills the server if it still runs.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;

@@ -28,7 +28,7 @@ std::string SuiteRun::text() const {
 }
 
 SuiteProcess::SuiteProcess(const std::vector<std::string>& args, const std::filesystem::path& dir)
-    : process_(TestArgs(args), dir.string(), true) {}
+    : process_(TestArgs(args), dir.string(), true, {"TMPDIR=" + dir.string()}) {}
 
 void SuiteProcess::pump(Ms duration) {
     for (auto end = std::chrono::steady_clock::now() + duration;

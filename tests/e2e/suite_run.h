@@ -21,7 +21,8 @@ struct SuiteRun {
 };
 
 // "robotenv test ARGS" in `dir`, in a process group of its own that its pid
-// names. Its output is taken as it comes, so that it never waits for it.
+// names, with `dir` as its temporary folder, which goes with the test. Its
+// output is taken as it comes, so that it never waits for it.
 class SuiteProcess {
   public:
     SuiteProcess(const std::vector<std::string>& args, const std::filesystem::path& dir);
