@@ -94,6 +94,9 @@ struct Connection {
     ReceiveBuffer& buf = world.ctx.receiveBuffer;
 
     Connection() {
+        // The chat keeps the log as it does headless; the test's view, which
+        // keeps a copy of every line, has no part in what is measured.
+        ctx.chat.unwatch(world.view);
         ctx.net = &net;
         ctx.botSocket = kBot;
     }

@@ -217,7 +217,7 @@ class Session {
         FUZZ_CHECK(SameBytes(tap_.told[0].bytes, expected));
         tap_.told.clear();
         FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector && ctx().echo == 1 &&
-                   ctx().reportedUserCount == 1);
+                   ctx().chat.userCount() == 1);
         FUZZ_CHECK(ctx().receiveBuffer.length == 0 && ctx().receiveBuffer.start == 0);
         model_ = Model{};
         model_.connected = true;
@@ -244,8 +244,7 @@ class Session {
         FUZZ_CHECK(ctx().botSocket == INVALID_SOCKET && peer().closedByUs);
         FUZZ_CHECK(world_.dialogs.boxes.size() == boxes);
         FUZZ_CHECK(bot_->take().empty());
-        FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector &&
-                   ctx().reportedUserCount == 0);
+        FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector && ctx().chat.userCount() == 0);
         FUZZ_CHECK(tap_.told.empty());
         model_.connected = false;
     }
@@ -268,7 +267,7 @@ class Session {
             ctx().debug = ctx().debug != 0 ? 0 : 1;
             break;
         case 1:
-            world_.window.multiChannel.setChecked(!world_.window.multiChannel.isChecked());
+            world_.ctx.chat.setMultiChannel(!world_.ctx.chat.multiChannel());
             break;
         case 2:
             ctx().loginScript = ctx().loginScript.empty() ? "login.scr" : "";
@@ -315,11 +314,11 @@ class Session {
                                                           EscapeBytes(model_.pending));
             FUZZ_CHECK(ctx().botSocket == bot_->socket && ctx().loginState == model_.state);
             FUZZ_CHECK(ctx().echo == model_.echo);
-            FUZZ_CHECK(ctx().reportedUserCount == 1);
+            FUZZ_CHECK(ctx().chat.userCount() == 1);
         } else {
             FUZZ_CHECK(ctx().botSocket == INVALID_SOCKET && peer().closedByUs);
             FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector &&
-                       ctx().reportedUserCount == 0);
+                       ctx().chat.userCount() == 0);
         }
 
         // Checked where the fake socket keeps it, then forgotten: its room

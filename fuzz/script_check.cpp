@@ -122,9 +122,9 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
                    std::string line, bool strayDollar) {
     Context& ctx = world.ctx;
     const std::string original = line;
-    const auto logBefore = world.window.eventLog.lines;
-    const auto rosterBefore = std::ssize(ctx.roster);
-    const int usersBefore = ctx.reportedUserCount;
+    const auto logBefore = world.view.log;
+    const auto rosterBefore = std::ssize(ctx.chat.users());
+    const int usersBefore = ctx.chat.userCount();
     const std::size_t startedBefore = world.scripts.started.size();
     const int checksBefore = ctx.checks.count();
     const int errorsBefore = ctx.scriptErrors.count();
@@ -178,9 +178,9 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     const bool dropped = botBefore != INVALID_SOCKET && ctx.botSocket == INVALID_SOCKET;
     FUZZ_CHECK(dropped == (botBefore != INVALID_SOCKET && IsWholeCommand(original, "drop")));
     if (dropped)
-        FUZZ_CHECK(std::find(world.window.eventLog.lines.begin(), world.window.eventLog.lines.end(),
+        FUZZ_CHECK(std::find(world.view.log.begin(), world.view.log.end(),
                              scriptName + ": dropped the bot's connection") !=
-                   world.window.eventLog.lines.end());
+                   world.view.log.end());
     if (started) {
         FUZZ_CHECK(IsCommand(original, "ex") || IsCommand(original, "r"));
         FUZZ_CHECK_SAYING(world.scripts.started.back().first == AfterSpace(AfterSpace(original)),
@@ -191,7 +191,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     if (first >= '0' && first <= '9') {
         // Sent only to a bot that is there: after a "drop" none is.
         FUZZ_CHECK(sent == (botBefore != INVALID_SOCKET ? original + "\r\n" : std::string()));
-        const auto& log = world.window.eventLog.lines;
+        const auto& log = world.view.log;
         FUZZ_CHECK(std::find(log.begin(), log.end(), original.substr(0, kMaxLogLine)) != log.end());
     } else if (isOp) {
         // An operator's event: a raw one is sent as written (its first line),
@@ -214,13 +214,13 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
                                                      " sent not UTF-8 " + EscapeBytes(sent));
     } else if (LooksLikeACommand(original)) {
         // It runs nothing, but says so in one line.
-        const auto& log = world.window.eventLog.lines;
+        const auto& log = world.view.log;
         FUZZ_CHECK(sent.empty());
         FUZZ_CHECK(log.back().starts_with(scriptName + ": warning: line 1 does not run: "));
         FUZZ_CHECK(std::equal(logBefore.begin() + (log.size() == logBefore.size() ? 1 : 0),
                               logBefore.end(), log.begin(), log.end() - 1));
     } else {
-        FUZZ_CHECK(sent.empty() && world.window.eventLog.lines == logBefore);
+        FUZZ_CHECK(sent.empty() && world.view.log == logBefore);
     }
 
     CheckWindow(world);
@@ -228,13 +228,14 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         op.kind == OperatorLine::Event && op.event->label == "Channel" && !opText.empty();
     if (dropped) {
         // The bot's leaving leaves the roster as it was and counts no one.
-        FUZZ_CHECK(std::ssize(ctx.roster) == rosterBefore && ctx.reportedUserCount == 0);
+        FUZZ_CHECK(std::ssize(ctx.chat.users()) == rosterBefore && ctx.chat.userCount() == 0);
     } else if ((IsCommand(original, "chann") && original.find(' ') != std::string::npos) ||
                opChannel) {
-        FUZZ_CHECK(std::ssize(ctx.roster) == 1 && ctx.reportedUserCount == usersBefore);
+        FUZZ_CHECK(std::ssize(ctx.chat.users()) == 1 && ctx.chat.userCount() == usersBefore);
     } else {
         // Only a channel change sets the roster apart from the count.
-        FUZZ_CHECK(ctx.reportedUserCount - usersBefore == std::ssize(ctx.roster) - rosterBefore);
+        FUZZ_CHECK(ctx.chat.userCount() - usersBefore ==
+                   std::ssize(ctx.chat.users()) - rosterBefore);
     }
     return result;
 }

@@ -8,7 +8,7 @@ namespace robotenv {
 
 void InstallCommands(Context& ctx) {
     ctx.commands.botLine = AnswerBotLine;
-    ctx.commands.consoleOpened = FillCommandList;
+    ctx.commands.consoleOpened = LogCommandList;
 }
 
 } // namespace robotenv

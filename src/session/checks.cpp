@@ -1,6 +1,7 @@
 #include "session/checks.h"
 
 #include "core/format.h"
+#include "protocol/receive_buffer.h"
 #include "session/context.h"
 #include "session/log.h"
 
@@ -205,7 +206,7 @@ void Checks::finish(Context& ctx, std::uint64_t id) {
     if (!check->decided)
         end(ctx, id, CheckEnd::TimedOut, {}, check->timeoutMs);
     else if (RowOf(check->kind).awaits == CheckAwaits::Login)
-        end(ctx, id, CheckEnd::Got, ctx.botName);
+        end(ctx, id, CheckEnd::Got, ctx.chat.botName());
     else
         end(ctx, id, CheckEnd::Got, std::string(check->decidedBy));
 }
@@ -234,7 +235,9 @@ void Checks::failWaiting(Context& ctx, CheckEnd how, std::string_view why) {
 }
 
 void Checks::hear(std::string_view botLine) {
-    lastBotLines_[heard_++ % kLastBotLines].assign(botLine);
+    std::string& last = lastBotLines_[heard_++ % kLastBotLines];
+    last.reserve(ReceiveBuffer::kLongestLine);
+    last.assign(botLine);
     // Nobody can await this line: a reader added later looks only at lines
     // after it. A bot that talks while no script runs costs no copy.
     if (readers_.empty() && waiting_ == 0) {

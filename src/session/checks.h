@@ -174,8 +174,9 @@ class Checks {
     std::uint64_t logins_ = 0;
     bool loggedIn_ = false;
     std::uint64_t closes_ = 0;
-    // A ring of the bot's last lines: each line heard reuses the storage of
-    // the oldest, so hearing costs no allocation once it is full.
+    // A ring of the bot's last lines: each takes room for the longest line as
+    // its first line comes, and each line heard reuses the storage of the
+    // oldest, so hearing costs no allocation once it is full.
     std::array<std::string, kLastBotLines> lastBotLines_;
     std::size_t heard_ = 0;
     std::uint64_t lastId_ = 0;

@@ -6,7 +6,6 @@
 #include "session/receive.h"
 #include "session/socket_errors.h"
 #include "session/transmit.h"
-#include "session/window.h"
 
 namespace robotenv {
 
@@ -125,16 +124,16 @@ int OpenListener(Context& ctx, int port) {
 }
 
 void OnBotConnected(Context& ctx) {
-    EnableControls(ctx, true);
+    ctx.chat.openConsole();
     if (ctx.commands.consoleOpened != nullptr)
         ctx.commands.consoleOpened(ctx);
-    ctx.controls.multiChannel->setChecked(true);
+    ctx.chat.setMultiChannel(true);
     ctx.net->watch(ctx.botSocket, {.readable = [&ctx] { OnBotReadable(ctx); },
                                    .closed = [&ctx] { DisconnectBot(ctx, kBotDisconnected); }});
     ctx.loginState = LoginState::AwaitingSelector;
     ctx.receiveBuffer.start = 0;
     ctx.receiveBuffer.length = 0;
-    ctx.reportedUserCount = 1;
+    ctx.chat.setUserCount(1);
 }
 
 void GreetBot(Context& ctx) {
@@ -152,15 +151,13 @@ void DisconnectBot(Context& ctx, std::string_view reason) {
         ctx.antiIdleTimer->stop();
     ctx.net->close(ctx.botSocket);
     ctx.botSocket = INVALID_SOCKET;
-    EnableControls(ctx, false);
-    ctx.controls.commandList->clear();
-    ctx.controls.edit->setText("");
+    ctx.chat.closeConsole();
     ReplaceLoopback(ctx);
     const uint32_t a = ctx.botAddress.addr;
     LogF(ctx, "Connection from %d.%d.%d.%d closed: %.*s", Octet(a, 0), Octet(a, 1), Octet(a, 2),
          Octet(a, 3), static_cast<int>(reason.size()), reason.data());
     ctx.loginState = LoginState::AwaitingSelector;
-    ctx.reportedUserCount = 0;
+    ctx.chat.setUserCount(0);
     ctx.checks.connectionEnded();
     // No answer can come any more.
     ctx.checks.failWaiting(ctx, CheckEnd::BotGone, reason);

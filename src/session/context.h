@@ -4,7 +4,6 @@
 
 #include "core/format.h"
 #include "core/version.h"
-#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/net.h"
@@ -12,11 +11,12 @@
 #include "protocol/login_state.h"
 #include "protocol/receive_buffer.h"
 #include "protocol/wire_tap.h"
+#include "session/chat.h"
 #include "session/checks.h"
 #include "session/recorder.h"
-#include "session/roster.h"
 #include "session/scenario_end.h"
 #include "session/script_errors.h"
+#include "session/status_line.h"
 
 #include <cstdint>
 #include <string>
@@ -55,8 +55,11 @@ struct Context {
     // runs the event loop. Logging and sending check it in debug builds.
     std::thread::id ownerThread = std::this_thread::get_id();
 
+    // What the window or the headless front end shows.
+    Chat chat;
+    StatusLine status;
+
     // Platform services.
-    Controls controls;
     Dialogs* dialogs = nullptr;
     Timer* antiIdleTimer = nullptr;
     Net* net = nullptr;
@@ -85,12 +88,6 @@ struct Context {
     int echo = 1;
     LoginState loginState = LoginState::AwaitingSelector;
     ReceiveBuffer receiveBuffer;
-
-    // The chat.
-    std::string botName;
-    std::string channel;
-    Roster roster;
-    int reportedUserCount = 0;
 
     // The scenario's verdict: the checks of all scripts since start, and the
     // failures of scripts' own lines.

@@ -12,14 +12,8 @@ namespace robotenv {
 
 void Log(Context& ctx, std::string_view text) {
     assert(std::this_thread::get_id() == ctx.ownerThread);
-    ListBox* log = ctx.controls.eventLog;
-    if (log == nullptr)
-        return;
     // A log line is at most 1023 characters; a longer text is cut there.
-    log->append(text.substr(0, kMaxLogLine));
-    // One line at most is deleted per call.
-    if (log->count() > kEventLogLines)
-        log->deleteAt(0);
+    ctx.chat.log(text.substr(0, kMaxLogLine));
 }
 
 void LogF(Context& ctx, const char* format, ...) {

@@ -7,9 +7,6 @@ namespace robotenv {
 
 struct Context;
 
-// The event log keeps its last kEventLogLines lines.
-inline constexpr int kEventLogLines = 90;
-
 // Appends a finished text as it stands (a "%" in it is no format).
 void Log(Context& ctx, std::string_view text);
 // Formats and appends a line.

@@ -14,11 +14,9 @@ namespace robotenv {
 
 namespace {
 
-inline constexpr std::size_t kMaxBotName = 15;
-
 void TakeName(Context& ctx, char* line) {
     // A name longer than a bot name holds is cut to its first 15 characters.
-    ctx.botName = Cut(line, kMaxBotName);
+    ctx.chat.setBotName(Cut(line, kMaxUserName));
     Transmit(ctx, "Password:");
     ctx.loginState = LoginState::NeedPassword;
     std::memset(line, 0, std::strlen(line));
@@ -41,11 +39,11 @@ void TakePassword(Context& ctx, char* line) {
         LogF(ctx, "Unable to set timer -- disabling %s", kAntiIdleLine);
     // The password is never compared, kept or logged.
     std::memset(line, 0, std::strlen(line));
-    UniqueNameLine(ctx.lineBuffer, ctx.botName.c_str());
+    UniqueNameLine(ctx.lineBuffer, ctx.chat.botName().c_str());
     Transmit(ctx, ctx.lineBuffer);
     const uint32_t a = ctx.botAddress.addr;
     LogF(ctx, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3),
-         ctx.botName.c_str());
+         ctx.chat.botName().c_str());
     Channel(ctx, "Public Chat 1");
     // Before the login script starts: its own awaits of a login count this one.
     ctx.checks.loggedIn();

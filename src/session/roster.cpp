@@ -6,7 +6,6 @@
 #include "session/log.h"
 #include "session/transmit.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,15 +15,16 @@ namespace robotenv {
 
 namespace {
 
-// A zeroed entry at the end. Every entry is made here, so that running out of
-// memory ends the server the same way wherever a user comes from.
-User& AppendUser(Context& ctx) {
+// Every entry is added here, so that running out of memory ends the server
+// the same way wherever a user comes from.
+User& Append(Context& ctx, User user) {
+    const bool first = ctx.chat.users().empty();
     try {
-        return ctx.roster.emplace_back();
+        return ctx.chat.addUser(std::move(user));
     } catch (const std::bad_alloc&) {
         FormatLineTo(ctx.lineBuffer,
-                     ctx.roster.empty() ? "Unable to allocate first user: %s"
-                                        : "Unable to allocate additional user: %s",
+                     first ? "Unable to allocate first user: %s"
+                           : "Unable to allocate additional user: %s",
                      std::strerror(ENOMEM));
         if (ctx.dialogs != nullptr)
             ctx.dialogs->inform(ctx.lineBuffer, BoxIcon::Stop);
@@ -32,37 +32,15 @@ User& AppendUser(Context& ctx) {
     }
 }
 
-void ListUser(Context& ctx, User& user) {
-    if (ctx.controls.userList == nullptr)
-        return;
-    ctx.controls.userList->append(UserListLine(user));
-    user.listed = true;
-}
-
 } // namespace
 
-std::string UserListLine(const User& user) {
-    return FormatN(127, "%s [%s]", user.name.c_str(), user.icon.c_str());
-}
-
-void ClearUserList(Context& ctx) {
-    if (ctx.controls.userList != nullptr)
-        ctx.controls.userList->clear();
-    for (User& user : ctx.roster)
-        user.listed = false;
-}
-
 void Channel(Context& ctx, std::string_view name) {
+    Chat& chat = ctx.chat;
     // Longer names are cut to the 31 characters a channel name holds.
-    ctx.channel = Cut(name, kMaxChannel);
-    ctx.roster.clear();
-    ClearUserList(ctx);
-    User& bot = AppendUser(ctx);
-    bot.name = Cut(ctx.botName, kMaxUserName);
-    bot.icon = "CHAT";
-    ListUser(ctx, bot);
-    LogF(ctx, "%s joined channel: %s", ctx.botName.c_str(), ctx.channel.c_str());
-    ChannelLine(ctx.lineBuffer, ctx.channel.c_str());
+    chat.setChannel(Cut(name, kMaxChannel));
+    Append(ctx, {Cut(chat.botName(), kMaxUserName), "CHAT", 0});
+    LogF(ctx, "%s joined channel: %s", chat.botName().c_str(), chat.channel().c_str());
+    ChannelLine(ctx.lineBuffer, chat.channel().c_str());
     Transmit(ctx, ctx.lineBuffer);
 }
 
@@ -71,14 +49,10 @@ User& AddUser(Context& ctx, std::string_view name, uint32_t defaultFlags,
     uint32_t flags = defaultFlags;
     if (flagsText != nullptr)
         ScanHex(*flagsText, flags);
-    User& user = AppendUser(ctx);
     // Names and icon tags longer than their fields are cut, not refused.
-    user.icon = Cut(icon, kMaxIcon);
-    user.name = Cut(name, kMaxUserName);
-    user.flags = flags;
-    ListUser(ctx, user);
+    User& user = Append(ctx, {Cut(name, kMaxUserName), Cut(icon, kMaxIcon), flags});
     LogF(ctx, "%s created on %s with flags %.4x", user.name.c_str(), user.icon.c_str(), user.flags);
-    ++ctx.reportedUserCount;
+    ctx.chat.setUserCount(ctx.chat.userCount() + 1);
     return user;
 }
 
@@ -88,14 +62,6 @@ uint32_t SpeakerFlags(std::string_view text) {
     return flags;
 }
 
-User* FindUser(Context& ctx, std::string_view name) {
-    for (User& user : ctx.roster) {
-        if (EqualsNoCase(user.name, name))
-            return &user;
-    }
-    return nullptr;
-}
-
 bool RemoveUser(Context& ctx, std::string_view name, User* entry) {
     const std::string printable(name);
     if (entry == nullptr) {
@@ -103,17 +69,12 @@ bool RemoveUser(Context& ctx, std::string_view name, User* entry) {
         LogF(ctx, "Unable to delete %s from user list -- not found", printable.c_str());
         return false;
     }
-    Roster& roster = ctx.roster;
-    const auto at = roster.begin() + (entry - roster.data());
-    const bool listed = entry->listed;
-    const auto line = std::count_if(roster.begin(), at, [](const User& u) { return u.listed; });
-    roster.erase(at);
-    --ctx.reportedUserCount;
+    const bool listed = ctx.chat.removeUser(*entry);
+    ctx.chat.setUserCount(ctx.chat.userCount() - 1);
     if (!listed) {
         LogF(ctx, "Unable to delete %s from user list -- not found", printable.c_str());
         return false;
     }
-    ctx.controls.userList->deleteAt(static_cast<int>(line));
     return true;
 }
 

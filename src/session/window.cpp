@@ -2,24 +2,9 @@
 
 #include "protocol/line_formats.h"
 #include "session/context.h"
-#include "session/roster.h"
 #include "session/transmit.h"
 
 namespace robotenv {
-
-void EnableControls(Context& ctx, bool enable) {
-    Controls& h = ctx.controls;
-    h.edit->setEnabled(enable);
-    h.commandList->setEnabled(enable);
-    h.multiChannel->setEnabled(enable);
-    h.userList->setEnabled(enable);
-    if (enable) {
-        h.eventLog->setScrollWidth(160 * h.averageCharWidth);
-    } else {
-        ClearUserList(ctx);
-        h.eventLog->setScrollWidth(0);
-    }
-}
 
 void OnAntiIdleTimer(Context& ctx) {
     Transmit(ctx, kAntiIdleLine);

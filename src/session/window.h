@@ -1,12 +1,9 @@
-// The main window's behaviour, apart from the toolkit that draws it.
+// What the main window asks of the session, apart from the toolkit that draws it.
 #pragma once
 
 namespace robotenv {
 
 struct Context;
-
-// Switches the console controls on when a bot connects and off when it goes.
-void EnableControls(Context& ctx, bool enable);
 
 // One tick of the anti-idle timer.
 void OnAntiIdleTimer(Context& ctx);

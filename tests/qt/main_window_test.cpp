@@ -44,11 +44,7 @@ struct OpenConsole {
 
     OpenConsole() {
         InstallCommands(ctx);
-        FillCommandList(ctx);
-        for (QWidget* control :
-             {static_cast<QWidget*>(window.edit()), static_cast<QWidget*>(window.commandList()),
-              static_cast<QWidget*>(window.userList())})
-            control->setEnabled(true);
+        ctx.chat.openConsole();
     }
 
     void choose(const QString& label) {
@@ -246,7 +242,6 @@ void MainWindowTest::opensWithThePartsInTheirPlaces() {
     QVERIFY(log.height() > users.height());
 
     QCOMPARE(window.multiChannel()->text(), QString("&Multi-channel"));
-    QCOMPARE(ctx.controls.averageCharWidth, window.fontMetrics().averageCharWidth());
     // Before any bot the console is off and the log on.
     QVERIFY(!window.edit()->isEnabled());
     QVERIFY(!window.userList()->isEnabled());
@@ -319,16 +314,17 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     QCOMPARE(window.edit()->placeholderText(), QString("TEXT"));
     QVERIFY(window.multiChannel()->isChecked());
 
+    window.edit()->setText("half typed");
     served.hangUp();
     QTRY_VERIFY(!window.edit()->isEnabled());
     QVERIFY(!window.commandList()->isEnabled());
     QVERIFY(!window.multiChannel()->isEnabled());
     QVERIFY(!window.userList()->isEnabled());
     QCOMPARE(window.commandList()->count(), 0);
+    QCOMPARE(window.edit()->text(), QString());
     QCOMPARE(window.edit()->placeholderText(), QString());
     QVERIFY(window.eventLog()->isEnabled());
-    QVERIFY(served.ctx.controls.eventLog->lineAt(served.ctx.controls.eventLog->count() - 1)
-                .find("closed") != std::string::npos);
+    QVERIFY(served.ctx.chat.logLines().back().find("closed") != std::string::npos);
     QVERIFY(dialogs.boxes.empty());
 }
 
@@ -388,7 +384,7 @@ void MainWindowTest::eventLogKeepsItsLastNinetyLines() {
     // Bytes that are no UTF-8 are shown as Latin-1 and read back unchanged.
     Log(ctx, "caf\xe9 100%");
     QCOMPARE(window.eventLog()->item(89)->text(), QString::fromLatin1("caf\xe9 100%"));
-    QCOMPARE(ctx.controls.eventLog->lineAt(89), std::string("caf\xe9 100%"));
+    QCOMPARE(ctx.chat.logLines()[89], std::string("caf\xe9 100%"));
 }
 
 void MainWindowTest::eventLogFollowsNewLinesOnlyAtItsBottom() {
@@ -662,8 +658,8 @@ void MainWindowTest::scriptsStartFromTheMenuAndFromADrop() {
     QCOMPARE(window.statusBar()->currentMessage(), "Started script " + fromMenu);
     QCOMPARE(window.runningScripts()->text(), QString("1 script running"));
     QVERIFY(served.waitFor("2000 from the menu\r\n"));
-    QCOMPARE(served.ctx.controls.eventLog->lineAt(served.ctx.controls.eventLog->count() - 2),
-             "operator: loading script " + fromMenu.toStdString());
+    const LineRing& lines = served.ctx.chat.logLines();
+    QCOMPARE(lines[lines.size() - 2], "operator: loading script " + fromMenu.toStdString());
 
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(dropped)});
@@ -789,12 +785,12 @@ void MainWindowTest::scriptsAreNamedAsTheUserWouldWriteThem() {
     QApplication::sendEvent(&window, &drop);
     QVERIFY(served.waitFor("1018 INFO \"hello\""));
     QDir::setCurrent(before);
-    const auto& log = *served.ctx.controls.eventLog;
+    const LineRing& log = served.ctx.chat.logLines();
     bool loading = false;
     bool said = false;
-    for (int i = 0; i < log.count(); ++i) {
-        loading = loading || log.lineAt(i) == "operator: loading script acts/one.txt";
-        said = said || log.lineAt(i) == "acts/one.txt: information: hello";
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        loading = loading || log[i] == "operator: loading script acts/one.txt";
+        said = said || log[i] == "acts/one.txt: information: hello";
     }
     QVERIFY(loading);
     QVERIFY(said);

@@ -73,8 +73,7 @@ TEST(Connection, WaitingConnectionBecomesTheNextBotAfterTheFirstLeaves) {
     FakeBot first(w, kRemote);
     first.send("\x03\x04");
     first.send("One\r\n");
-    w.window.commandList.setCurSel(0);
-    w.window.multiChannel.checked = false;
+    w.ctx.chat.setMultiChannel(false);
     // It connects as the first leaves: the first's close is reported before it.
     Socket second = w.net.connect(kNewcomer);
 
@@ -87,11 +86,9 @@ TEST(Connection, WaitingConnectionBecomesTheNextBotAfterTheFirstLeaves) {
     EXPECT_EQ(w.ctx.echo, 1);
     EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
     EXPECT_EQ(w.ctx.receiveBuffer.length, 0);
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
-    EXPECT_EQ(w.window.commandList.count(), 15);
-    EXPECT_EQ(w.window.commandList.textAt(w.window.commandList.curSel()), "Information");
-    EXPECT_TRUE(w.window.multiChannel.checked);
-    EXPECT_TRUE(w.window.edit.isEnabled());
+    EXPECT_EQ(w.ctx.chat.userCount(), 1);
+    EXPECT_TRUE(w.ctx.chat.multiChannel());
+    EXPECT_TRUE(w.view.consoleOpen);
 
     w.net.push(second, "\x03");
     w.net.reportReadable(second);
@@ -104,7 +101,6 @@ TEST(Connection, BotsCloseTearsTheConsoleDownWithoutAMessage) {
     World w;
     FakeBot bot(w, kRemote);
     bot.logIn();
-    w.window.edit.value = "half typed";
     w.net.peers[bot.socket].closedByPeer = true;
     w.net.reportClosed(bot.socket);
 
@@ -114,13 +110,9 @@ TEST(Connection, BotsCloseTearsTheConsoleDownWithoutAMessage) {
     EXPECT_FALSE(w.net.watching(bot.socket));
     EXPECT_TRUE(w.net.watching(w.ctx.listenSocket));
     EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
-    EXPECT_EQ(w.ctx.reportedUserCount, 0);
-    EXPECT_FALSE(w.window.edit.isEnabled());
-    EXPECT_FALSE(w.window.commandList.isEnabled());
-    EXPECT_EQ(w.window.commandList.count(), 0);
-    EXPECT_EQ(w.window.edit.value, "");
-    EXPECT_EQ(w.window.userList.count(), 0);
-    EXPECT_TRUE(w.window.eventLog.isEnabled());
+    EXPECT_EQ(w.ctx.chat.userCount(), 0);
+    EXPECT_FALSE(w.view.consoleOpen);
+    EXPECT_TRUE(w.userLines().empty());
 }
 
 TEST(Connection, AntiIdleTimerIsStoppedOnlyForALoggedInBot) {

@@ -103,7 +103,7 @@ TEST(Selector, NameInTheSelectorChunkIsLost) {
     bot.send("\x03\x04name\r\n");
     EXPECT_EQ(w.ctx.loginState, LoginState::NeedName);
     bot.send("Real\r\n");
-    EXPECT_EQ(w.ctx.botName, "Real");
+    EXPECT_EQ(w.ctx.chat.botName(), "Real");
 }
 
 TEST(Login, WholeDialogueInOneChunkAfterBanner) {
@@ -131,7 +131,7 @@ TEST(Login, NameIsCutAndPasswordNeverKept) {
     bot.send("\x03\x04");
     bot.send("AVeryLongBotNameIndeed\r\n");
     bot.send("hunter2\r\n");
-    EXPECT_EQ(w.ctx.botName, "AVeryLongBotNam");
+    EXPECT_EQ(w.ctx.chat.botName(), "AVeryLongBotNam");
     for (const std::string& l : w.log())
         EXPECT_EQ(l.find("hunter2"), std::string::npos) << l;
     const auto& buf = w.ctx.receiveBuffer.bytes;

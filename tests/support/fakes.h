@@ -1,11 +1,10 @@
-// The platform as the tests see it: a window in memory, a scripted socket
-// layer, a timer and message boxes that record what they were asked to do.
+// The platform as the tests see it: a view of the chat in memory, a scripted
+// socket layer, a timer and message boxes that record what they were asked to do.
 #pragma once
 
 #include "commands/install.h"
 #include "platform/alarm.h"
 #include "platform/clock.h"
-#include "platform/memory_controls.h"
 #include "session/context.h"
 
 #include <deque>
@@ -196,9 +195,28 @@ struct FakeAlarm : Alarm {
     void cancel() override { ringsAt.reset(); }
 };
 
+// What a window would show of the chat: the event log's last lines, the user
+// list, and whether the console is open.
+struct ChatView : ChatObserver {
+    std::deque<std::string> log;
+    std::vector<std::string> users;
+    bool consoleOpen = false;
+
+    void logged(std::string_view line) override {
+        log.emplace_back(line);
+        if (log.size() > static_cast<std::size_t>(kEventLogLines))
+            log.pop_front();
+    }
+    void userListed(std::string_view line) override { users.emplace_back(line); }
+    void userUnlisted(int index) override { users.erase(users.begin() + index); }
+    void userListCleared() override { users.clear(); }
+    void consoleOpened() override { consoleOpen = true; }
+    void consoleClosed() override { consoleOpen = false; }
+};
+
 // A context wired to the fakes, with the listener open.
 struct World {
-    MemoryWindow window;
+    ChatView view;
     FakeDialogs dialogs;
     FakeTimer timer;
     FakeNet net;
@@ -206,7 +224,7 @@ struct World {
     Context ctx;
 
     World() {
-        ctx.controls = window.handles();
+        ctx.chat.watch(view);
         ctx.dialogs = &dialogs;
         ctx.antiIdleTimer = &timer;
         ctx.net = &net;
@@ -214,16 +232,11 @@ struct World {
         InstallCommands(ctx);
     }
 
-    std::deque<std::string>& log() { return window.eventLog.lines; }
+    std::deque<std::string>& log() { return view.log; }
     // The event log's and the user list's lines as vectors, to compare with
     // the lines a test expects.
-    std::vector<std::string> logLines() const { return LinesOf(window.eventLog); }
-    std::vector<std::string> userLines() const { return LinesOf(window.userList); }
-
-  private:
-    static std::vector<std::string> LinesOf(const MemoryListBox& box) {
-        return {box.lines.begin(), box.lines.end()};
-    }
+    std::vector<std::string> logLines() const { return {view.log.begin(), view.log.end()}; }
+    std::vector<std::string> userLines() const { return view.users; }
 };
 
 } // namespace robotenv::test

@@ -7,9 +7,7 @@
 #include "commands/recording/session_recording.h"
 #include "commands/script/scenario.h"
 #include "platform/clock.h"
-#include "platform/memory_controls.h"
 #include "platform/stream_dialogs.h"
-#include "platform/stream_log_box.h"
 #include "platform/unwaiting_output.h"
 #include "session/context.h"
 
@@ -93,16 +91,28 @@ class HeadlessDialogs : public StreamDialogs {
     LogToStdout& log_;
 };
 
-// What the window's status bar would say goes to standard error, in the same
-// words; the count of scripts running is the window's alone.
-class HeadlessStatusBar : public StatusBar {
+// The chat without a window: every event log line goes to standard output,
+// and what the window's status bar would say to standard error, in the same
+// words. The rest (the lists, the box, the count of scripts running) is the
+// window's alone.
+class HeadlessView : public ChatObserver, public StatusObserver {
   public:
-    explicit HeadlessStatusBar(LogToStdout& log) : log_(log) {}
-    void say(std::string_view text) override { PrintError(log_, text); }
-    void clear() override {}
-    void showRunningScripts(int) override {}
+    HeadlessView(Context& ctx, LogToStdout& log) : ctx_(ctx), log_(log) {
+        ctx.chat.watch(*this);
+        ctx.status.watch(*this);
+    }
+    ~HeadlessView() override {
+        ctx_.chat.unwatch(*this);
+        ctx_.status.unwatch(*this);
+    }
+    HeadlessView(const HeadlessView&) = delete;
+    HeadlessView& operator=(const HeadlessView&) = delete;
+
+    void logged(std::string_view line) override { log_.writeLine(line); }
+    void said(std::string_view text) override { PrintError(log_, text); }
 
   private:
+    Context& ctx_;
     LogToStdout& log_;
 };
 
@@ -173,13 +183,8 @@ int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& 
                                 [&ctx](const char* signal) { EndBeforeQuit(ctx, signal); });
     InstallCommands(ctx);
     ApplyOptions(ctx, options);
-    MemoryWindow window;
     LogToStdout log;
-    StreamLogBox eventLog([&log](std::string_view line) { log.writeLine(line); });
-    ctx.controls = window.handles();
-    ctx.controls.eventLog = &eventLog;
-    HeadlessStatusBar statusBar(log);
-    ctx.controls.statusBar = &statusBar;
+    HeadlessView view(ctx, log);
     HeadlessDialogs dialogs(log);
     ctx.dialogs = &dialogs;
     SystemClock clock;

@@ -1,7 +1,9 @@
 #include "app/qt/main_window.h"
 
 #include "app/qt/window_metrics.h"
+#include "commands/operator/command_list.h"
 #include "commands/operator/console.h"
+#include "commands/operator/events.h"
 #include "commands/operator/operator_input.h"
 #include "commands/script/flow.h"
 #include "platform/qt/edit_history.h"
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -57,17 +60,14 @@ QStringList LocalFiles(const QMimeData* data) {
 
 MainWindow::MainWindow(Context& ctx)
     : ctx_(ctx), edit_(Child<QLineEdit>(this, "Edit")),
-      userList_(Child<ExtentListWidget>(this, "UserList")),
-      eventLog_(Child<ExtentListWidget>(this, "EventLog")),
+      userList_(Child<ExtentListWidget>(this, "UserList", ExtentListWidget::NewLines::Left)),
+      eventLog_(Child<ExtentListWidget>(this, "EventLog", ExtentListWidget::NewLines::Followed)),
       checksList_(Child<QListWidget>(this, "ChecksPanel")),
       commandList_(Child<ChoiceComboBox>(this, "CommandList")),
       multiChannel_(Child<QCheckBox>(this, "MultiChannel", "&Multi-channel")),
       runScript_(new QAction("&Run script...", this)), history_(new EditHistory(edit_)),
-      unit_(LayoutUnit(*multiChannel_, *commandList_)), editControl_(edit_),
-      userListControl_(userList_, QtListBox::NewLines::Left), commandListControl_(commandList_),
-      eventLogControl_(eventLog_, QtListBox::NewLines::Followed),
-      multiChannelControl_(multiChannel_), statusControl_(statusBar()), checksPanel_(checksList_),
-      startRecording_(new QAction("Start &recording...", this)),
+      unit_(LayoutUnit(*multiChannel_, *commandList_)), runningScripts_(new QLabel(statusBar())),
+      checksPanel_(checksList_), startRecording_(new QAction("Start &recording...", this)),
       stopRecording_(new QAction("Sto&p recording", this)), recording_(ctx, clock_) {
     InitResources();
     setWindowTitle(kAppName);
@@ -97,12 +97,18 @@ MainWindow::MainWindow(Context& ctx)
           static_cast<QWidget*>(commandList_), static_cast<QWidget*>(multiChannel_)})
         control->setEnabled(false);
 
+    runningScripts_->setObjectName("RunningScripts");
+    statusBar()->addPermanentWidget(runningScripts_);
+    runningScriptsChanged(ctx.status.runningScripts());
+
     new EnterKeyFilter(edit_, [this] {
         history_->record(edit_->text());
-        OnEditEnter(ctx_);
+        enter();
     });
-    connect(commandList_, &QComboBox::currentIndexChanged, this,
-            [this] { edit_->setPlaceholderText(ToDisplay(ExpectedText(ctx_))); });
+    connect(commandList_, &QComboBox::currentIndexChanged, this, [this] {
+        edit_->setPlaceholderText(
+            ToDisplay(commandList_->currentIndex() == -1 ? "" : ExpectedText(chosenEvent())));
+    });
     connect(commandList_, &ChoiceComboBox::chosen, this, [this] { edit_->setFocus(); });
 
     QMenu* scripts = menuBar()->addMenu("&Script");
@@ -123,15 +129,19 @@ MainWindow::MainWindow(Context& ctx)
     // Only the operator's own clicks: the console ticks the box itself when a
     // bot connects.
     connect(multiChannel_, &QCheckBox::clicked, this,
-            [this](bool on) { OperatorTickedMultiChannel(ctx_, on); });
+            [this](bool on) { SetMultiChannel(ctx_, on); });
 
-    ctx.controls.edit = &editControl_;
-    ctx.controls.userList = &userListControl_;
-    ctx.controls.commandList = &commandListControl_;
-    ctx.controls.eventLog = &eventLogControl_;
-    ctx.controls.multiChannel = &multiChannelControl_;
-    ctx.controls.statusBar = &statusControl_;
-    ctx.controls.averageCharWidth = fontMetrics().averageCharWidth();
+    // What the chat holds already, then every change.
+    const LineRing& lines = ctx.chat.logLines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        eventLog_->appendLine(lines[i]);
+    for (const std::string& line : ctx.chat.userList())
+        userList_->appendLine(line);
+    multiChannel_->setChecked(ctx.chat.multiChannel());
+    if (ctx.chat.consoleOpen())
+        consoleOpened();
+    ctx.chat.watch(*this);
+    ctx.status.watch(*this);
 
     move(kLeft, kTop);
     resize(X_SIZE, Y_SIZE);
@@ -140,6 +150,78 @@ MainWindow::MainWindow(Context& ctx)
 MainWindow::~MainWindow() {
     ctx_.checks.setObserver(nullptr);
     ctx_.scriptErrors.setObserver(nullptr);
+    ctx_.chat.unwatch(*this);
+    ctx_.status.unwatch(*this);
+}
+
+const OperatorEvent* MainWindow::chosenEvent() const {
+    const QVariant code = commandList_->currentData();
+    return ChosenEvent(code.isValid() ? code.toInt() : -1);
+}
+
+void MainWindow::enter() {
+    const OperatorEvent* event = chosenEvent();
+    if (event == nullptr)
+        return;
+    // The events that need no typed text leave it unread.
+    const std::string typed = event->readsText() ? EditLineBytes(*edit_, kEditLineLength + 1) : "";
+    if (PerformOperatorEvent(ctx_, *event, typed))
+        edit_->clear();
+}
+
+void MainWindow::logged(std::string_view line) {
+    eventLog_->appendLine(line);
+    if (eventLog_->count() > kEventLogLines)
+        eventLog_->deleteLine(0);
+}
+
+void MainWindow::userListed(std::string_view line) {
+    userList_->appendLine(line);
+}
+
+void MainWindow::userUnlisted(int index) {
+    userList_->deleteLine(index);
+}
+
+void MainWindow::userListCleared() {
+    userList_->clearLines();
+}
+
+void MainWindow::multiChannelChanged(bool on) {
+    multiChannel_->setChecked(on);
+}
+
+void MainWindow::consoleOpened() {
+    for (QWidget* control :
+         {static_cast<QWidget*>(edit_), static_cast<QWidget*>(commandList_),
+          static_cast<QWidget*>(multiChannel_), static_cast<QWidget*>(userList_)})
+        control->setEnabled(true);
+    for (const OperatorEvent* event : CommandListOrder())
+        commandList_->addItem(ToDisplay(event->label), event->code);
+    commandList_->setCurrentIndex(kDefaultSelection);
+}
+
+void MainWindow::consoleClosed() {
+    for (QWidget* control :
+         {static_cast<QWidget*>(edit_), static_cast<QWidget*>(commandList_),
+          static_cast<QWidget*>(multiChannel_), static_cast<QWidget*>(userList_)})
+        control->setEnabled(false);
+    commandList_->clear();
+    edit_->clear();
+}
+
+void MainWindow::said(std::string_view text) {
+    statusBar()->showMessage(ToDisplay(text));
+}
+
+void MainWindow::cleared() {
+    statusBar()->clearMessage();
+}
+
+void MainWindow::runningScriptsChanged(int count) {
+    runningScripts_->setText(count == 0   ? QStringLiteral("No script running")
+                             : count == 1 ? QStringLiteral("1 script running")
+                                          : QStringLiteral("%1 scripts running").arg(count));
 }
 
 // The event log on the left takes what room there is; the column of the check
@@ -207,7 +289,7 @@ void MainWindow::showLogLineOf(QListWidgetItem* row) {
         return;
     const QList<QListWidgetItem*> found = eventLog_->findItems(line, Qt::MatchExactly);
     if (found.isEmpty()) {
-        statusControl_.say("That line is no longer in the event log");
+        ctx_.status.say("That line is no longer in the event log");
         return;
     }
     eventLog_->scrollToItem(found.back(), QAbstractItemView::PositionAtCenter);
@@ -273,17 +355,17 @@ void MainWindow::chooseRecordingFile() {
     std::string error;
     std::unique_ptr<LineFile> file = CreateLineFile(name, error);
     if (file == nullptr) {
-        statusControl_.say("Unable to record to " + name + ": " + error);
+        ctx_.status.say("Unable to record to " + name + ": " + error);
         return;
     }
     recording_.start(std::move(file), name);
-    statusControl_.say("Recording to " + name);
+    ctx_.status.say("Recording to " + name);
     showRecordingState();
 }
 
 void MainWindow::stopRecording() {
     recording_.stop();
-    statusControl_.say("Recording stopped");
+    ctx_.status.say("Recording stopped");
     showRecordingState();
 }
 

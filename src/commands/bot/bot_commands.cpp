@@ -57,11 +57,11 @@ constexpr uint32_t kBotFlags = 0;
 constexpr uint32_t kWhisperPartnerFlags = 0x10;
 
 void ReplyEmote(Context& ctx, Argument arg) {
-    Send(ctx, EmoteLine, ctx.botName.c_str(), kBotFlags, ArgumentText(arg).c_str());
+    Send(ctx, EmoteLine, ctx.chat.botName().c_str(), kBotFlags, ArgumentText(arg).c_str());
 }
 
 void ReplyWhisper(Context& ctx, Argument arg) {
-    if (!ctx.controls.multiChannel->isChecked())
+    if (!ctx.chat.multiChannel())
         return;
     HeadAndRest target = SplitAtBlank(arg.value_or(""));
     // A whisper without a name to send it to is as incomplete as one without text.
@@ -73,19 +73,19 @@ void ReplyWhisper(Context& ctx, Argument arg) {
 }
 
 void ReplyWhois(Context& ctx, Argument arg) {
-    Send(ctx, WhoisLine, ArgumentText(arg).c_str(), ctx.channel.c_str());
+    Send(ctx, WhoisLine, ArgumentText(arg).c_str(), ctx.chat.channel().c_str());
 }
 
 void ReplyWhoami(Context& ctx, Argument) {
-    Send(ctx, WhoamiLine, ctx.botName.c_str(), ctx.channel.c_str());
+    Send(ctx, WhoamiLine, ctx.chat.botName().c_str(), ctx.chat.channel().c_str());
 }
 
 void ReplyWho(Context& ctx, Argument) {
-    Send(ctx, WhoLine, ctx.channel.c_str());
+    Send(ctx, WhoLine, ctx.chat.channel().c_str());
 }
 
 void ReplyUsers(Context& ctx, Argument) {
-    Send(ctx, UserCountLine, ctx.reportedUserCount);
+    Send(ctx, UserCountLine, ctx.chat.userCount());
 }
 
 void ReplyAway(Context& ctx, Argument) {
@@ -113,20 +113,21 @@ void ReplyChannel(Context& ctx, Argument arg) {
 }
 
 void ReplyRejoin(Context& ctx, Argument) {
-    const std::string current = ctx.channel;
+    const std::string current = ctx.chat.channel();
     Channel(ctx, current);
 }
 
 // The bot names the victim and, after a blank, the reason; the bot is the actor.
 template <BootLine Build> void ReplyBoot(Context& ctx, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, Build, victim.head.c_str(), ctx.botName.c_str(), victim.rest.value_or("").c_str());
+    Send(ctx, Build, victim.head.c_str(), ctx.chat.botName().c_str(),
+         victim.rest.value_or("").c_str());
 }
 
 // The unban line has no place for a reason; any words after the name are dropped.
 void ReplyUnban(Context& ctx, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, UnbannedLine, victim.head.c_str(), ctx.botName.c_str());
+    Send(ctx, UnbannedLine, victim.head.c_str(), ctx.chat.botName().c_str());
 }
 
 struct BotCommand {
@@ -240,7 +241,7 @@ int AnswerBotLine(Context& ctx, char* line) {
         ctx.recorder->botLine(text);
     if (ctx.debug)
         Log(ctx, "DEBUG: Line completed -- parsing");
-    JoinLineTo(ctx.lineBuffer, {ctx.channel, ": <", ctx.botName, "> ", text});
+    JoinLineTo(ctx.lineBuffer, {ctx.chat.channel(), ": <", ctx.chat.botName(), "> ", text});
     Log(ctx, ctx.lineBuffer);
     if (text.empty() || text.front() != '/')
         return 1;

@@ -1,4 +1,6 @@
-// The operator's event console: the command list and the edit line.
+// The operator's event console: an event chosen in the command list and
+// performed with the edit line's text, as the window or the headless front end
+// hands them over.
 #pragma once
 
 #include <string_view>
@@ -16,26 +18,30 @@ inline constexpr int kEditLineLength = 254;
 // reads no text.
 inline constexpr std::string_view kNoTextNeeded = "(no text needed; press Enter)";
 
-// Fills the command list of a console just opened and selects its default
-// event.
-void FillCommandList(Context& ctx);
+// The entry selected when a console opens: Information, the sixth in the
+// sorted list.
+inline constexpr int kDefaultSelection = 5;
 
-// One key-down of Enter in the edit line: performs the event chosen in the
-// command list with the edit line's text.
-void OnEditEnter(Context& ctx);
+// With -debug, logs how the command list of a console just opened is filled.
+void LogCommandList(Context& ctx);
 
-// What the edit line is to hold for the event chosen in the command list: its
-// fields, as "NAME FLAGS TEXT", or kNoTextNeeded; empty while none is chosen.
-std::string_view ExpectedText(const Context& ctx);
+// The event that the command-list entry carrying `code` stands for: Talk when
+// no entry is chosen (-1); none when no event has the code.
+const OperatorEvent* ChosenEvent(int code);
 
-// Performs `event` with `typed` as the edit line's text, as Enter does; only
-// its first line counts, as the edit line holds one line.
-void PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed);
+// What the edit line is to hold for `event`: its fields, as "NAME FLAGS
+// TEXT", or kNoTextNeeded; empty for none.
+std::string_view ExpectedText(const OperatorEvent* event);
+
+// Performs `event` with `typed` as the edit line's text, as Enter does: only
+// its first kEditLineLength characters, and of those its first line, count, as
+// the edit line holds them. True when the edit line is to be emptied.
+bool PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed);
 
 // Performs `event` with `text` for a script: the same lines logged and sent
-// and the same roster change as from the console, while the operator's edit
-// line and status bar are left alone and nothing is recorded. False when the
-// event was dropped for a missing field.
+// and the same roster change as from the console, while the status line is
+// left alone and nothing is recorded. False when the event was dropped for a
+// missing field.
 bool PlayOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view text);
 
 } // namespace robotenv

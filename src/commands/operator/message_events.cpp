@@ -26,7 +26,7 @@ Ending Say(Context& ctx, std::string_view text, SpeechLine build) {
 } // namespace
 
 Ending UserCountEvent(Context& ctx, std::string_view) {
-    UserCountLine(ctx.lineBuffer, ctx.reportedUserCount);
+    UserCountLine(ctx.lineBuffer, ctx.chat.userCount());
     Transmit(ctx, ctx.lineBuffer);
     return Ending::Clear;
 }

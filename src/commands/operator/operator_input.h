@@ -29,11 +29,9 @@ struct OperatorLine {
 // label and the rest of the line, exactly as it stands, is the text.
 OperatorLine ParseOperatorLine(std::string_view line);
 
-// The operator ticks (or unticks) the "Multi-channel" box from a line.
+// The operator ticks (or unticks) the "Multi-channel" box, by a line or in the
+// window; a recording hears of it.
 void SetMultiChannel(Context& ctx, bool on);
-// The operator has ticked or unticked the box, by a line or in the window:
-// a recording hears of it.
-void OperatorTickedMultiChannel(Context& ctx, bool on);
 
 // Carries the line out. Returns an empty text when it was taken or was
 // empty, else a one-line hint for the operator.

@@ -31,7 +31,7 @@ Ending Boot(Context& ctx, std::string_view text, BootLine withReason,
     Log(ctx, ctx.lineBuffer);
     Transmit(ctx, ctx.lineBuffer);
     LeaveLine(ctx.lineBuffer, name.c_str(), 0u);
-    RemoveUser(ctx, name, FindUser(ctx, name));
+    RemoveUser(ctx, name, ctx.chat.findUser(name));
     return Ending::Common;
 }
 
@@ -60,13 +60,13 @@ Ending LeaveEvent(Context& ctx, std::string_view text) {
     if (text.empty())
         return Ending::Keep;
     const std::string name(text);
-    User* entry = FindUser(ctx, name);
+    User* entry = ctx.chat.findUser(name);
     if (entry == nullptr) {
         if (!RemoveUser(ctx, name, nullptr))
             Log(ctx, kNotInDataList);
         return Ending::Clear;
     }
-    LogF(ctx, "%s left channel %s", name.c_str(), ctx.channel.c_str());
+    LogF(ctx, "%s left channel %s", name.c_str(), ctx.chat.channel().c_str());
     LeaveLine(ctx.lineBuffer, name.c_str(), entry->flags);
     if (!RemoveUser(ctx, name, entry))
         Log(ctx, kNotInDataList);

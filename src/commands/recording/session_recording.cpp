@@ -95,7 +95,7 @@ void SessionRecording::begin() {
     // The replay's bot logs in afresh; the box is ticked whenever a bot
     // connects, so only an unticked box is to be written.
     write(FormatLine("/awaitlogin %d", kRecordedLoginWaitMs));
-    if (!ctx_.controls.multiChannel->isChecked())
+    if (!ctx_.chat.multiChannel())
         write("/op Multi-channel off");
     replayedUntilMs_ = clock_.nowMs();
 }

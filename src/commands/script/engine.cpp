@@ -212,8 +212,8 @@ void ScriptEngine::setAlarm() {
 }
 
 void ScriptEngine::showRunning() {
-    if (!ended_ && ctx_.controls.statusBar != nullptr)
-        ctx_.controls.statusBar->showRunningScripts(running());
+    if (!ended_)
+        ctx_.status.showRunningScripts(running());
 }
 
 } // namespace robotenv

@@ -36,7 +36,7 @@ class ScriptEngine final : public ScriptStarter, public CheckWaiter {
 
     // The script reads its file once `delaySeconds` have passed and runs from
     // the next turn of the event loop on; its checks see the bot's lines from
-    // now on. The status bar shows how many scripts run, as they start and
+    // now on. The status line shows how many scripts run, as they start and
     // end. False once the engine has ended its scripts.
     bool start(const std::string& fileName, int delaySeconds) override;
     // Ends every script where it is parked; later starts are refused.

@@ -94,8 +94,7 @@ void RunScriptForOperator(Context& ctx, const std::string& fileName) {
         said = "Started script " + fileName;
     else
         said = "Unable to start script " + fileName;
-    if (ctx.controls.statusBar != nullptr)
-        ctx.controls.statusBar->say(said);
+    ctx.status.say(said);
 }
 
 } // namespace robotenv

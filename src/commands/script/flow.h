@@ -20,7 +20,7 @@ bool ScriptExec(ScriptCommandLine& cmd);
 inline constexpr const char* kOperatorStarter = "operator";
 
 // The window's "Run script": starts the script at once, as "/r 0 FILE" does,
-// while a bot is logged in; the status bar says what came of it.
+// while a bot is logged in; the status line says what came of it.
 void RunScriptForOperator(Context& ctx, const std::string& fileName);
 
 } // namespace robotenv

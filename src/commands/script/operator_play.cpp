@@ -4,7 +4,6 @@
 #include "commands/operator/events.h"
 #include "commands/operator/operator_input.h"
 #include "commands/script/script_error.h"
-#include "platform/memory_controls.h"
 #include "session/context.h"
 
 namespace robotenv {
@@ -14,9 +13,7 @@ namespace {
 // Whether the event would be taken with `text` rather than dropped for a
 // missing field, found by playing it on a server of its own that nobody sees.
 bool WouldBeTaken(const OperatorEvent& event, std::string_view text) {
-    MemoryWindow window;
     Context scratch;
-    scratch.controls = window.handles();
     return PlayOperatorEvent(scratch, event, text);
 }
 
@@ -49,7 +46,7 @@ bool ScriptOperatorEvent(ScriptCommandLine& cmd) {
         if (!botConnected)
             ReportNoBot(cmd);
         else
-            ctx.controls.multiChannel->setChecked(parsed.kind == OperatorLine::MultiChannelOn);
+            ctx.chat.setMultiChannel(parsed.kind == OperatorLine::MultiChannelOn);
         break;
     case OperatorLine::Event:
         // Without a bot a dropped event is still told apart, so that a check

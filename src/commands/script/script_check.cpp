@@ -2,11 +2,10 @@
 
 #include "commands/script/interpreter.h"
 #include "commands/script/line_assembly.h"
-#include "commands/script/script_file.h"
 #include "commands/script/script_commands.h"
+#include "commands/script/script_file.h"
 #include "commands/script/unrun_line.h"
 #include "core/format.h"
-#include "platform/memory_controls.h"
 #include "session/context.h"
 #include "session/roster.h"
 
@@ -71,10 +70,9 @@ class FileChecker {
     FileChecker(ScriptReview& review, std::deque<Pending>& pending, const std::string& directory)
         : findings_(review.findings), reached_(review.reached), pending_(pending),
           directory_(directory) {
-        ctx_.controls = window_.handles();
         ctx_.scripts = &starter_;
-        ctx_.botName = "bot";
-        ctx_.reportedUserCount = 1;
+        ctx_.chat.setBotName("bot");
+        ctx_.chat.setUserCount(1);
         Channel(ctx_, "Public Chat 1");
     }
 
@@ -201,7 +199,6 @@ class FileChecker {
     std::deque<Pending>& pending_;
     const std::string& directory_;
     std::size_t given_ = 0;
-    MemoryWindow window_;
     NotingStarter starter_;
     Context ctx_;
 };

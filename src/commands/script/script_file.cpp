@@ -16,11 +16,11 @@ constexpr std::size_t kMaxOpenErrorText = 2047;
 std::string VariableValue(const Context& ctx, ScriptVariable variable) {
     switch (variable) {
     case ScriptVariable::Users:
-        return std::to_string(ctx.reportedUserCount);
+        return std::to_string(ctx.chat.userCount());
     case ScriptVariable::Channel:
-        return ctx.channel;
+        return ctx.chat.channel();
     case ScriptVariable::BotName:
-        return ctx.botName;
+        return ctx.chat.botName();
     }
     return {};
 }

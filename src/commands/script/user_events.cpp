@@ -120,9 +120,9 @@ bool ScriptLeave(ScriptCommandLine& cmd) {
         ReportMalformed(ctx, cmd.scriptName, cmd.lineNumber, cmd.line);
         return true;
     }
-    User* entry = FindUser(ctx, name);
+    User* entry = ctx.chat.findUser(name);
     if (entry != nullptr) {
-        LogF(ctx, "%s left channel %s", name, ctx.channel.c_str());
+        LogF(ctx, "%s left channel %s", name, ctx.chat.channel().c_str());
         LeaveLine(ctx.lineBuffer, name, entry->flags);
         Transmit(ctx, ctx.lineBuffer);
     }
@@ -134,7 +134,7 @@ bool ScriptLeave(ScriptCommandLine& cmd) {
 
 bool ScriptTalk(ScriptCommandLine& cmd) {
     Speak(cmd, TalkLine, [](ScriptCommandLine& c, char* const f[5]) {
-        Compose(c, "%s: <%s> %s", c.ctx.channel.c_str(), f[0], f[2]);
+        Compose(c, "%s: <%s> %s", c.ctx.chat.channel().c_str(), f[0], f[2]);
     });
     return true;
 }
@@ -147,7 +147,7 @@ bool ScriptWhisper(ScriptCommandLine& cmd) {
 
 bool ScriptEmote(ScriptCommandLine& cmd) {
     Speak(cmd, EmoteLine, [](ScriptCommandLine& c, char* const f[5]) {
-        Compose(c, "%s: <%s %s>", c.ctx.channel.c_str(), f[0], f[2]);
+        Compose(c, "%s: <%s %s>", c.ctx.chat.channel().c_str(), f[0], f[2]);
     });
     return true;
 }
@@ -170,7 +170,7 @@ bool ScriptChangeState(ScriptCommandLine& cmd) {
         return true;
     }
     const uint32_t flags = SpeakerFlags(f[1]);
-    User* entry = FindUser(ctx, f[0]);
+    User* entry = ctx.chat.findUser(f[0]);
     if (entry == nullptr) {
         ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
                           "unable to edit user %s: user does not exist!", f[0]);

@@ -97,7 +97,7 @@ TEST_F(BotCommands, KicksAndBansLeaveTheRosterAlone) {
     AddUser(w.ctx, "Bob", 0, nullptr, "CHAT");
     Say("/kick Bob");
     Say("/ban Bob");
-    EXPECT_EQ(w.ctx.roster.size(), 2u);
+    EXPECT_EQ(w.ctx.chat.users().size(), 2u);
     EXPECT_EQ(w.userLines(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
 }
 
@@ -149,7 +149,7 @@ void PrintTo(const Whisper& c, std::ostream* os) {
 class Whispers : public BotCommands, public ::testing::WithParamInterface<Whisper> {};
 
 TEST_P(Whispers, AnswerOnlyWhileMultiChannelIsTicked) {
-    w.window.multiChannel.setChecked(GetParam().ticked);
+    w.ctx.chat.setMultiChannel(GetParam().ticked);
     EXPECT_EQ(Say(GetParam().line), GetParam().wire)
         << "line: " << GetParam().line << " ticked: " << GetParam().ticked;
 }
@@ -189,12 +189,12 @@ TEST_P(ChannelChanges, ResetTheRosterToTheBotAlone) {
     std::string wire = Say(GetParam().line);
     const std::string& channel = GetParam().channel;
     EXPECT_EQ(wire, Wire({"1007 CHANNEL \"" + channel + "\""}));
-    EXPECT_EQ(w.ctx.channel, channel);
-    EXPECT_EQ(w.ctx.roster.size(), 1u);
+    EXPECT_EQ(w.ctx.chat.channel(), channel);
+    EXPECT_EQ(w.ctx.chat.users().size(), 1u);
     EXPECT_EQ(w.userLines(), std::vector<std::string>{"Tester [CHAT]"});
     EXPECT_EQ(w.log().back(), "Tester joined channel: " + channel);
     // Users of the old channel are not announced as leaving and still counted.
-    EXPECT_EQ(w.ctx.reportedUserCount, 2);
+    EXPECT_EQ(w.ctx.chat.userCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ChannelChanges,

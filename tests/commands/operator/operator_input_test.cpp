@@ -60,7 +60,6 @@ TEST(OperatorInput, WithoutABotTheEventIsDroppedWithAHint) {
     World w;
     for (const char* line : {"Talk Bob 0 hi", "User count", "Multi-channel off"})
         EXPECT_EQ(HandleOperatorLine(w.ctx, line), "No bot is connected; the event is dropped.");
-    EXPECT_EQ(w.window.edit.value, "") << "nothing was typed into the edit line";
 }
 
 // Whether a bot is there or not: a line that names no event gets the hint of
@@ -84,20 +83,18 @@ TEST(OperatorInput, PerformsTheEventAndSetsTheCheckBox) {
     EXPECT_EQ(bot.take(), "1019 ERROR \"oops\"");
 
     EXPECT_EQ(HandleOperatorLine(w.ctx, "Multi-channel off"), "");
-    EXPECT_FALSE(w.window.multiChannel.checked);
+    EXPECT_FALSE(w.ctx.chat.multiChannel());
     EXPECT_EQ(HandleOperatorLine(w.ctx, "Multi-channel on"), "");
-    EXPECT_TRUE(w.window.multiChannel.checked);
+    EXPECT_TRUE(w.ctx.chat.multiChannel());
 }
 
 TEST(OperatorInput, AnythingElseGetsAHintNamingTheEvents) {
     World w;
     FakeBot bot(w);
-    int selected = w.window.commandList.curSel();
     std::string hint = HandleOperatorLine(w.ctx, "hello there");
     EXPECT_EQ(hint.find('\n'), std::string::npos);
     for (const char* label : {"Ban", "Change state", "Whisper", "Multi-channel on"})
         EXPECT_NE(hint.find(label), std::string::npos) << label;
-    EXPECT_EQ(w.window.commandList.curSel(), selected);
 }
 
 } // namespace

@@ -58,9 +58,8 @@ TEST(OperatorEventsFromAScript, DoWhatTheOperatorsDo) {
         EXPECT_EQ(byScript.bot.take(), byHand.bot.take()) << e.line;
         EXPECT_EQ(byScript.w.log(), byHand.w.log()) << e.line;
         EXPECT_EQ(byScript.users(), byHand.users()) << e.line;
-        EXPECT_EQ(byScript.w.ctx.reportedUserCount, byHand.w.ctx.reportedUserCount) << e.line;
-        EXPECT_EQ(byScript.w.window.multiChannel.checked, byHand.w.window.multiChannel.checked)
-            << e.line;
+        EXPECT_EQ(byScript.w.ctx.chat.userCount(), byHand.w.ctx.chat.userCount()) << e.line;
+        EXPECT_EQ(byScript.w.ctx.chat.multiChannel(), byHand.w.ctx.chat.multiChannel()) << e.line;
         EXPECT_EQ(byScript.w.ctx.scriptErrors.count(), 0) << e.line;
     }
 }
@@ -123,7 +122,7 @@ TEST(OperatorEventsFromAScript, WithoutABotTheEventIsDropped) {
         EXPECT_EQ(p.users(), users) << c.line;
         ASSERT_EQ(p.w.ctx.scriptErrors.count(), 1) << c.line;
         EXPECT_EQ(p.w.ctx.scriptErrors.kept().back().fault, c.fault) << c.line;
-        EXPECT_TRUE(p.w.window.multiChannel.checked) << c.line;
+        EXPECT_TRUE(p.w.ctx.chat.multiChannel()) << c.line;
     }
 }
 

@@ -179,8 +179,8 @@ TEST_F(ScenarioLines, DropEndsTheConnectionAsTheBotsLeavingDoes) {
     EXPECT_TRUE(log[1].starts_with("Connection from ")) << log[1];
     EXPECT_TRUE(log[1].ends_with(" closed: the scenario dropped the connection")) << log[1];
     EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
-    EXPECT_EQ(w.ctx.reportedUserCount, 0);
-    EXPECT_FALSE(w.window.edit.isEnabled());
+    EXPECT_EQ(w.ctx.chat.userCount(), 0);
+    EXPECT_FALSE(w.view.consoleOpen);
     // Without a bot it is a script error, which --check does not report.
     EXPECT_EQ(run("/drop"), 1);
     EXPECT_EQ(takeLog(), Lines{"demo.txt: no bot connected to drop"});
@@ -296,11 +296,11 @@ struct Scenario : ::testing::Test, EngineHarness {
 
     bool sent(const std::string& text) const { return wire.find(text) != std::string::npos; }
     bool logged(const std::string& line) const {
-        const auto& log = w.window.eventLog.lines;
+        const auto& log = w.view.log;
         return std::find(log.begin(), log.end(), line) != log.end();
     }
     bool loggedStart(const std::string& start) const {
-        const auto& log = w.window.eventLog.lines;
+        const auto& log = w.view.log;
         return std::any_of(log.begin(), log.end(),
                            [&](const std::string& line) { return line.starts_with(start); });
     }
