@@ -198,7 +198,7 @@ void MainWindow::consoleOpened() {
         control->setEnabled(true);
     for (const OperatorEvent* event : CommandListOrder())
         commandList_->addItem(ToDisplay(event->label), event->code);
-    commandList_->setCurrentIndex(kDefaultSelection);
+    commandList_->setCurrentIndex(commandList_->findData(FirstChosenEvent().code));
 }
 
 void MainWindow::consoleClosed() {

@@ -65,14 +65,18 @@ std::string_view ExpectedText(const OperatorEvent* event) {
     return event->readsText() ? event->fields : kNoTextNeeded;
 }
 
+bool TakesText(const OperatorEvent& event, std::string_view typed) {
+    return event.takes(EventText(event, typed));
+}
+
 bool PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed) {
     // A longer text is cut there, as typing it into the edit line would.
     const std::string text = EventText(event, typed.substr(0, kEditLineLength));
-    const Ending ending = event.perform(ctx, text);
-    if (ending == Ending::Keep) {
+    if (!event.takes(text)) {
         SayDropped(ctx, event);
         return false;
     }
+    const Ending ending = event.perform(ctx, text);
     // What an earlier event left there is no longer news.
     ctx.status.clear();
     Emit(ctx, ending);
@@ -82,9 +86,11 @@ bool PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_
 }
 
 bool PlayOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view text) {
-    const Ending ending = event.perform(ctx, EventText(event, text));
-    Emit(ctx, ending);
-    return ending != Ending::Keep;
+    const std::string taken = EventText(event, text);
+    if (!event.takes(taken))
+        return false;
+    Emit(ctx, event.perform(ctx, taken));
+    return true;
 }
 
 } // namespace robotenv

@@ -18,10 +18,6 @@ inline constexpr int kEditLineLength = 254;
 // reads no text.
 inline constexpr std::string_view kNoTextNeeded = "(no text needed; press Enter)";
 
-// The entry selected when a console opens: Information, the sixth in the
-// sorted list.
-inline constexpr int kDefaultSelection = 5;
-
 // With -debug, logs how the command list of a console just opened is filled.
 void LogCommandList(Context& ctx);
 
@@ -32,6 +28,10 @@ const OperatorEvent* ChosenEvent(int code);
 // What the edit line is to hold for `event`: its fields, as "NAME FLAGS
 // TEXT", or kNoTextNeeded; empty for none.
 std::string_view ExpectedText(const OperatorEvent* event);
+
+// Whether `event` takes `typed` as the edit line's text, rather than being
+// dropped for a missing field; as Enter reads it, only its first line counts.
+bool TakesText(const OperatorEvent& event, std::string_view typed);
 
 // Performs `event` with `typed` as the edit line's text, as Enter does: only
 // its first kEditLineLength characters, and of those its first line, count, as

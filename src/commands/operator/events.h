@@ -1,5 +1,6 @@
 // The operator's events: one row each, with the label the command list shows,
-// the fields the edit line must hold and the function that performs it.
+// the fields the edit line must hold and the check that it holds them, and the
+// function that performs it.
 #pragma once
 
 #include <array>
@@ -9,12 +10,8 @@ namespace robotenv {
 
 struct Context;
 
-// How an event leaves the console.
+// How a performed event leaves the console.
 enum class Ending {
-    // The event was dropped for a missing or empty field: nothing was logged
-    // or sent, the operator is told so, and the edit line keeps its text to be
-    // mended.
-    Keep,
     // The event logged and sent on its own; the edit line keeps its text.
     Done,
     // Only the edit line is cleared.
@@ -31,8 +28,14 @@ struct OperatorEvent {
     // What the edit line must hold, in order and separated by single spaces;
     // empty for an event that reads no text.
     std::string_view fields;
-    // Builds and sends the event from the typed text.
+    // Whether the typed text holds those fields. A text that does not drops
+    // the event: nothing is logged or sent, the operator is told so, and the
+    // edit line keeps its text to be mended.
+    bool (*takes)(std::string_view text);
+    // Builds and sends the event from a typed text that it takes.
     Ending (*perform)(Context& ctx, std::string_view text);
+    // Chosen in the command list when a console opens; one row is.
+    bool chosenFirst = false;
 
     bool readsText() const { return !fields.empty(); }
 };
@@ -45,6 +48,8 @@ extern const std::array<OperatorEvent, 15> kOperatorEvents;
 
 // The row whose code is `code`, or none.
 const OperatorEvent* FindOperatorEvent(int code);
+// The row chosen when a console opens.
+const OperatorEvent& FirstChosenEvent();
 
 // Lines that need no typed text.
 Ending UserCountEvent(Context& ctx, std::string_view text);

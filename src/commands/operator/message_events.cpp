@@ -13,10 +13,8 @@ namespace {
 // Talk, Whisper and Emote: name, flags field (possibly empty), then the
 // message, spaces included. The name need not be in the roster.
 Ending Say(Context& ctx, std::string_view text, SpeechLine build) {
-    std::size_t first = NameEnd(text);
-    std::size_t second = first == kNoSpace ? kNoSpace : text.find(' ', first + 1);
-    if (second == kNoSpace)
-        return Ending::Keep;
+    const std::size_t first = NameEnd(text);
+    const std::size_t second = text.find(' ', first + 1);
     build(ctx.lineBuffer, Field(text, 0, first).c_str(),
           SpeakerFlags(text.substr(first + 1, second - first - 1)),
           Field(text, second + 1).c_str());
@@ -55,9 +53,7 @@ Ending RawEvent(Context& ctx, std::string_view text) {
 
 // Name, then the actor: all after the first space.
 Ending UnbanEvent(Context& ctx, std::string_view text) {
-    std::size_t first = NameEnd(text);
-    if (first == kNoSpace)
-        return Ending::Keep;
+    const std::size_t first = NameEnd(text);
     UnbannedLine(ctx.lineBuffer, Field(text, 0, first).c_str(), Field(text, first + 1).c_str());
     return Ending::Common;
 }
@@ -67,9 +63,7 @@ Ending UnbanEvent(Context& ctx, std::string_view text) {
 // commands give them, so that an event looks the same to the bot whether the
 // operator or a script makes it up.
 Ending ChangeStateEvent(Context& ctx, std::string_view text) {
-    std::size_t first = NameEnd(text);
-    if (first == kNoSpace)
-        return Ending::Keep;
+    const std::size_t first = NameEnd(text);
     UserFlagsLine(ctx.lineBuffer, Field(text, 0, first).c_str(),
                   SpeakerFlags(text.substr(first + 1)));
     return Ending::Common;

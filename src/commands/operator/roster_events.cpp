@@ -18,9 +18,7 @@ constexpr const char* kNotInDataList = "WARNING: User not in data list!";
 // flags 0, whether or not the name is in the roster.
 Ending Boot(Context& ctx, std::string_view text, BootLine withReason,
             void (*withoutReason)(std::string& out, const char* name, const char* actor)) {
-    std::size_t first = NameEnd(text);
-    if (first == kNoSpace)
-        return Ending::Keep;
+    const std::size_t first = NameEnd(text);
     const std::string name = Field(text, 0, first);
     std::size_t second = text.find(' ', first + 1);
     const std::string actor = Field(text, first + 1, second);
@@ -40,12 +38,8 @@ Ending Boot(Context& ctx, std::string_view text, BootLine withReason,
 // Name, flags field, icon. The icon's separator is looked for from the second
 // character after the first space, so the flags field is never empty.
 Ending JoinEvent(Context& ctx, std::string_view text) {
-    std::size_t first = NameEnd(text);
-    if (first == kNoSpace)
-        return Ending::Keep;
-    std::size_t beforeIcon = text.find(' ', first + 2);
-    if (beforeIcon == kNoSpace)
-        return Ending::Keep;
+    const std::size_t first = NameEnd(text);
+    const std::size_t beforeIcon = text.find(' ', first + 2);
     const std::string_view flags = text.substr(first + 1, beforeIcon - first - 1);
     // A flags field without a number leaves the user's flags at 0.
     const User& user = AddUser(ctx, Field(text, 0, first), 0, &flags, Field(text, beforeIcon + 1));
@@ -54,11 +48,9 @@ Ending JoinEvent(Context& ctx, std::string_view text) {
     return Ending::Common;
 }
 
-// The whole text is the name; without one the event is dropped. The leave
-// line carries the name as typed and the flags stored for the user.
+// The whole text is the name. The leave line carries the name as typed and
+// the flags stored for the user.
 Ending LeaveEvent(Context& ctx, std::string_view text) {
-    if (text.empty())
-        return Ending::Keep;
     const std::string name(text);
     User* entry = ctx.chat.findUser(name);
     if (entry == nullptr) {
@@ -76,8 +68,6 @@ Ending LeaveEvent(Context& ctx, std::string_view text) {
 // The whole text, spaces included, is the channel's name. Channel logs and
 // sends on its own, and the name stays in the edit line.
 Ending ChannelEvent(Context& ctx, std::string_view text) {
-    if (text.empty())
-        return Ending::Keep;
     Channel(ctx, text);
     return Ending::Done;
 }

@@ -10,13 +10,6 @@ namespace robotenv {
 
 namespace {
 
-// Whether the event would be taken with `text` rather than dropped for a
-// missing field, found by playing it on a server of its own that nobody sees.
-bool WouldBeTaken(const OperatorEvent& event, std::string_view text) {
-    Context scratch;
-    return PlayOperatorEvent(scratch, event, text);
-}
-
 void ReportDropped(ScriptCommandLine& cmd, const OperatorEvent& event) {
     ReportScriptError(cmd.ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
                       "%.*s needs %.*s: nothing was sent", static_cast<int>(event.label.size()),
@@ -51,7 +44,7 @@ bool ScriptOperatorEvent(ScriptCommandLine& cmd) {
     case OperatorLine::Event:
         // Without a bot a dropped event is still told apart, so that a check
         // of the file finds it.
-        if (!botConnected && !WouldBeTaken(*parsed.event, parsed.text))
+        if (!botConnected && !TakesText(*parsed.event, parsed.text))
             ReportDropped(cmd, *parsed.event);
         else if (!botConnected)
             ReportNoBot(cmd);

@@ -43,5 +43,12 @@ TEST(CommandList, ShowsTheEventsInTheOrderTheirPlacesMake) {
                                }));
 }
 
+// The console opens on one event, whatever order the table is in.
+TEST(CommandList, OneEventIsChosenFirst) {
+    EXPECT_EQ(std::count_if(kOperatorEvents.begin(), kOperatorEvents.end(),
+                            [](const OperatorEvent& event) { return event.chosenFirst; }),
+              1);
+}
+
 } // namespace
 } // namespace robotenv

@@ -28,7 +28,7 @@ class Operator : public ::testing::Test {
     World w;
     FakeBot bot{w};
     // The code of the command-list entry chosen, as the window keeps it.
-    int chosen = CommandListOrder()[kDefaultSelection]->code;
+    int chosen = FirstChosenEvent().code;
     // What the edit line holds.
     std::string edit;
 
