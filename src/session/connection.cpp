@@ -139,10 +139,10 @@ void OnBotConnected(Context& ctx) {
 void GreetBot(Context& ctx) {
     ReplaceLoopback(ctx);
     const uint32_t a = ctx.botAddress.addr;
-    FormatLineTo(ctx.lineBuffer, "Connection from [%d.%d.%d.%d]", Octet(a, 0), Octet(a, 1),
-                 Octet(a, 2), Octet(a, 3));
-    Log(ctx, ctx.lineBuffer);
-    Transmit(ctx, ctx.lineBuffer);
+    const std::string greeting = FormatLine("Connection from [%d.%d.%d.%d]", Octet(a, 0),
+                                            Octet(a, 1), Octet(a, 2), Octet(a, 3));
+    Log(ctx, greeting);
+    Transmit(ctx, greeting);
 }
 
 void DisconnectBot(Context& ctx, std::string_view reason) {

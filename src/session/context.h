@@ -49,7 +49,6 @@ struct CommandHooks {
 };
 
 struct Context {
-    Context() { lineBuffer.reserve(kMaxLine); }
 
     // The one thread that may touch the context: the one that built it and
     // runs the event loop. Logging and sending check it in debug builds.
@@ -94,11 +93,6 @@ struct Context {
     Checks checks;
     ScriptErrors scriptErrors;
     ScenarioEnd scenarioEnd;
-
-    // The shared line buffer in which lines are built before they are logged
-    // and sent; never longer than kMaxLine, and reserved whole from the start,
-    // so that building a line in it never allocates.
-    std::string lineBuffer;
 };
 
 } // namespace robotenv

@@ -39,8 +39,7 @@ void TakePassword(Context& ctx, char* line) {
         LogF(ctx, "Unable to set timer -- disabling %s", kAntiIdleLine);
     // The password is never compared, kept or logged.
     std::memset(line, 0, std::strlen(line));
-    UniqueNameLine(ctx.lineBuffer, ctx.chat.botName().c_str());
-    Transmit(ctx, ctx.lineBuffer);
+    Transmit(ctx, UniqueNameLine(ctx.chat.botName().c_str()));
     const uint32_t a = ctx.botAddress.addr;
     LogF(ctx, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3),
          ctx.chat.botName().c_str());

@@ -1,6 +1,7 @@
 #include "session/roster.h"
 
 #include "core/format.h"
+#include "core/line.h"
 #include "protocol/lines.h"
 #include "session/context.h"
 #include "session/log.h"
@@ -22,12 +23,14 @@ User& Append(Context& ctx, User user) {
     try {
         return ctx.chat.addUser(std::move(user));
     } catch (const std::bad_alloc&) {
-        FormatLineTo(ctx.lineBuffer,
+        // Built in place: there is no memory to be had.
+        Line text;
+        FormatLineTo(text,
                      first ? "Unable to allocate first user: %s"
                            : "Unable to allocate additional user: %s",
                      std::strerror(ENOMEM));
         if (ctx.dialogs != nullptr)
-            ctx.dialogs->inform(ctx.lineBuffer, BoxIcon::Stop);
+            ctx.dialogs->inform(text, BoxIcon::Stop);
         std::exit(1);
     }
 }
@@ -40,8 +43,7 @@ void Channel(Context& ctx, std::string_view name) {
     chat.setChannel(Cut(name, kMaxChannel));
     Append(ctx, {Cut(chat.botName(), kMaxUserName), "CHAT", 0});
     LogF(ctx, "%s joined channel: %s", chat.botName().c_str(), chat.channel().c_str());
-    ChannelLine(ctx.lineBuffer, chat.channel().c_str());
-    Transmit(ctx, ctx.lineBuffer);
+    Transmit(ctx, ChannelLine(chat.channel().c_str()));
 }
 
 User& AddUser(Context& ctx, std::string_view name, uint32_t defaultFlags,

@@ -52,13 +52,10 @@ int ReportSocketError(Context& ctx, const char* action) {
     const SocketErrorText* row = kSocketErrorTexts;
     while (row->number != 0 && row->number != number)
         ++row;
-    if (row->number == 0)
-        // Copied in, so that the shared buffer keeps the room it was given.
-        ctx.lineBuffer.assign(std::string_view(ErrorCodeText(action, code)));
-    else
-        FormatLineTo(ctx.lineBuffer, "Unable to %s: %s", action, row->text);
+    const std::string text = row->number == 0 ? ErrorCodeText(action, code)
+                                              : FormatLine("Unable to %s: %s", action, row->text);
     if (ctx.dialogs != nullptr)
-        ctx.dialogs->inform(ctx.lineBuffer, BoxIcon::None);
+        ctx.dialogs->inform(text, BoxIcon::None);
     return 1;
 }
 

@@ -235,7 +235,6 @@ TEST_P(SocketErrorText, NamesTheActionAndTheError) {
     EXPECT_EQ(ReportSocketError(w.ctx, "send"), 1);
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text, std::string("Unable to send: ") + GetParam().text);
-    EXPECT_EQ(w.ctx.lineBuffer, w.dialogs.boxes[0].text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,8 +18,7 @@ TEST(EventLog, KeepsTheLastNinetyLines) {
 
 TEST(EventLog, FinishedTextsAreNotFormats) {
     World w;
-    w.ctx.lineBuffer = "100% %s %d";
-    Log(w.ctx, w.ctx.lineBuffer);
+    Log(w.ctx, "100% %s %d");
     LogF(w.ctx, "%s has %d%%", "Bob", 5);
     EXPECT_EQ(w.logLines(), (std::vector<std::string>{"100% %s %d", "Bob has 5%"}));
 }

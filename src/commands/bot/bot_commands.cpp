@@ -39,16 +39,10 @@ std::string ArgumentText(Argument arg) {
     return std::string(arg.value_or(""));
 }
 
-// Builds a line in the shared line buffer, whose storage is reused, and sends it.
+// Builds a line and sends it.
 template <class... Args>
-void Send(Context& ctx, void (*build)(std::string&, Args...), std::type_identity_t<Args>... args) {
-    build(ctx.lineBuffer, args...);
-    Transmit(ctx, ctx.lineBuffer);
-}
-
-void SendAsStored(Context& ctx, std::string_view line) {
-    ctx.lineBuffer.assign(line);
-    Transmit(ctx, ctx.lineBuffer);
+void Send(Context& ctx, Line (*build)(Args...), std::type_identity_t<Args>... args) {
+    Transmit(ctx, build(args...));
 }
 
 // The bot's own flags, shown in its emote line; nothing ever changes them.
@@ -89,21 +83,20 @@ void ReplyUsers(Context& ctx, Argument) {
 }
 
 void ReplyAway(Context& ctx, Argument) {
-    SendAsStored(ctx, kAwayLine);
+    Transmit(ctx, kAwayLine);
 }
 
 void ReplyDoNotDisturb(Context& ctx, Argument) {
-    SendAsStored(ctx, kDoNotDisturbLine);
+    Transmit(ctx, kDoNotDisturbLine);
 }
 
 void ReplyTime(Context& ctx, Argument) {
-    SendAsStored(ctx, kTimeLine);
+    Transmit(ctx, kTimeLine);
 }
 
 // An information line about the name the bot gave; a command without an
 // argument gets no answer.
-template <void (*Build)(std::string& out, const char* name)>
-void ReplyAboutArgument(Context& ctx, Argument arg) {
+template <Line (*Build)(const char* name)> void ReplyAboutArgument(Context& ctx, Argument arg) {
     if (arg)
         Send(ctx, Build, ArgumentText(arg).c_str());
 }
@@ -241,8 +234,7 @@ int AnswerBotLine(Context& ctx, char* line) {
         ctx.recorder->botLine(text);
     if (ctx.debug)
         Log(ctx, "DEBUG: Line completed -- parsing");
-    JoinLineTo(ctx.lineBuffer, {ctx.chat.channel(), ": <", ctx.chat.botName(), "> ", text});
-    Log(ctx, ctx.lineBuffer);
+    Log(ctx, JoinLine({ctx.chat.channel(), ": <", ctx.chat.botName(), "> ", text}));
     if (text.empty() || text.front() != '/')
         return 1;
     const BotCommand* command = MatchCommand(text.substr(1));

@@ -32,17 +32,15 @@ std::string EventText(const OperatorEvent& event, std::string_view typed) {
     return std::string(event.readsText() ? FirstLine(typed) : std::string_view());
 }
 
-// Logs and sends what the event left in the line buffer, as it asked.
-void Emit(Context& ctx, Ending ending) {
-    if (ending != Ending::Common)
-        return;
-    Log(ctx, ctx.lineBuffer);
-    // Only protocol lines go to the bot; other raw text is a note in the log.
-    if (!ctx.lineBuffer.empty() && std::isdigit(static_cast<unsigned char>(ctx.lineBuffer[0])))
-        Transmit(ctx, ctx.lineBuffer);
-}
-
 } // namespace
+
+Ending Emit(Context& ctx, std::string_view line) {
+    Log(ctx, line);
+    // Only protocol lines go to the bot; other raw text is a note in the log.
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+        Transmit(ctx, line);
+    return Ending::Clear;
+}
 
 void LogCommandList(Context& ctx) {
     if (!ctx.debug)
@@ -79,7 +77,6 @@ bool PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_
     const Ending ending = event.perform(ctx, text);
     // What an earlier event left there is no longer news.
     ctx.status.clear();
-    Emit(ctx, ending);
     if (ctx.recorder != nullptr)
         ctx.recorder->operatorEvent(event.label, text);
     return ending != Ending::Done;
@@ -89,7 +86,7 @@ bool PlayOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_vie
     const std::string taken = EventText(event, text);
     if (!event.takes(taken))
         return false;
-    Emit(ctx, event.perform(ctx, taken));
+    event.perform(ctx, taken);
     return true;
 }
 

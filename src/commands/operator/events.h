@@ -10,16 +10,17 @@ namespace robotenv {
 
 struct Context;
 
-// How a performed event leaves the console.
+// How a performed event leaves the edit line.
 enum class Ending {
-    // The event logged and sent on its own; the edit line keeps its text.
+    // It keeps its text.
     Done,
-    // Only the edit line is cleared.
+    // It is cleared.
     Clear,
-    // The line buffer is logged, sent when it is a protocol line, and the
-    // edit line is cleared.
-    Common,
 };
+
+// Logs the line an event made and, when it is a protocol line, sends it: how
+// most events end.
+Ending Emit(Context& ctx, std::string_view line);
 
 struct OperatorEvent {
     std::string_view label;

@@ -15,47 +15,40 @@ namespace {
 Ending Say(Context& ctx, std::string_view text, SpeechLine build) {
     const std::size_t first = NameEnd(text);
     const std::size_t second = text.find(' ', first + 1);
-    build(ctx.lineBuffer, Field(text, 0, first).c_str(),
-          SpeakerFlags(text.substr(first + 1, second - first - 1)),
-          Field(text, second + 1).c_str());
-    return Ending::Common;
+    return Emit(ctx, build(Field(text, 0, first).c_str(),
+                           SpeakerFlags(text.substr(first + 1, second - first - 1)),
+                           Field(text, second + 1).c_str()));
 }
 
 } // namespace
 
 Ending UserCountEvent(Context& ctx, std::string_view) {
-    UserCountLine(ctx.lineBuffer, ctx.chat.userCount());
-    Transmit(ctx, ctx.lineBuffer);
+    Transmit(ctx, UserCountLine(ctx.chat.userCount()));
     return Ending::Clear;
 }
 
 Ending TimeEvent(Context& ctx, std::string_view) {
-    ctx.lineBuffer = kTimeLine;
-    Transmit(ctx, ctx.lineBuffer);
+    Transmit(ctx, kTimeLine);
     return Ending::Clear;
 }
 
 // Information and Error: the whole text, empty or not.
 Ending InformationEvent(Context& ctx, std::string_view text) {
-    InfoLine(ctx.lineBuffer, Field(text, 0).c_str());
-    return Ending::Common;
+    return Emit(ctx, InfoLine(Field(text, 0).c_str()));
 }
 
 Ending ErrorEvent(Context& ctx, std::string_view text) {
-    ErrorLine(ctx.lineBuffer, Field(text, 0).c_str());
-    return Ending::Common;
+    return Emit(ctx, ErrorLine(Field(text, 0).c_str()));
 }
 
 Ending RawEvent(Context& ctx, std::string_view text) {
-    ctx.lineBuffer = Cut(text, kMaxLine);
-    return Ending::Common;
+    return Emit(ctx, Line(text));
 }
 
 // Name, then the actor: all after the first space.
 Ending UnbanEvent(Context& ctx, std::string_view text) {
     const std::size_t first = NameEnd(text);
-    UnbannedLine(ctx.lineBuffer, Field(text, 0, first).c_str(), Field(text, first + 1).c_str());
-    return Ending::Common;
+    return Emit(ctx, UnbannedLine(Field(text, 0, first).c_str(), Field(text, first + 1).c_str()));
 }
 
 // Name and flags; the roster is neither consulted nor changed. Flags without a
@@ -64,9 +57,8 @@ Ending UnbanEvent(Context& ctx, std::string_view text) {
 // operator or a script makes it up.
 Ending ChangeStateEvent(Context& ctx, std::string_view text) {
     const std::size_t first = NameEnd(text);
-    UserFlagsLine(ctx.lineBuffer, Field(text, 0, first).c_str(),
-                  SpeakerFlags(text.substr(first + 1)));
-    return Ending::Common;
+    return Emit(ctx,
+                UserFlagsLine(Field(text, 0, first).c_str(), SpeakerFlags(text.substr(first + 1))));
 }
 
 Ending TalkEvent(Context& ctx, std::string_view text) {

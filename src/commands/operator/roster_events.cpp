@@ -17,20 +17,17 @@ constexpr const char* kNotInDataList = "WARNING: User not in data list!";
 // Name, actor, optional reason: the information line, then the leave line with
 // flags 0, whether or not the name is in the roster.
 Ending Boot(Context& ctx, std::string_view text, BootLine withReason,
-            void (*withoutReason)(std::string& out, const char* name, const char* actor)) {
+            Line (*withoutReason)(const char* name, const char* actor)) {
     const std::size_t first = NameEnd(text);
     const std::string name = Field(text, 0, first);
     std::size_t second = text.find(' ', first + 1);
     const std::string actor = Field(text, first + 1, second);
-    if (second != kNoSpace && second + 1 < text.size())
-        withReason(ctx.lineBuffer, name.c_str(), actor.c_str(), Field(text, second + 1).c_str());
-    else
-        withoutReason(ctx.lineBuffer, name.c_str(), actor.c_str());
-    Log(ctx, ctx.lineBuffer);
-    Transmit(ctx, ctx.lineBuffer);
-    LeaveLine(ctx.lineBuffer, name.c_str(), 0u);
+    Emit(ctx, second != kNoSpace && second + 1 < text.size()
+                  ? withReason(name.c_str(), actor.c_str(), Field(text, second + 1).c_str())
+                  : withoutReason(name.c_str(), actor.c_str()));
+    const Line leave = LeaveLine(name.c_str(), 0u);
     RemoveUser(ctx, name, ctx.chat.findUser(name));
-    return Ending::Common;
+    return Emit(ctx, leave);
 }
 
 } // namespace
@@ -44,8 +41,7 @@ Ending JoinEvent(Context& ctx, std::string_view text) {
     // A flags field without a number leaves the user's flags at 0.
     const User& user = AddUser(ctx, Field(text, 0, first), 0, &flags, Field(text, beforeIcon + 1));
     // The stored entry, so that the line shows the roster's limits on names and icons.
-    JoinLine(ctx.lineBuffer, user.name.c_str(), user.flags, user.icon.c_str());
-    return Ending::Common;
+    return Emit(ctx, JoinLine(user.name.c_str(), user.flags, user.icon.c_str()));
 }
 
 // The whole text is the name. The leave line carries the name as typed and
@@ -59,10 +55,10 @@ Ending LeaveEvent(Context& ctx, std::string_view text) {
         return Ending::Clear;
     }
     LogF(ctx, "%s left channel %s", name.c_str(), ctx.chat.channel().c_str());
-    LeaveLine(ctx.lineBuffer, name.c_str(), entry->flags);
+    const Line leave = LeaveLine(name.c_str(), entry->flags);
     if (!RemoveUser(ctx, name, entry))
         Log(ctx, kNotInDataList);
-    return Ending::Common;
+    return Emit(ctx, leave);
 }
 
 // The whole text, spaces included, is the channel's name. Channel logs and

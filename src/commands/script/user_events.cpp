@@ -33,7 +33,7 @@ void ReportMalformedFields(ScriptCommandLine& cmd, const char* what, char* const
                       "%s \"%s %s %s %s %s\"", what, s[0], s[1], s[2], s[3], s[4]);
 }
 
-using UserArrival = void (*)(std::string& out, const char* name, uint32_t flags, const char* icon);
+using UserArrival = Line (*)(const char* name, uint32_t flags, const char* icon);
 
 // "NAME FLAGS ICON": the user is added and the bot told with the line `build` makes.
 void Arrive(ScriptCommandLine& cmd, UserArrival build) {
@@ -46,8 +46,7 @@ void Arrive(ScriptCommandLine& cmd, UserArrival build) {
     }
     const std::string_view flagsText = f[1];
     const User& user = AddUser(cmd.ctx, f[0], 0, &flagsText, f[2]);
-    build(cmd.ctx.lineBuffer, f[0], user.flags, f[2]);
-    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
+    Transmit(cmd.ctx, build(f[0], user.flags, f[2]));
 }
 
 // "NAME FLAGS TEXT": `logLine` composes the log's line of the split fields
@@ -62,8 +61,7 @@ void Speak(ScriptCommandLine& cmd, SpeechLine build,
     }
     logLine(cmd, f);
     Log(cmd.ctx, cmd.scratch);
-    build(cmd.ctx.lineBuffer, f[0], SpeakerFlags(f[1]), f[2]);
-    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
+    Transmit(cmd.ctx, build(f[0], SpeakerFlags(f[1]), f[2]));
 }
 
 // "NAME ACTOR [REASON]": a bare sentence, not wrapped in an information line.
@@ -74,15 +72,14 @@ void Boot(ScriptCommandLine& cmd, BootLine build) {
         ReportMalformedFields(cmd, "malformed boot", f);
         return;
     }
-    build(cmd.ctx.lineBuffer, f[0], f[1], found == 3 ? f[2] : "");
-    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
-    Log(cmd.ctx, cmd.ctx.lineBuffer);
+    const Line line = build(f[0], f[1], found == 3 ? f[2] : "");
+    Transmit(cmd.ctx, line);
+    Log(cmd.ctx, line);
 }
 
 // Both log the same information line.
-void Inform(ScriptCommandLine& cmd, void (*build)(std::string& out, const char* text)) {
-    build(cmd.ctx.lineBuffer, cmd.args);
-    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
+void Inform(ScriptCommandLine& cmd, Line (*build)(const char* text)) {
+    Transmit(cmd.ctx, build(cmd.args));
     Log(cmd.ctx, Compose(cmd, "%s: information: %s", cmd.scriptName, cmd.args));
 }
 
@@ -123,8 +120,7 @@ bool ScriptLeave(ScriptCommandLine& cmd) {
     User* entry = ctx.chat.findUser(name);
     if (entry != nullptr) {
         LogF(ctx, "%s left channel %s", name, ctx.chat.channel().c_str());
-        LeaveLine(ctx.lineBuffer, name, entry->flags);
-        Transmit(ctx, ctx.lineBuffer);
+        Transmit(ctx, LeaveLine(name, entry->flags));
     }
     if (!RemoveUser(ctx, name, entry))
         ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
@@ -177,8 +173,7 @@ bool ScriptChangeState(ScriptCommandLine& cmd) {
         return true;
     }
     entry->flags = flags;
-    UserFlagsLine(ctx.lineBuffer, f[0], entry->flags);
-    Transmit(ctx, ctx.lineBuffer);
+    Transmit(ctx, UserFlagsLine(f[0], entry->flags));
     Log(ctx, Compose(cmd, "%s: user %s changed state to %x", cmd.scriptName, f[0], flags));
     return true;
 }
