@@ -74,7 +74,7 @@ class Session {
                 enter(typed, [&] {
                     const OperatorEvent* event = ChosenEvent(chosen_);
                     return event != nullptr &&
-                           PerformOperatorEvent(ctx(), *event, event->readsText() ? typed : "");
+                           world_.console.perform(*event, event->readsText() ? typed : "");
                 });
             }
             CheckWindow(world_);
@@ -82,8 +82,6 @@ class Session {
     }
 
   private:
-    Context& ctx() { return world_.ctx; }
-
     // An entry of the command list by its row, or no selection, or an entry
     // whose item data is no event code.
     void choose() {
@@ -106,27 +104,26 @@ class Session {
         std::erase(line, '\n');
         const OperatorLine parsed = ParseOperatorLine(line);
         if (parsed.kind != OperatorLine::Event) {
-            const bool checked = world_.ctx.chat.multiChannel();
-            const std::string hint = HandleOperatorLine(ctx(), line);
+            const bool checked = world_.chat.multiChannel();
+            const std::string hint = world_.console.handleLine(line);
             FUZZ_CHECK(bot_.take().empty());
             if (parsed.kind == OperatorLine::Unknown)
                 // An empty line is ignored; anything else that names no event gets a hint.
-                FUZZ_CHECK(hint.empty() == line.empty() &&
-                           world_.ctx.chat.multiChannel() == checked);
+                FUZZ_CHECK(hint.empty() == line.empty() && world_.chat.multiChannel() == checked);
             else
-                FUZZ_CHECK(hint.empty() && world_.ctx.chat.multiChannel() ==
+                FUZZ_CHECK(hint.empty() && world_.chat.multiChannel() ==
                                                (parsed.kind == OperatorLine::MultiChannelOn));
             return;
         }
         code_ = parsed.event->code;
         const std::string typed(parsed.text);
         enter(typed, [&] {
-            ctx().status.clear();
-            FUZZ_CHECK(HandleOperatorLine(ctx(), line).empty());
+            world_.status.clear();
+            FUZZ_CHECK(world_.console.handleLine(line).empty());
             // Without a window there is no edit line: the window's would be
             // emptied unless the status line says the event was dropped, or it
             // moved the bot to another channel.
-            return ctx().status.message().empty() && code_ != kChannelCode;
+            return world_.status.message().empty() && code_ != kChannelCode;
         });
     }
 
@@ -136,9 +133,9 @@ class Session {
         std::string input = typed.substr(0, kInputLimit);
         input.resize(std::min(input.size(), input.find_first_of("\r\n")));
         const auto logBefore = world_.view.log;
-        const auto rosterBefore = std::ssize(ctx().chat.users());
-        const int usersBefore = ctx().chat.userCount();
-        const std::string channelBefore = ctx().chat.channel();
+        const auto rosterBefore = std::ssize(world_.chat.users());
+        const int usersBefore = world_.chat.userCount();
+        const std::string channelBefore = world_.chat.channel();
 
         const bool cleared = press();
 
@@ -167,20 +164,20 @@ class Session {
         // A dropped event leaves everything as it was, the typed text included.
         if (!cleared && !channelMoved) {
             FUZZ_CHECK(sent.empty() && world_.view.log == logBefore);
-            FUZZ_CHECK(std::ssize(ctx().chat.users()) == rosterBefore &&
-                       ctx().chat.userCount() == usersBefore);
+            FUZZ_CHECK(std::ssize(world_.chat.users()) == rosterBefore &&
+                       world_.chat.userCount() == usersBefore);
         }
         if (!event->readsText() || code_ == kRawCode)
             FUZZ_CHECK(cleared);
         if (channelMoved) {
             FUZZ_CHECK(!cleared);
-            FUZZ_CHECK(std::ssize(ctx().chat.users()) == 1 &&
-                       ctx().chat.userCount() == usersBefore);
+            FUZZ_CHECK(std::ssize(world_.chat.users()) == 1 &&
+                       world_.chat.userCount() == usersBefore);
         } else {
             // Only a channel change sets the roster apart from the count.
-            FUZZ_CHECK(ctx().chat.userCount() - usersBefore ==
-                       std::ssize(ctx().chat.users()) - rosterBefore);
-            FUZZ_CHECK(ctx().chat.channel() == channelBefore);
+            FUZZ_CHECK(world_.chat.userCount() - usersBefore ==
+                       std::ssize(world_.chat.users()) - rosterBefore);
+            FUZZ_CHECK(world_.chat.channel() == channelBefore);
         }
     }
 

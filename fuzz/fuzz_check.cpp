@@ -1,7 +1,6 @@
 #include "fuzz_check.h"
 
 #include "core/format.h"
-#include "session/context.h"
 #include "session/log.h"
 #include "session/roster.h"
 #include "support/fakes.h"
@@ -30,18 +29,19 @@ bool SameBytes(std::string_view a, std::string_view b) {
 // The lists' lines are read in place: this runs after every step, and a copy
 // of each line costs more than the step.
 void CheckWindow(const test::World& world) {
-    const Context& ctx = world.ctx;
+    const Chat& chat = world.chat;
+    const Link& link = world.link;
     const std::deque<std::string>& log = world.view.log;
-    const LineRing& kept = ctx.chat.logLines();
+    const LineRing& kept = chat.logLines();
     FUZZ_CHECK(log.size() <= static_cast<std::size_t>(kEventLogLines) && kept.size() == log.size());
     FUZZ_CHECK(log.empty() || SameBytes(log.back(), kept.back()));
     for (const std::string& line : log)
         FUZZ_CHECK(line.size() <= kMaxLogLine);
-    FUZZ_CHECK(ctx.chat.channel().size() <= kMaxChannel);
+    FUZZ_CHECK(chat.channel().size() <= kMaxChannel);
     // The user list shows the roster's last entries, in order, and nothing
     // else.
     const std::vector<std::string>& users = world.view.users;
-    const std::vector<User>& roster = ctx.chat.users();
+    const std::vector<User>& roster = chat.users();
     FUZZ_CHECK_SAYING(users.size() <= roster.size(),
                       "the user list holds more lines than the roster");
     const std::size_t firstListed = roster.size() - users.size();
@@ -56,7 +56,7 @@ void CheckWindow(const test::World& world) {
     }
     // Between connections the roster outlives the emptied user list until the
     // next login's channel; while a bot is logged in every entry has its line.
-    if (ctx.loginState == LoginState::LoggedIn)
+    if (link.loginState == LoginState::LoggedIn)
         FUZZ_CHECK_SAYING(firstListed == 0, "no user list line for " + EscapeBytes(roster[0].name));
 }
 

@@ -2,6 +2,8 @@
 // it, the user count the bot is told, the "Multi-channel" box, whether the
 // console is open, the event log and the user list. The window and the headless
 // front end show it and are told of every change; nothing here knows of them.
+// Owned by the thread that runs the event loop; logging checks it in debug
+// builds.
 #pragma once
 
 #include "core/format.h"
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace robotenv {
@@ -56,6 +59,8 @@ class Chat {
     Chat(const Chat&) = delete;
     Chat& operator=(const Chat&) = delete;
 
+    const std::thread::id ownerThread = std::this_thread::get_id();
+
     void watch(ChatObserver& observer);
     void unwatch(ChatObserver& observer);
 
@@ -97,6 +102,9 @@ class Chat {
     // Adds a line, as it stands, to the event log.
     void log(std::string_view line);
     const LineRing& logLines() const { return log_; }
+    // Whether the lines that begin with "DEBUG: " are logged.
+    bool debug() const { return debug_; }
+    void setDebug(bool on) { debug_ = on; }
 
   private:
     std::vector<ChatObserver*> observers_;
@@ -110,6 +118,7 @@ class Chat {
     bool multiChannel_ = false;
     bool consoleOpen_ = false;
     LineRing log_;
+    bool debug_ = false;
 };
 
 } // namespace robotenv

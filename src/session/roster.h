@@ -9,15 +9,17 @@
 
 namespace robotenv {
 
-struct Context;
+class Dialogs;
+struct Link;
 
 // Puts the bot into the named channel with itself as the only user and sends
 // the channel line.
-void Channel(Context& ctx, std::string_view name);
+void Channel(Chat& chat, Link& link, std::string_view name);
 
 // Creates, lists, logs and counts a user. The flags text, when given, is read
-// as hexadecimal over the default flags.
-User& AddUser(Context& ctx, std::string_view name, uint32_t defaultFlags,
+// as hexadecimal over the default flags. Running out of memory is shown in
+// `dialogs` and ends the server.
+User& AddUser(Chat& chat, Dialogs* dialogs, std::string_view name, uint32_t defaultFlags,
               const std::string_view* flagsText, std::string_view icon);
 
 // Flags written for a user who speaks or changes state, read as hexadecimal;
@@ -27,6 +29,6 @@ uint32_t SpeakerFlags(std::string_view text);
 // Removes `entry`, what Chat::findUser gave for `name`, and its line in the
 // user list, logging under `name` whichever of the two was missing; true when
 // both were removed.
-bool RemoveUser(Context& ctx, std::string_view name, User* entry);
+bool RemoveUser(Chat& chat, std::string_view name, User* entry);
 
 } // namespace robotenv

@@ -3,9 +3,16 @@
 #pragma once
 
 #include "commands/install.h"
+#include "commands/operator/operator_console.h"
+#include "commands/script/script_scope.h"
 #include "platform/alarm.h"
 #include "platform/clock.h"
-#include "session/context.h"
+#include "session/bot_session.h"
+#include "session/chat.h"
+#include "session/link.h"
+#include "session/services.h"
+#include "session/status_line.h"
+#include "session/verdict.h"
 
 #include <deque>
 #include <map>
@@ -214,22 +221,30 @@ struct ChatView : ChatObserver {
     void consoleClosed() override { consoleOpen = false; }
 };
 
-// A context wired to the fakes, with the listener open.
+// A server's parts wired to the fakes.
 struct World {
     ChatView view;
     FakeDialogs dialogs;
     FakeTimer timer;
     FakeNet net;
     RecordingScripts scripts;
-    Context ctx;
+    Chat chat;
+    StatusLine status;
+    Link link;
+    Verdict verdict;
+    Services services;
+    BotSession session{link, chat, verdict, services};
+    OperatorConsole console{chat, link, status, services};
+    ScriptScope scope{chat, link, session, verdict, services};
 
     World() {
-        ctx.chat.watch(view);
-        ctx.dialogs = &dialogs;
-        ctx.antiIdleTimer = &timer;
-        ctx.net = &net;
-        ctx.scripts = &scripts;
-        InstallCommands(ctx);
+        chat.watch(view);
+        link.net = &net;
+        link.dialogs = &dialogs;
+        link.antiIdleTimer = &timer;
+        services.dialogs = &dialogs;
+        services.scripts = &scripts;
+        InstallCommands(services);
     }
 
     std::deque<std::string>& log() { return view.log; }

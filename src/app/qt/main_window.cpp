@@ -4,12 +4,12 @@
 #include "commands/operator/command_list.h"
 #include "commands/operator/console.h"
 #include "commands/operator/events.h"
-#include "commands/operator/operator_input.h"
-#include "commands/script/flow.h"
+#include "commands/operator/operator_console.h"
+#include "commands/recording/session_recording.h"
+#include "core/version.h"
 #include "platform/qt/edit_history.h"
 #include "platform/qt/enter_key_filter.h"
-#include "session/context.h"
-#include "session/window.h"
+#include "session/verdict.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -58,8 +58,9 @@ QStringList LocalFiles(const QMimeData* data) {
 
 } // namespace
 
-MainWindow::MainWindow(Context& ctx)
-    : ctx_(ctx), edit_(Child<QLineEdit>(this, "Edit")),
+MainWindow::MainWindow(FrontEndParts parts)
+    : chat_(parts.chat), status_(parts.status), verdict_(parts.verdict), console_(parts.console),
+      recording_(parts.recording), edit_(Child<QLineEdit>(this, "Edit")),
       userList_(Child<ExtentListWidget>(this, "UserList", ExtentListWidget::NewLines::Left)),
       eventLog_(Child<ExtentListWidget>(this, "EventLog", ExtentListWidget::NewLines::Followed)),
       checksList_(Child<QListWidget>(this, "ChecksPanel")),
@@ -68,7 +69,7 @@ MainWindow::MainWindow(Context& ctx)
       runScript_(new QAction("&Run script...", this)), history_(new EditHistory(edit_)),
       unit_(LayoutUnit(*multiChannel_, *commandList_)), runningScripts_(new QLabel(statusBar())),
       checksPanel_(checksList_), startRecording_(new QAction("Start &recording...", this)),
-      stopRecording_(new QAction("Sto&p recording", this)), recording_(ctx, clock_) {
+      stopRecording_(new QAction("Sto&p recording", this)) {
     InitResources();
     setWindowTitle(kAppName);
     setWindowIcon(QIcon(":/robot.png"));
@@ -83,8 +84,8 @@ MainWindow::MainWindow(Context& ctx)
     checksList_->setFocusPolicy(Qt::NoFocus);
     connect(checksList_, &QListWidget::itemDoubleClicked, this, &MainWindow::showLogLineOf);
     checksPanel_.onFirstRow = [this] { showChecks(); };
-    ctx.checks.setObserver(&checksPanel_);
-    ctx.scriptErrors.setObserver(&checksPanel_);
+    verdict_.checks.setObserver(&checksPanel_);
+    verdict_.scriptErrors.setObserver(&checksPanel_);
     // The protocol line the console builds holds at most this much typed text.
     edit_->setMaxLength(kEditLineLength);
     // A file dropped anywhere starts a script; the edit line takes no drops.
@@ -99,7 +100,7 @@ MainWindow::MainWindow(Context& ctx)
 
     runningScripts_->setObjectName("RunningScripts");
     statusBar()->addPermanentWidget(runningScripts_);
-    runningScriptsChanged(ctx.status.runningScripts());
+    runningScriptsChanged(status_.runningScripts());
 
     new EnterKeyFilter(edit_, [this] {
         history_->record(edit_->text());
@@ -129,29 +130,29 @@ MainWindow::MainWindow(Context& ctx)
     // Only the operator's own clicks: the console ticks the box itself when a
     // bot connects.
     connect(multiChannel_, &QCheckBox::clicked, this,
-            [this](bool on) { SetMultiChannel(ctx_, on); });
+            [this](bool on) { console_.setMultiChannel(on); });
 
     // What the chat holds already, then every change.
-    const LineRing& lines = ctx.chat.logLines();
+    const LineRing& lines = chat_.logLines();
     for (std::size_t i = 0; i < lines.size(); ++i)
         eventLog_->appendLine(lines[i]);
-    for (const std::string& line : ctx.chat.userList())
+    for (const std::string& line : chat_.userList())
         userList_->appendLine(line);
-    multiChannel_->setChecked(ctx.chat.multiChannel());
-    if (ctx.chat.consoleOpen())
+    multiChannel_->setChecked(chat_.multiChannel());
+    if (chat_.consoleOpen())
         consoleOpened();
-    ctx.chat.watch(*this);
-    ctx.status.watch(*this);
+    chat_.watch(*this);
+    status_.watch(*this);
 
     move(kLeft, kTop);
     resize(X_SIZE, Y_SIZE);
 }
 
 MainWindow::~MainWindow() {
-    ctx_.checks.setObserver(nullptr);
-    ctx_.scriptErrors.setObserver(nullptr);
-    ctx_.chat.unwatch(*this);
-    ctx_.status.unwatch(*this);
+    verdict_.checks.setObserver(nullptr);
+    verdict_.scriptErrors.setObserver(nullptr);
+    chat_.unwatch(*this);
+    status_.unwatch(*this);
 }
 
 const OperatorEvent* MainWindow::chosenEvent() const {
@@ -165,7 +166,7 @@ void MainWindow::enter() {
         return;
     // The events that need no typed text leave it unread.
     const std::string typed = event->readsText() ? EditLineBytes(*edit_, kEditLineLength + 1) : "";
-    if (PerformOperatorEvent(ctx_, *event, typed))
+    if (console_.perform(*event, typed))
         edit_->clear();
 }
 
@@ -289,15 +290,14 @@ void MainWindow::showLogLineOf(QListWidgetItem* row) {
         return;
     const QList<QListWidgetItem*> found = eventLog_->findItems(line, Qt::MatchExactly);
     if (found.isEmpty()) {
-        ctx_.status.say("That line is no longer in the event log");
+        status_.say("That line is no longer in the event log");
         return;
     }
     eventLog_->scrollToItem(found.back(), QAbstractItemView::PositionAtCenter);
 }
 
 void MainWindow::showScriptState() {
-    const bool loggedIn =
-        ctx_.botSocket != INVALID_SOCKET && ctx_.loginState == LoginState::LoggedIn;
+    const bool loggedIn = console_.botLoggedIn();
     runScript_->setEnabled(loggedIn);
     runScript_->setToolTip(loggedIn ? QString("Run a script file against the bot")
                                     : QString("A bot must be logged in to run a script"));
@@ -338,8 +338,7 @@ void MainWindow::startScript(const QString& fileName) {
     const bool inside = !relative.startsWith("../") && relative != ".." &&
                         !QDir::isAbsolutePath(relative);
     const QByteArray name = QFile::encodeName(inside ? relative : fileName);
-    RunScriptForOperator(ctx_,
-                         std::string(name.constData(), static_cast<std::size_t>(name.size())));
+    console_.runScript(std::string(name.constData(), static_cast<std::size_t>(name.size())));
 }
 
 void MainWindow::chooseRecordingFile() {
@@ -355,17 +354,17 @@ void MainWindow::chooseRecordingFile() {
     std::string error;
     std::unique_ptr<LineFile> file = CreateLineFile(name, error);
     if (file == nullptr) {
-        ctx_.status.say("Unable to record to " + name + ": " + error);
+        status_.say("Unable to record to " + name + ": " + error);
         return;
     }
     recording_.start(std::move(file), name);
-    ctx_.status.say("Recording to " + name);
+    status_.say("Recording to " + name);
     showRecordingState();
 }
 
 void MainWindow::stopRecording() {
     recording_.stop();
-    ctx_.status.say("Recording stopped");
+    status_.say("Recording stopped");
     showRecordingState();
 }
 
@@ -374,7 +373,7 @@ void MainWindow::showRecordingState() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (ConfirmClose(ctx_))
+    if (console_.mayClose())
         event->accept();
     else
         event->ignore();

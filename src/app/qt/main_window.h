@@ -7,8 +7,7 @@
 #pragma once
 
 #include "app/qt/checks_panel.h"
-#include "commands/recording/session_recording.h"
-#include "platform/clock.h"
+#include "app/qt/front_end.h"
 #include "platform/qt/choice_combo_box.h"
 #include "platform/qt/qt_controls.h"
 #include "session/chat.h"
@@ -21,7 +20,6 @@
 
 namespace robotenv {
 
-struct Context;
 struct OperatorEvent;
 class EditHistory;
 
@@ -34,8 +32,9 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     static constexpr int X_SIZE = 700;
     static constexpr int Y_SIZE = 300;
 
-    // Builds the controls and shows the context's chat in them from now on.
-    explicit MainWindow(Context& ctx);
+    // Builds the controls and shows the chat, the status line and the
+    // scenario's checks in them from now on.
+    explicit MainWindow(FrontEndParts parts);
     ~MainWindow() override;
 
     // Shows the window at its place on the screen.
@@ -93,7 +92,11 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     void cleared() override;
     void runningScriptsChanged(int count) override;
 
-    Context& ctx_;
+    Chat& chat_;
+    StatusLine& status_;
+    Verdict& verdict_;
+    OperatorConsole& console_;
+    SessionRecording& recording_;
     QLineEdit* edit_;
     ExtentListWidget* userList_;
     ExtentListWidget* eventLog_;
@@ -108,8 +111,6 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     QVBoxLayout* rightColumn_ = nullptr;
     QAction* startRecording_;
     QAction* stopRecording_;
-    SystemClock clock_;
-    SessionRecording recording_;
 };
 
 } // namespace robotenv

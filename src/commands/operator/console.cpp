@@ -2,8 +2,12 @@
 
 #include "commands/operator/command_list.h"
 #include "commands/operator/events.h"
-#include "session/context.h"
+#include "commands/operator/operator_console.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
+#include "session/services.h"
+#include "session/status_line.h"
 #include "session/transmit.h"
 
 #include <cctype>
@@ -22,9 +26,9 @@ std::string_view FirstLine(std::string_view text) {
 
 // What the status line says of an event dropped for a missing field; the
 // event log and the bot see nothing of it.
-void SayDropped(Context& ctx, const OperatorEvent& event) {
-    ctx.status.say(std::string(event.label) + " needs " + std::string(event.fields) +
-                   ": nothing was sent");
+void SayDropped(StatusLine& status, const OperatorEvent& event) {
+    status.say(std::string(event.label) + " needs " + std::string(event.fields) +
+               ": nothing was sent");
 }
 
 // The text the event reads: the first line of what was typed, or none.
@@ -34,21 +38,21 @@ std::string EventText(const OperatorEvent& event, std::string_view typed) {
 
 } // namespace
 
-Ending Emit(Context& ctx, std::string_view line) {
-    Log(ctx, line);
+Ending Emit(Chat& chat, Link& link, std::string_view line) {
+    Log(chat, line);
     // Only protocol lines go to the bot; other raw text is a note in the log.
     if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
-        Transmit(ctx, line);
+        Transmit(link, line);
     return Ending::Clear;
 }
 
-void LogCommandList(Context& ctx) {
-    if (!ctx.debug)
+void LogCommandList(Chat& chat) {
+    if (!chat.debug())
         return;
     const std::vector<int> places = CommandListPlaces();
     for (std::size_t k = 0; k < kOperatorEvents.size(); ++k) {
         const OperatorEvent& row = kOperatorEvents[k];
-        LogF(ctx, "DEBUG: Adding \"%.*s\" (code %d); returned %d and 1",
+        LogF(chat, "DEBUG: Adding \"%.*s\" (code %d); returned %d and 1",
              static_cast<int>(row.label.size()), row.label.data(), row.code, places[k]);
     }
 }
@@ -67,26 +71,26 @@ bool TakesText(const OperatorEvent& event, std::string_view typed) {
     return event.takes(EventText(event, typed));
 }
 
-bool PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed) {
+bool OperatorConsole::perform(const OperatorEvent& event, std::string_view typed) {
     // A longer text is cut there, as typing it into the edit line would.
     const std::string text = EventText(event, typed.substr(0, kEditLineLength));
     if (!event.takes(text)) {
-        SayDropped(ctx, event);
+        SayDropped(status_, event);
         return false;
     }
-    const Ending ending = event.perform(ctx, text);
+    const Ending ending = event.perform(chat_, link_, text);
     // What an earlier event left there is no longer news.
-    ctx.status.clear();
-    if (ctx.recorder != nullptr)
-        ctx.recorder->operatorEvent(event.label, text);
+    status_.clear();
+    if (services_.recorder != nullptr)
+        services_.recorder->operatorEvent(event.label, text);
     return ending != Ending::Done;
 }
 
-bool PlayOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view text) {
+bool PlayOperatorEvent(Chat& chat, Link& link, const OperatorEvent& event, std::string_view text) {
     const std::string taken = EventText(event, text);
     if (!event.takes(taken))
         return false;
-    event.perform(ctx, taken);
+    event.perform(chat, link, taken);
     return true;
 }
 

@@ -1,13 +1,14 @@
-// The operator's event console: an event chosen in the command list and
-// performed with the edit line's text, as the window or the headless front end
-// hands them over.
+// The operator's events as the console takes them: which event an entry of
+// the command list stands for, what its edit line is to hold, whether a text
+// is taken.
 #pragma once
 
 #include <string_view>
 
 namespace robotenv {
 
-struct Context;
+class Chat;
+struct Link;
 struct OperatorEvent;
 
 // The most characters of typed text an event reads, as a buffer of 255 bytes
@@ -19,7 +20,7 @@ inline constexpr int kEditLineLength = 254;
 inline constexpr std::string_view kNoTextNeeded = "(no text needed; press Enter)";
 
 // With -debug, logs how the command list of a console just opened is filled.
-void LogCommandList(Context& ctx);
+void LogCommandList(Chat& chat);
 
 // The event that the command-list entry carrying `code` stands for: Talk when
 // no entry is chosen (-1); none when no event has the code.
@@ -33,15 +34,10 @@ std::string_view ExpectedText(const OperatorEvent* event);
 // dropped for a missing field; as Enter reads it, only its first line counts.
 bool TakesText(const OperatorEvent& event, std::string_view typed);
 
-// Performs `event` with `typed` as the edit line's text, as Enter does: only
-// its first kEditLineLength characters, and of those its first line, count, as
-// the edit line holds them. True when the edit line is to be emptied.
-bool PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed);
-
 // Performs `event` with `text` for a script: the same lines logged and sent
 // and the same roster change as from the console, while the status line is
 // left alone and nothing is recorded. False when the event was dropped for a
 // missing field.
-bool PlayOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view text);
+bool PlayOperatorEvent(Chat& chat, Link& link, const OperatorEvent& event, std::string_view text);
 
 } // namespace robotenv

@@ -8,7 +8,8 @@
 
 namespace robotenv {
 
-struct Context;
+class Chat;
+struct Link;
 
 // How a performed event leaves the edit line.
 enum class Ending {
@@ -20,7 +21,7 @@ enum class Ending {
 
 // Logs the line an event made and, when it is a protocol line, sends it: how
 // most events end.
-Ending Emit(Context& ctx, std::string_view line);
+Ending Emit(Chat& chat, Link& link, std::string_view line);
 
 struct OperatorEvent {
     std::string_view label;
@@ -34,7 +35,7 @@ struct OperatorEvent {
     // edit line keeps its text to be mended.
     bool (*takes)(std::string_view text);
     // Builds and sends the event from a typed text that it takes.
-    Ending (*perform)(Context& ctx, std::string_view text);
+    Ending (*perform)(Chat& chat, Link& link, std::string_view text);
     // Chosen in the command list when a console opens; one row is.
     bool chosenFirst = false;
 
@@ -53,24 +54,24 @@ const OperatorEvent* FindOperatorEvent(int code);
 const OperatorEvent& FirstChosenEvent();
 
 // Lines that need no typed text.
-Ending UserCountEvent(Context& ctx, std::string_view text);
-Ending TimeEvent(Context& ctx, std::string_view text);
+Ending UserCountEvent(Chat& chat, Link& link, std::string_view text);
+Ending TimeEvent(Chat& chat, Link& link, std::string_view text);
 
 // Lines built from the typed text alone.
-Ending InformationEvent(Context& ctx, std::string_view text);
-Ending ErrorEvent(Context& ctx, std::string_view text);
-Ending RawEvent(Context& ctx, std::string_view text);
-Ending UnbanEvent(Context& ctx, std::string_view text);
-Ending ChangeStateEvent(Context& ctx, std::string_view text);
-Ending TalkEvent(Context& ctx, std::string_view text);
-Ending WhisperEvent(Context& ctx, std::string_view text);
-Ending EmoteEvent(Context& ctx, std::string_view text);
+Ending InformationEvent(Chat& chat, Link& link, std::string_view text);
+Ending ErrorEvent(Chat& chat, Link& link, std::string_view text);
+Ending RawEvent(Chat& chat, Link& link, std::string_view text);
+Ending UnbanEvent(Chat& chat, Link& link, std::string_view text);
+Ending ChangeStateEvent(Chat& chat, Link& link, std::string_view text);
+Ending TalkEvent(Chat& chat, Link& link, std::string_view text);
+Ending WhisperEvent(Chat& chat, Link& link, std::string_view text);
+Ending EmoteEvent(Chat& chat, Link& link, std::string_view text);
 
 // Events that change the roster or the channel.
-Ending JoinEvent(Context& ctx, std::string_view text);
-Ending LeaveEvent(Context& ctx, std::string_view text);
-Ending KickEvent(Context& ctx, std::string_view text);
-Ending BanEvent(Context& ctx, std::string_view text);
-Ending ChannelEvent(Context& ctx, std::string_view text);
+Ending JoinEvent(Chat& chat, Link& link, std::string_view text);
+Ending LeaveEvent(Chat& chat, Link& link, std::string_view text);
+Ending KickEvent(Chat& chat, Link& link, std::string_view text);
+Ending BanEvent(Chat& chat, Link& link, std::string_view text);
+Ending ChannelEvent(Chat& chat, Link& link, std::string_view text);
 
 } // namespace robotenv

@@ -3,9 +3,11 @@
 #include "commands/script/script_error.h"
 #include "core/format.h"
 #include "protocol/lines.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
 #include "session/roster.h"
+#include "session/services.h"
 #include "session/transmit.h"
 
 #include <array>
@@ -29,7 +31,7 @@ std::array<const char*, 5> Slots(char* const fields[5]) {
 // A line without the fields its command needs: the five slots are shown.
 void ReportMalformedFields(ScriptCommandLine& cmd, const char* what, char* const fields[5]) {
     const auto s = Slots(fields);
-    ReportScriptError(cmd.ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+    ReportScriptError(cmd.scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
                       "%s \"%s %s %s %s %s\"", what, s[0], s[1], s[2], s[3], s[4]);
 }
 
@@ -45,8 +47,9 @@ void Arrive(ScriptCommandLine& cmd, UserArrival build) {
         return;
     }
     const std::string_view flagsText = f[1];
-    const User& user = AddUser(cmd.ctx, f[0], 0, &flagsText, f[2]);
-    Transmit(cmd.ctx, build(f[0], user.flags, f[2]));
+    const User& user =
+        AddUser(cmd.scope.chat, cmd.scope.services.dialogs, f[0], 0, &flagsText, f[2]);
+    Transmit(cmd.scope.link, build(f[0], user.flags, f[2]));
 }
 
 // "NAME FLAGS TEXT": `logLine` composes the log's line of the split fields
@@ -60,8 +63,8 @@ void Speak(ScriptCommandLine& cmd, SpeechLine build,
         return;
     }
     logLine(cmd, f);
-    Log(cmd.ctx, cmd.scratch);
-    Transmit(cmd.ctx, build(f[0], SpeakerFlags(f[1]), f[2]));
+    Log(cmd.scope.chat, cmd.scratch);
+    Transmit(cmd.scope.link, build(f[0], SpeakerFlags(f[1]), f[2]));
 }
 
 // "NAME ACTOR [REASON]": a bare sentence, not wrapped in an information line.
@@ -73,14 +76,14 @@ void Boot(ScriptCommandLine& cmd, BootLine build) {
         return;
     }
     const Line line = build(f[0], f[1], found == 3 ? f[2] : "");
-    Transmit(cmd.ctx, line);
-    Log(cmd.ctx, line);
+    Transmit(cmd.scope.link, line);
+    Log(cmd.scope.chat, line);
 }
 
 // Both log the same information line.
 void Inform(ScriptCommandLine& cmd, Line (*build)(const char* text)) {
-    Transmit(cmd.ctx, build(cmd.args));
-    Log(cmd.ctx, Compose(cmd, "%s: information: %s", cmd.scriptName, cmd.args));
+    Transmit(cmd.scope.link, build(cmd.args));
+    Log(cmd.scope.chat, Compose(cmd, "%s: information: %s", cmd.scriptName, cmd.args));
 }
 
 } // namespace
@@ -111,26 +114,26 @@ bool ScriptJoin(ScriptCommandLine& cmd) {
 }
 
 bool ScriptLeave(ScriptCommandLine& cmd) {
-    Context& ctx = cmd.ctx;
+    ScriptScope& scope = cmd.scope;
     const char* name = cmd.args;
     if (name[0] == '\0') {
-        ReportMalformed(ctx, cmd.scriptName, cmd.lineNumber, cmd.line);
+        ReportMalformed(scope, cmd.scriptName, cmd.lineNumber, cmd.line);
         return true;
     }
-    User* entry = ctx.chat.findUser(name);
+    User* entry = scope.chat.findUser(name);
     if (entry != nullptr) {
-        LogF(ctx, "%s left channel %s", name, ctx.chat.channel().c_str());
-        Transmit(ctx, LeaveLine(name, entry->flags));
+        LogF(scope.chat, "%s left channel %s", name, scope.chat.channel().c_str());
+        Transmit(scope.link, LeaveLine(name, entry->flags));
     }
-    if (!RemoveUser(ctx, name, entry))
-        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+    if (!RemoveUser(scope.chat, name, entry))
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
                           "user deleted by \"%s\" not in list!", cmd.line);
     return true;
 }
 
 bool ScriptTalk(ScriptCommandLine& cmd) {
     Speak(cmd, TalkLine, [](ScriptCommandLine& c, char* const f[5]) {
-        Compose(c, "%s: <%s> %s", c.ctx.chat.channel().c_str(), f[0], f[2]);
+        Compose(c, "%s: <%s> %s", c.scope.chat.channel().c_str(), f[0], f[2]);
     });
     return true;
 }
@@ -143,7 +146,7 @@ bool ScriptWhisper(ScriptCommandLine& cmd) {
 
 bool ScriptEmote(ScriptCommandLine& cmd) {
     Speak(cmd, EmoteLine, [](ScriptCommandLine& c, char* const f[5]) {
-        Compose(c, "%s: <%s %s>", c.ctx.chat.channel().c_str(), f[0], f[2]);
+        Compose(c, "%s: <%s %s>", c.scope.chat.channel().c_str(), f[0], f[2]);
     });
     return true;
 }
@@ -159,22 +162,22 @@ bool ScriptBan(ScriptCommandLine& cmd) {
 }
 
 bool ScriptChangeState(ScriptCommandLine& cmd) {
-    Context& ctx = cmd.ctx;
+    ScriptScope& scope = cmd.scope;
     char* f[5] = {};
     if (SplitFields(cmd.args, f, 2) < 2 || f[0][0] == '\0') {
         ReportMalformedFields(cmd, "malformed boot", f);
         return true;
     }
     const uint32_t flags = SpeakerFlags(f[1]);
-    User* entry = ctx.chat.findUser(f[0]);
+    User* entry = scope.chat.findUser(f[0]);
     if (entry == nullptr) {
-        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
                           "unable to edit user %s: user does not exist!", f[0]);
         return true;
     }
     entry->flags = flags;
-    Transmit(ctx, UserFlagsLine(f[0], entry->flags));
-    Log(ctx, Compose(cmd, "%s: user %s changed state to %x", cmd.scriptName, f[0], flags));
+    Transmit(scope.link, UserFlagsLine(f[0], entry->flags));
+    Log(scope.chat, Compose(cmd, "%s: user %s changed state to %x", cmd.scriptName, f[0], flags));
     return true;
 }
 

@@ -47,8 +47,7 @@ class Operator : public ::testing::Test {
         edit = typed;
         std::size_t before = w.log().size();
         const OperatorEvent* event = ChosenEvent(chosen);
-        if (event != nullptr &&
-            PerformOperatorEvent(w.ctx, *event, event->readsText() ? typed : ""))
+        if (event != nullptr && w.console.perform(*event, event->readsText() ? typed : ""))
             edit.clear();
         return Lines(w.log().begin() + static_cast<std::ptrdiff_t>(before), w.log().end());
     }
@@ -82,11 +81,11 @@ class Events : public Console, public ::testing::WithParamInterface<Event> {};
 
 TEST_P(Events, LogSendAndClearAsBuilt) {
     const Event& e = GetParam();
-    w.ctx.status.say("what an earlier event left");
+    w.status.say("what an earlier event left");
     EXPECT_EQ(Enter(e.label, e.typed), e.logged);
     EXPECT_EQ(bot.take(), e.wire);
     EXPECT_EQ(edit, e.kept ? e.typed : "");
-    EXPECT_EQ(w.ctx.status.message(), e.said);
+    EXPECT_EQ(w.status.message(), e.said);
 }
 
 // A protocol line that is logged and sent.
@@ -200,8 +199,8 @@ TEST_F(Console, JoiningTheSameNameTwiceAddsTwoEntries) {
     Enter("Join", "Bob 20 W2BN");
     EXPECT_EQ(bot.take(), Wire({"1002 JOIN Bob 0010 [CHAT]", "1002 JOIN Bob 0020 [W2BN]"}));
     EXPECT_EQ(w.userLines(), (Lines{"Tester [CHAT]", "Bob [CHAT]", "Bob [W2BN]"}));
-    EXPECT_EQ(w.ctx.chat.users().size(), 3u);
-    EXPECT_EQ(w.ctx.chat.userCount(), 3);
+    EXPECT_EQ(w.chat.users().size(), 3u);
+    EXPECT_EQ(w.chat.userCount(), 3);
 }
 
 TEST_F(Console, JoinLineShowsTheStoredNameAndIcon) {
@@ -221,8 +220,8 @@ TEST_F(Console, LeaveInOtherLetterCaseRemovesTheUserWithItsStoredFlags) {
     EXPECT_EQ(bot.take(), Wire({"1003 LEAVE BOB 0020"}));
     EXPECT_EQ(edit, "");
     EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.chat.users().size(), 1u);
-    EXPECT_EQ(w.ctx.chat.userCount(), 1);
+    EXPECT_EQ(w.chat.users().size(), 1u);
+    EXPECT_EQ(w.chat.userCount(), 1);
 }
 
 TEST_F(Console, LeaveOfAUserWithoutListLineWarnsAndStillSends) {
@@ -237,7 +236,7 @@ TEST_F(Console, LeaveOfAUserWithoutListLineWarnsAndStillSends) {
                      "WARNING: User not in data list!", "1003 LEAVE Bob 0020"}));
     // Not logged in yet: the line goes out without its CR LF.
     EXPECT_EQ(next.take(), "1003 LEAVE Bob 0020");
-    EXPECT_EQ(w.ctx.chat.users().size(), 1u);
+    EXPECT_EQ(w.chat.users().size(), 1u);
 }
 
 // A bot named like a line of the user list: "x [y" is listed as "x [y [CHAT]".
@@ -255,7 +254,7 @@ TEST_F(Console, LeaveOfANameWithBlanksTakesTheWholeText) {
     bot.take();
     Enter("Leave", "Bob 0");
     EXPECT_EQ(bot.take(), "");
-    EXPECT_EQ(w.ctx.chat.users().size(), 2u);
+    EXPECT_EQ(w.chat.users().size(), 2u);
 }
 
 TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {
@@ -267,7 +266,7 @@ TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {
     EXPECT_EQ(bot.take(), Wire({"1018 INFO \"bob was kicked out of the channel by Op.\"",
                                 "1003 LEAVE bob 0000"}));
     EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.chat.userCount(), 1);
+    EXPECT_EQ(w.chat.userCount(), 1);
 }
 
 TEST_F(Console, ChangeStateLeavesTheStoredFlags) {
@@ -282,14 +281,14 @@ TEST_F(Console, ChannelMovesTheBotAndKeepsTheTypedName) {
     Enter("Join", "Bob 0 CHAT");
     bot.take();
     const std::string typed = "A channel name of forty characters long!";
-    w.ctx.status.say("what an earlier event left");
+    w.status.say("what an earlier event left");
     EXPECT_EQ(Enter("Channel", typed),
               Lines{"Tester joined channel: A channel name of forty charact"});
     EXPECT_EQ(bot.take(), Wire({"1007 CHANNEL \"A channel name of forty charact\""}));
     EXPECT_EQ(edit, typed);
-    EXPECT_EQ(w.ctx.status.message(), "");
+    EXPECT_EQ(w.status.message(), "");
     EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.chat.userCount(), 2);
+    EXPECT_EQ(w.chat.userCount(), 2);
 }
 
 TEST_F(Console, ReadsAtMost254TypedCharacters) {
