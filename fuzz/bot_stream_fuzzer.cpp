@@ -32,7 +32,6 @@ const std::vector<std::string_view> kReplies = {
 };
 
 constexpr int kRecvError = 104;
-constexpr std::size_t kLoginNameLimit = 15;
 
 bool IsContinuation(unsigned char b) {
     return (b & 0xc0) == 0x80;
@@ -443,7 +442,7 @@ class Session {
             model_.linesUtf8 = model_.linesUtf8 && IsValidUtf8(line);
         switch (model_.state) {
         case LoginState::NeedName:
-            model_.name = CutName(line, kLoginNameLimit);
+            model_.name = CutName(line, kMaxUserName);
             e.exact += "Password:";
             model_.state = LoginState::NeedPassword;
             break;

@@ -24,9 +24,6 @@ namespace {
 using test::FakeBot;
 using test::World;
 
-// The typed text is read as into a buffer of 255 bytes.
-constexpr std::size_t kInputLimit = 254;
-
 struct Sends {
     std::vector<std::string_view> templates;
     int lines = 1;
@@ -130,7 +127,7 @@ class Session {
     // Presses Enter, through `press`, with `typed` in the edit line; `press`
     // says whether the edit line is emptied.
     template <typename Press> void enter(const std::string& typed, Press press) {
-        std::string input = typed.substr(0, kInputLimit);
+        std::string input = typed.substr(0, kEditLineLength);
         input.resize(std::min(input.size(), input.find_first_of("\r\n")));
         const auto logBefore = world_.view.log;
         const auto rosterBefore = std::ssize(world_.chat.users());

@@ -35,8 +35,7 @@ void BotSession::logReadiness() {
 }
 
 void BotSession::logLocalAddress() {
-    const uint32_t a = link_.hostAddress;
-    LogF(chat_, "Local address is %d.%d.%d.%d", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3));
+    LogF(chat_, "Local address is %s", AddressText(link_.hostAddress).c_str());
 }
 
 void BotSession::accept() {
@@ -53,8 +52,8 @@ void BotSession::accept() {
         // One bot at a time: a newcomer is turned away as soon as it comes.
         link_.net->close(s);
         const uint32_t a = peer.addr == kLoopbackNetOrder ? link_.hostAddress : peer.addr;
-        LogF(chat_, "Connection from %d.%d.%d.%d turned away: a bot is already connected",
-             Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3));
+        LogF(chat_, "Connection from %s turned away: a bot is already connected",
+             AddressText(a).c_str());
         return;
     }
     link_.botSocket = s;
@@ -115,8 +114,7 @@ bool BotSession::openListener(int port) {
             ReportSocketError(link_, "find the port listened on");
             return false;
         }
-        LogF(chat_, "Listening on %d.%d.%d.%d:%d", Octet(bound.addr, 0), Octet(bound.addr, 1),
-             Octet(bound.addr, 2), Octet(bound.addr, 3), bound.port);
+        LogF(chat_, "Listening on %s:%d", AddressText(bound.addr).c_str(), bound.port);
         logLocalAddress();
     }
     net.watch(link_.listenSocket, {.readable = [this] { accept(); }});
@@ -140,9 +138,8 @@ void BotSession::connected() {
 // Logs and sends "Connection from [a.b.c.d]".
 void BotSession::greet() {
     replaceLoopback();
-    const uint32_t a = link_.botAddress.addr;
-    const std::string greeting = FormatLine("Connection from [%d.%d.%d.%d]", Octet(a, 0),
-                                            Octet(a, 1), Octet(a, 2), Octet(a, 3));
+    const std::string greeting =
+        FormatLine("Connection from [%s]", AddressText(link_.botAddress.addr).c_str());
     Log(chat_, greeting);
     Transmit(link_, greeting);
 }
@@ -155,9 +152,8 @@ void BotSession::disconnect(std::string_view reason) {
     link_.botSocket = INVALID_SOCKET;
     chat_.closeConsole();
     replaceLoopback();
-    const uint32_t a = link_.botAddress.addr;
-    LogF(chat_, "Connection from %d.%d.%d.%d closed: %.*s", Octet(a, 0), Octet(a, 1), Octet(a, 2),
-         Octet(a, 3), static_cast<int>(reason.size()), reason.data());
+    LogF(chat_, "Connection from %s closed: %.*s", AddressText(link_.botAddress.addr).c_str(),
+         static_cast<int>(reason.size()), reason.data());
     link_.loginState = LoginState::AwaitingSelector;
     chat_.setUserCount(0);
     verdict_.checks.connectionEnded();

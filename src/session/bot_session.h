@@ -20,7 +20,6 @@ struct Verdict;
 // Why a connection ended, as the log and the checks it ends say it.
 inline constexpr const char* kBotDisconnected = "the bot disconnected";
 inline constexpr const char* kNoSelectorByte = "the bot's first byte was not the selector byte";
-inline constexpr const char* kLineTooLong = "the bot's line is longer than 511 bytes";
 inline constexpr const char* kScenarioDropped = "the scenario dropped the connection";
 
 class BotSession {

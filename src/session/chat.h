@@ -23,6 +23,9 @@ inline constexpr std::size_t kMaxUserName = 15;
 inline constexpr std::size_t kMaxIcon = 7;
 inline constexpr std::size_t kMaxChannel = 31;
 
+// The channel every bot lands in as it logs in.
+inline constexpr std::string_view kFirstChannel = "Public Chat 1";
+
 // The event log keeps its last kEventLogLines lines.
 inline constexpr int kEventLogLines = 90;
 

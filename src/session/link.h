@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/net.h"
 #include "platform/timer.h"
+#include "protocol/line_formats.h"
 #include "protocol/login_state.h"
 #include "protocol/receive_buffer.h"
 #include "protocol/wire_tap.h"
@@ -28,7 +29,7 @@ struct Link {
 
     // The address the listener binds to, in network order; 0 for any.
     uint32_t bindAddress = 0;
-    int antiIdlePeriodMs = 120000;
+    int antiIdlePeriodMs = kAntiIdleSeconds * 1000;
 
     Socket listenSocket = INVALID_SOCKET;
     Socket botSocket = INVALID_SOCKET;

@@ -44,10 +44,9 @@ void BotSession::takePassword(char* line) {
     // The password is never compared, kept or logged.
     std::memset(line, 0, std::strlen(line));
     Transmit(link_, UniqueNameLine(chat_.botName().c_str()));
-    const uint32_t a = link_.botAddress.addr;
-    LogF(chat_, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2),
-         Octet(a, 3), chat_.botName().c_str());
-    Channel(chat_, link_, "Public Chat 1");
+    LogF(chat_, "%s logging in as %s...", AddressText(link_.botAddress.addr).c_str(),
+         chat_.botName().c_str());
+    Channel(chat_, link_, kFirstChannel);
     // Before the login script starts: its own awaits of a login count this one.
     verdict_.checks.loggedIn();
     if (services_.recorder != nullptr)

@@ -2,6 +2,7 @@
 // cut into lines.
 #include "session/bot_session.h"
 
+#include "core/format.h"
 #include "session/chat.h"
 #include "session/link.h"
 #include "session/log.h"
@@ -94,7 +95,8 @@ PasswordPlace FindPassword(LoginState state, const char* kept, int keptLength,
 std::string ClosedReason(int received, int error, bool full) {
     if (received == SOCKET_ERROR)
         return "receiving failed: " + ErrorDescription(error);
-    return full ? kLineTooLong : kBotDisconnected;
+    return full ? FormatLine("the bot's line is longer than %d bytes", ReceiveBuffer::kLongestLine)
+                : kBotDisconnected;
 }
 
 } // namespace
@@ -106,7 +108,8 @@ void BotSession::reportClosed(int received, int error, bool full) {
     if (received == SOCKET_ERROR)
         dialogs->inform(ErrorCodeText("recv", error), BoxIcon::Warning);
     else if (full)
-        dialogs->inform("Connection closed: the bot's line is longer than 511 bytes.",
+        dialogs->inform(FormatLine("Connection closed: the bot's line is longer than %d bytes.",
+                                   ReceiveBuffer::kLongestLine),
                         BoxIcon::Warning);
     else
         dialogs->inform("Connection closed by foreign host.", BoxIcon::Warning);

@@ -26,10 +26,7 @@ namespace {
 
 // The address the listener was to bind, as the options name it.
 std::string ListenAddressText(uint32_t netOrderAddr) {
-    if (netOrderAddr == 0)
-        return "every address";
-    return FormatLine("%d.%d.%d.%d", Octet(netOrderAddr, 0), Octet(netOrderAddr, 1),
-                      Octet(netOrderAddr, 2), Octet(netOrderAddr, 3));
+    return netOrderAddr == 0 ? "every address" : AddressText(netOrderAddr);
 }
 
 } // namespace

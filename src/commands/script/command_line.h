@@ -4,13 +4,14 @@
 
 #include "commands/script/interpreter.h"
 #include "commands/script/script_scope.h"
+#include "core/format.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace robotenv {
 
-inline constexpr std::size_t kScratchSize = 256;
+inline constexpr std::size_t kScratchSize = kMaxLine + 1;
 
 struct ScriptCommandLine {
     ScriptScope& scope;

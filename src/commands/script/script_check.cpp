@@ -77,7 +77,7 @@ class FileChecker {
         services_.scripts = &starter_;
         chat_.setBotName("bot");
         chat_.setUserCount(1);
-        Channel(chat_, link_, "Public Chat 1");
+        Channel(chat_, link_, kFirstChannel);
     }
 
     void check(const Pending& script) {
