@@ -2,12 +2,9 @@
 
 #include "commands/operator/command_list.h"
 #include "commands/operator/events.h"
-#include "commands/operator/operator_console.h"
 #include "session/chat.h"
 #include "session/link.h"
 #include "session/log.h"
-#include "session/services.h"
-#include "session/status_line.h"
 #include "session/transmit.h"
 
 #include <cctype>
@@ -24,19 +21,11 @@ std::string_view FirstLine(std::string_view text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// What the status line says of an event dropped for a missing field; the
-// event log and the bot see nothing of it.
-void SayDropped(StatusLine& status, const OperatorEvent& event) {
-    status.say(std::string(event.label) + " needs " + std::string(event.fields) +
-               ": nothing was sent");
-}
+} // namespace
 
-// The text the event reads: the first line of what was typed, or none.
 std::string EventText(const OperatorEvent& event, std::string_view typed) {
     return std::string(event.readsText() ? FirstLine(typed) : std::string_view());
 }
-
-} // namespace
 
 Ending Emit(Chat& chat, Link& link, std::string_view line) {
     Log(chat, line);
@@ -69,21 +58,6 @@ std::string_view ExpectedText(const OperatorEvent* event) {
 
 bool TakesText(const OperatorEvent& event, std::string_view typed) {
     return event.takes(EventText(event, typed));
-}
-
-bool OperatorConsole::perform(const OperatorEvent& event, std::string_view typed) {
-    // A longer text is cut there, as typing it into the edit line would.
-    const std::string text = EventText(event, typed.substr(0, kEditLineLength));
-    if (!event.takes(text)) {
-        SayDropped(status_, event);
-        return false;
-    }
-    const Ending ending = event.perform(chat_, link_, text);
-    // What an earlier event left there is no longer news.
-    status_.clear();
-    if (services_.recorder != nullptr)
-        services_.recorder->operatorEvent(event.label, text);
-    return ending != Ending::Done;
 }
 
 bool PlayOperatorEvent(Chat& chat, Link& link, const OperatorEvent& event, std::string_view text) {

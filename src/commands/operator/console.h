@@ -3,6 +3,7 @@
 // is taken.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace robotenv {
@@ -29,6 +30,10 @@ const OperatorEvent* ChosenEvent(int code);
 // What the edit line is to hold for `event`: its fields, as "NAME FLAGS
 // TEXT", or kNoTextNeeded; empty for none.
 std::string_view ExpectedText(const OperatorEvent* event);
+
+// The text `event` reads of what was typed: its first line, as the edit line
+// holds one line, or none for an event that reads no text.
+std::string EventText(const OperatorEvent& event, std::string_view typed);
 
 // Whether `event` takes `typed` as the edit line's text, rather than being
 // dropped for a missing field; as Enter reads it, only its first line counts.
