@@ -10,6 +10,7 @@
 #include "commands/recording/session_recording.h"
 #include "commands/script/scenario.h"
 #include "platform/clock.h"
+#include "platform/net.h"
 #include "session/bot_session.h"
 #include "session/chat.h"
 #include "session/link.h"
@@ -18,7 +19,7 @@
 #include "session/verdict.h"
 
 #include <chrono>
-#include <optional>
+#include <string>
 
 namespace robotenv {
 
