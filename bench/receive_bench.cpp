@@ -1,4 +1,4 @@
-// ReceiveFromBot on the chunks a bot typically sends, against an in-memory socket
+// The bot session's receive on the chunks a bot typically sends, against an in-memory socket
 // layer, and a count of the heap allocations the receive path makes per chunk.
 //
 //   receive_bench [--rows=FILE] [Google Benchmark options]
@@ -9,17 +9,16 @@
 // Every line a chunk completes goes to the line handlers (login, bot commands,
 // the event log), which allocate as they build and log lines. Their share is
 // counted while they run, inside the very receive that calls them: the linker
-// hands ReceiveFromBot's calls of HandleBotLine to a wrapper here (see
-// CMakeLists.txt). What ReceiveFromBot allocates beyond it is the receive path's.
+// hands the receive's calls of the session's line handler to a wrapper here
+// (see CMakeLists.txt). What the receive allocates beyond it is the receive
+// path's. The rows keep the name they have always had, ReceiveFromBot.
 //
-// Handing the same lines to HandleBotLine in a second pass and subtracting
-// does not work: the event log's deque takes a new block every few lines, and
-// the two passes need not meet those blocks equally often.
+// Handing the same lines to the line handler in a second pass and subtracting
+// does not work: storage that grows as lines come (a deque's blocks, a log
+// line's string) need not grow equally often in the two passes.
 
 #include "allocation_count.h"
 #include "session/log.h"
-#include "session/login.h"
-#include "session/receive.h"
 #include "support/fakes.h"
 #include "table.h"
 
@@ -40,13 +39,14 @@ long handlerAllocations = 0;
 long handledLines = 0;
 } // namespace
 
-// The mangled name of int robotenv::HandleBotLine(robotenv::Context&, char*).
-extern "C" int __real__ZN8robotenv13HandleBotLineERNS_7ContextEPc(robotenv::Context& ctx,
-                                                                  char* line);
-extern "C" int __wrap__ZN8robotenv13HandleBotLineERNS_7ContextEPc(robotenv::Context& ctx,
-                                                                  char* line) {
+// The mangled name of int robotenv::BotSession::handleLine(char*), which takes
+// the session as its first argument.
+extern "C" int __real__ZN8robotenv10BotSession10handleLineEPc(robotenv::BotSession* session,
+                                                              char* line);
+extern "C" int __wrap__ZN8robotenv10BotSession10handleLineEPc(robotenv::BotSession* session,
+                                                              char* line) {
     const long before = bench::HeapAllocations();
-    const int result = __real__ZN8robotenv13HandleBotLineERNS_7ContextEPc(ctx, line);
+    const int result = __real__ZN8robotenv10BotSession10handleLineEPc(session, line);
     handlerAllocations += bench::HeapAllocations() - before;
     ++handledLines;
     return result;
@@ -90,24 +90,29 @@ struct ChunkNet : Net {
 struct Connection {
     test::World world;
     ChunkNet net;
-    Context& ctx = world.ctx;
-    ReceiveBuffer& buf = world.ctx.receiveBuffer;
+    Chat& chat = world.chat;
+    Link& link = world.link;
+    BotSession& session = world.session;
+    ReceiveBuffer& buf = world.link.receiveBuffer;
 
     Connection() {
-        ctx.net = &net;
-        ctx.botSocket = kBot;
+        // The chat keeps the log as it does headless; the test's view, which
+        // keeps a copy of every line, has no part in what is measured.
+        chat.unwatch(world.view);
+        link.net = &net;
+        link.botSocket = kBot;
     }
     void accept() {
-        ctx.loginState = LoginState::AwaitingSelector;
-        ctx.echo = 1;
+        link.loginState = LoginState::AwaitingSelector;
+        link.echo = 1;
         buf.start = 0;
         buf.length = 0;
     }
     void receive(std::string_view chunk) {
         net.chunk = chunk;
         int received;
-        if (ReceiveFromBot(ctx, kBot, buf, received) != 1) {
-            std::fprintf(stderr, "receive_bench: ReceiveFromBot ended the connection\n");
+        if (session.receive(kBot, buf, received) != 1) {
+            std::fprintf(stderr, "receive_bench: the receive ended the connection\n");
             std::exit(1);
         }
     }
@@ -143,7 +148,7 @@ std::vector<Chunk> Chunks() {
     };
 }
 
-// The lines a chunk hands to HandleBotLine, as it hands them.
+// The lines a chunk hands to the line handler, as it hands them.
 std::vector<std::string> LinesOf(const std::string& chunk) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -169,7 +174,7 @@ void BM_Chunk(benchmark::State& state, const Chunk& chunk) {
     Connection c;
     c.logIn();
     if (chunk.fill == 0)
-        c.ctx.echo = 0;
+        c.link.echo = 0;
     int sinceEmptied = 0;
     const long before = bench::HeapAllocations();
     for (auto _ : state)
@@ -209,7 +214,7 @@ long OwnAllocations(long lines, const auto& receive) {
     if (handledLines - linesBefore != lines) {
         std::fprintf(stderr,
                      "receive_bench: the line handlers were handed %ld lines, not %ld: "
-                     "is HandleBotLine wrapped at link time?\n",
+                     "is the line handler wrapped at link time?\n",
                      handledLines - linesBefore, lines);
         std::exit(1);
     }

@@ -1,4 +1,4 @@
-// The bot's byte stream: chunks of any bytes through ReceiveFromBot and the login
+// The bot's byte stream: chunks of any bytes through the session's receive and the login
 // dialogue, with closes, receive errors, reported closes and second
 // connections in between. A model worked out from the bytes alone says what
 // the receive buffer must hold, what the bot must be sent after each call,
@@ -7,8 +7,6 @@
 #include "known_text.h"
 
 #include "protocol/line_formats.h"
-#include "session/connection.h"
-#include "session/receive.h"
 #include "support/fakes.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -34,7 +32,6 @@ const std::vector<std::string_view> kReplies = {
 };
 
 constexpr int kRecvError = 104;
-constexpr std::size_t kLoginNameLimit = 15;
 
 bool IsContinuation(unsigned char b) {
     return (b & 0xc0) == 0x80;
@@ -153,7 +150,7 @@ const std::string kRecvErrorBox =
 class Session {
   public:
     Session(FuzzedDataProvider& in, KnownLines& replies) : in_(in), replies_(replies) {
-        ctx().wireTap = &tap_;
+        world_.link.wireTap = &tap_;
     }
 
     void run() {
@@ -186,7 +183,6 @@ class Session {
     }
 
   private:
-    Context& ctx() { return world_.ctx; }
     test::FakeNet::Peer& peer() { return *peer_; }
 
     void connect() {
@@ -209,16 +205,16 @@ class Session {
             *end++ = k < 3 ? '.' : ']';
         }
         const std::string_view expected(greeting, static_cast<std::size_t>(end - greeting));
-        FUZZ_CHECK(ctx().botSocket == bot_->socket);
+        FUZZ_CHECK(world_.link.botSocket == bot_->socket);
         FUZZ_CHECK_SAYING(SameBytes(peer().sent, expected), expected);
         peer().sent.clear();
         FUZZ_CHECK(tap_.told.size() == 1 && tap_.told[0].direction == kToBot);
         CheckShown(tap_.told[0].bytes, tap_.told[0].shown, {});
         FUZZ_CHECK(SameBytes(tap_.told[0].bytes, expected));
         tap_.told.clear();
-        FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector && ctx().echo == 1 &&
-                   ctx().reportedUserCount == 1);
-        FUZZ_CHECK(ctx().receiveBuffer.length == 0 && ctx().receiveBuffer.start == 0);
+        FUZZ_CHECK(world_.link.loginState == LoginState::AwaitingSelector &&
+                   world_.link.echo == 1 && world_.chat.userCount() == 1);
+        FUZZ_CHECK(world_.link.receiveBuffer.length == 0 && world_.link.receiveBuffer.start == 0);
         model_ = Model{};
         model_.connected = true;
         model_.scriptsStarted = world_.scripts.started.size();
@@ -241,11 +237,11 @@ class Session {
     void reportedClose() {
         const std::size_t boxes = world_.dialogs.boxes.size();
         world_.net.reportClosed(bot_->socket);
-        FUZZ_CHECK(ctx().botSocket == INVALID_SOCKET && peer().closedByUs);
+        FUZZ_CHECK(world_.link.botSocket == INVALID_SOCKET && peer().closedByUs);
         FUZZ_CHECK(world_.dialogs.boxes.size() == boxes);
         FUZZ_CHECK(bot_->take().empty());
-        FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector &&
-                   ctx().reportedUserCount == 0);
+        FUZZ_CHECK(world_.link.loginState == LoginState::AwaitingSelector &&
+                   world_.chat.userCount() == 0);
         FUZZ_CHECK(tap_.told.empty());
         model_.connected = false;
     }
@@ -256,8 +252,8 @@ class Session {
         world_.net.reportReadable(world_.net.kListener);
         FUZZ_CHECK(world_.net.peers[newcomer].closedByUs);
         FUZZ_CHECK(world_.net.peers[newcomer].sent.empty());
-        FUZZ_CHECK(ctx().botSocket == bot_->socket && !peer().closedByUs);
-        FUZZ_CHECK(ctx().loginState == model_.state);
+        FUZZ_CHECK(world_.link.botSocket == bot_->socket && !peer().closedByUs);
+        FUZZ_CHECK(world_.link.loginState == model_.state);
         FUZZ_CHECK(bot_->take().empty());
         FUZZ_CHECK(tap_.told.empty());
     }
@@ -265,13 +261,13 @@ class Session {
     void toggleSomething() {
         switch (in_.ConsumeIntegralInRange<int>(0, 4)) {
         case 0:
-            ctx().debug = ctx().debug != 0 ? 0 : 1;
+            world_.chat.setDebug(!world_.chat.debug());
             break;
         case 1:
-            world_.window.multiChannel.setChecked(!world_.window.multiChannel.isChecked());
+            world_.chat.setMultiChannel(!world_.chat.multiChannel());
             break;
         case 2:
-            ctx().loginScript = ctx().loginScript.empty() ? "login.scr" : "";
+            world_.services.loginScript = world_.services.loginScript.empty() ? "login.scr" : "";
             break;
         case 3:
             world_.scripts.fail = !world_.scripts.fail;
@@ -284,7 +280,7 @@ class Session {
 
     // One receive, checked against the model.
     void receive() {
-        ReceiveBuffer& buf = ctx().receiveBuffer;
+        ReceiveBuffer& buf = world_.link.receiveBuffer;
         int space = ReceiveBuffer::kSize - buf.start - buf.length;
         if (space == 0)
             space = ReceiveBuffer::kSize - buf.length;
@@ -298,7 +294,7 @@ class Session {
 
         const std::size_t boxesBefore = world_.dialogs.boxes.size();
         int received = 0;
-        const int result = ReceiveFromBot(ctx(), bot_->socket, buf, received);
+        const int result = world_.session.receive(bot_->socket, buf, received);
 
         FUZZ_CHECK(buf.start >= 0 && buf.length >= 0);
         FUZZ_CHECK(buf.start + buf.length <= ReceiveBuffer::kSize);
@@ -313,13 +309,14 @@ class Session {
         if (model_.connected) {
             FUZZ_CHECK_SAYING(SameBytes(held, model_.pending), "held " + EscapeBytes(held) + ", expected " +
                                                           EscapeBytes(model_.pending));
-            FUZZ_CHECK(ctx().botSocket == bot_->socket && ctx().loginState == model_.state);
-            FUZZ_CHECK(ctx().echo == model_.echo);
-            FUZZ_CHECK(ctx().reportedUserCount == 1);
+            FUZZ_CHECK(world_.link.botSocket == bot_->socket &&
+                       world_.link.loginState == model_.state);
+            FUZZ_CHECK(world_.link.echo == model_.echo);
+            FUZZ_CHECK(world_.chat.userCount() == 1);
         } else {
-            FUZZ_CHECK(ctx().botSocket == INVALID_SOCKET && peer().closedByUs);
-            FUZZ_CHECK(ctx().loginState == LoginState::AwaitingSelector &&
-                       ctx().reportedUserCount == 0);
+            FUZZ_CHECK(world_.link.botSocket == INVALID_SOCKET && peer().closedByUs);
+            FUZZ_CHECK(world_.link.loginState == LoginState::AwaitingSelector &&
+                       world_.chat.userCount() == 0);
         }
 
         // Checked where the fake socket keeps it, then forgotten: its room
@@ -445,14 +442,14 @@ class Session {
             model_.linesUtf8 = model_.linesUtf8 && IsValidUtf8(line);
         switch (model_.state) {
         case LoginState::NeedName:
-            model_.name = CutName(line, kLoginNameLimit);
+            model_.name = CutName(line, kMaxUserName);
             e.exact += "Password:";
             model_.state = LoginState::NeedPassword;
             break;
         case LoginState::NeedPassword:
             model_.state = LoginState::LoggedIn;
             e.exact += "\r\n2010 NAME " + model_.name + "\r\n1007 CHANNEL \"Public Chat 1\"\r\n";
-            if (!ctx().loginScript.empty()) {
+            if (!world_.services.loginScript.empty()) {
                 if (world_.scripts.fail)
                     e.boxes.push_back("Unable to start login thread!");
                 else

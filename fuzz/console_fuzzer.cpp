@@ -24,9 +24,6 @@ namespace {
 using test::FakeBot;
 using test::World;
 
-// The typed text is read as into a buffer of 255 bytes.
-constexpr std::size_t kInputLimit = 254;
-
 struct Sends {
     std::vector<std::string_view> templates;
     int lines = 1;
@@ -71,35 +68,30 @@ class Session {
                 // No zero byte can be typed into the edit line.
                 std::string typed = in_.ConsumeRandomLengthString(400);
                 std::erase(typed, '\0');
-                world_.window.edit.setText(typed);
-                enter(typed, [&] { OnEditEnter(ctx()); });
+                enter(typed, [&] {
+                    const OperatorEvent* event = ChosenEvent(chosen_);
+                    return event != nullptr &&
+                           world_.console.perform(*event, event->readsText() ? typed : "");
+                });
             }
             CheckWindow(world_);
         }
     }
 
   private:
-    Context& ctx() { return world_.ctx; }
-
     // An entry of the command list by its row, or no selection, or an entry
     // whose item data is no event code.
     void choose() {
-        MemoryComboBox& list = world_.window.commandList;
         const int pick = in_.ConsumeIntegralInRange<int>(0, 16);
         if (pick < static_cast<int>(kOperatorEvents.size())) {
-            const OperatorEvent& event = kOperatorEvents[static_cast<std::size_t>(pick)];
-            for (int i = 0; i < list.count(); ++i)
-                if (list.textAt(i) == event.label)
-                    list.setCurSel(i);
-            code_ = event.code;
+            chosen_ = kOperatorEvents[static_cast<std::size_t>(pick)].code;
+            code_ = chosen_;
         } else if (pick == 15) {
-            list.setCurSel(-1);
+            chosen_ = -1;
             code_ = kTalkEventCode;
         } else {
-            const int odd = in_.ConsumeIntegral<int>();
-            list.entries.push_back({"Odd", odd});
-            list.setCurSel(list.count() - 1);
-            code_ = odd == -1 ? kTalkEventCode : odd;
+            chosen_ = in_.ConsumeIntegral<int>();
+            code_ = chosen_ == -1 ? kTalkEventCode : chosen_;
         }
     }
 
@@ -109,44 +101,47 @@ class Session {
         std::erase(line, '\n');
         const OperatorLine parsed = ParseOperatorLine(line);
         if (parsed.kind != OperatorLine::Event) {
-            const bool checked = world_.window.multiChannel.isChecked();
-            const std::string hint = HandleOperatorLine(ctx(), line);
+            const bool checked = world_.chat.multiChannel();
+            const std::string hint = world_.console.handleLine(line);
             FUZZ_CHECK(bot_.take().empty());
             if (parsed.kind == OperatorLine::Unknown)
                 // An empty line is ignored; anything else that names no event gets a hint.
-                FUZZ_CHECK(hint.empty() == line.empty() &&
-                           world_.window.multiChannel.isChecked() == checked);
+                FUZZ_CHECK(hint.empty() == line.empty() && world_.chat.multiChannel() == checked);
             else
-                FUZZ_CHECK(hint.empty() && world_.window.multiChannel.isChecked() ==
+                FUZZ_CHECK(hint.empty() && world_.chat.multiChannel() ==
                                                (parsed.kind == OperatorLine::MultiChannelOn));
             return;
         }
         code_ = parsed.event->code;
         const std::string typed(parsed.text);
-        // The edit line holds what the window's operator would have typed, so
-        // that the checks below read the same from both front ends.
-        world_.window.edit.setText(typed);
-        enter(typed, [&] { FUZZ_CHECK(HandleOperatorLine(ctx(), line).empty()); });
+        enter(typed, [&] {
+            world_.status.clear();
+            FUZZ_CHECK(world_.console.handleLine(line).empty());
+            // Without a window there is no edit line: the window's would be
+            // emptied unless the status line says the event was dropped, or it
+            // moved the bot to another channel.
+            return world_.status.message().empty() && code_ != kChannelCode;
+        });
     }
 
-    // Presses Enter, through `press`, with `typed` in the edit line.
+    // Presses Enter, through `press`, with `typed` in the edit line; `press`
+    // says whether the edit line is emptied.
     template <typename Press> void enter(const std::string& typed, Press press) {
-        std::string input = typed.substr(0, kInputLimit);
+        std::string input = typed.substr(0, kEditLineLength);
         input.resize(std::min(input.size(), input.find_first_of("\r\n")));
-        const auto logBefore = world_.window.eventLog.lines;
-        const auto rosterBefore = std::ssize(ctx().roster);
-        const int usersBefore = ctx().reportedUserCount;
-        const std::string channelBefore = ctx().channel;
+        const auto logBefore = world_.view.log;
+        const auto rosterBefore = std::ssize(world_.chat.users());
+        const int usersBefore = world_.chat.userCount();
+        const std::string channelBefore = world_.chat.channel();
 
-        press();
+        const bool cleared = press();
 
         const std::string sent = bot_.take();
         const OperatorEvent* event = FindOperatorEvent(code_);
-        const bool cleared = world_.window.edit.value.empty();
         const bool channelMoved = code_ == kChannelCode && !input.empty();
         if (event == nullptr) {
-            FUZZ_CHECK(sent.empty() && world_.window.edit.value == typed);
-            FUZZ_CHECK(world_.window.eventLog.lines == logBefore);
+            FUZZ_CHECK(sent.empty() && !cleared);
+            FUZZ_CHECK(world_.view.log == logBefore);
             return;
         }
         if (code_ == kRawCode) {
@@ -165,27 +160,29 @@ class Session {
             FUZZ_CHECK_SAYING(IsValidUtf8(sent), "not UTF-8: " + EscapeBytes(sent));
         // A dropped event leaves everything as it was, the typed text included.
         if (!cleared && !channelMoved) {
-            FUZZ_CHECK(world_.window.edit.value == typed);
-            FUZZ_CHECK(sent.empty() && world_.window.eventLog.lines == logBefore);
-            FUZZ_CHECK(std::ssize(ctx().roster) == rosterBefore &&
-                       ctx().reportedUserCount == usersBefore);
+            FUZZ_CHECK(sent.empty() && world_.view.log == logBefore);
+            FUZZ_CHECK(std::ssize(world_.chat.users()) == rosterBefore &&
+                       world_.chat.userCount() == usersBefore);
         }
         if (!event->readsText() || code_ == kRawCode)
             FUZZ_CHECK(cleared);
         if (channelMoved) {
-            FUZZ_CHECK(world_.window.edit.value == typed);
-            FUZZ_CHECK(std::ssize(ctx().roster) == 1 && ctx().reportedUserCount == usersBefore);
+            FUZZ_CHECK(!cleared);
+            FUZZ_CHECK(std::ssize(world_.chat.users()) == 1 &&
+                       world_.chat.userCount() == usersBefore);
         } else {
             // Only a channel change sets the roster apart from the count.
-            FUZZ_CHECK(ctx().reportedUserCount - usersBefore ==
-                       std::ssize(ctx().roster) - rosterBefore);
-            FUZZ_CHECK(ctx().channel == channelBefore);
+            FUZZ_CHECK(world_.chat.userCount() - usersBefore ==
+                       std::ssize(world_.chat.users()) - rosterBefore);
+            FUZZ_CHECK(world_.chat.channel() == channelBefore);
         }
     }
 
     FuzzedDataProvider& in_;
     World world_;
     FakeBot bot_;
+    // The code the chosen entry carries, and the code of the event it means.
+    int chosen_ = 0;
     int code_ = 0;
     bool textsUtf8_ = true;
 };

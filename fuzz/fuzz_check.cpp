@@ -1,8 +1,6 @@
 #include "fuzz_check.h"
 
 #include "core/format.h"
-#include "platform/memory_controls.h"
-#include "session/context.h"
 #include "session/log.h"
 #include "session/roster.h"
 #include "support/fakes.h"
@@ -31,34 +29,35 @@ bool SameBytes(std::string_view a, std::string_view b) {
 // The lists' lines are read in place: this runs after every step, and a copy
 // of each line costs more than the step.
 void CheckWindow(const test::World& world) {
-    const Context& ctx = world.ctx;
-    FUZZ_CHECK(ctx.controls.eventLog == &world.window.eventLog &&
-               ctx.controls.userList == &world.window.userList);
-    const std::deque<std::string>& log = world.window.eventLog.lines;
-    FUZZ_CHECK(log.size() <= static_cast<std::size_t>(kEventLogLines));
+    const Chat& chat = world.chat;
+    const Link& link = world.link;
+    const std::deque<std::string>& log = world.view.log;
+    const LineRing& kept = chat.logLines();
+    FUZZ_CHECK(log.size() <= static_cast<std::size_t>(kEventLogLines) && kept.size() == log.size());
+    FUZZ_CHECK(log.empty() || SameBytes(log.back(), kept.back()));
     for (const std::string& line : log)
         FUZZ_CHECK(line.size() <= kMaxLogLine);
-    FUZZ_CHECK(ctx.channel.size() <= kMaxChannel);
-    // The user list shows the listed entries, in the roster's order, and
-    // nothing else.
-    const std::deque<std::string>& users = world.window.userList.lines;
-    std::size_t line = 0;
-    for (const User& u : ctx.roster) {
+    FUZZ_CHECK(chat.channel().size() <= kMaxChannel);
+    // The user list shows the roster's last entries, in order, and nothing
+    // else.
+    const std::vector<std::string>& users = world.view.users;
+    const std::vector<User>& roster = chat.users();
+    FUZZ_CHECK_SAYING(users.size() <= roster.size(),
+                      "the user list holds more lines than the roster");
+    const std::size_t firstListed = roster.size() - users.size();
+    for (std::size_t k = 0; k < roster.size(); ++k) {
+        const User& u = roster[k];
         FUZZ_CHECK(u.name.size() <= kMaxUserName && u.icon.size() <= kMaxIcon);
-        if (!u.listed)
+        if (k < firstListed)
             continue;
-        FUZZ_CHECK_SAYING(line < users.size() && SameBytes(users[line], UserListLine(u)),
-                          "user list line " + std::to_string(line) + " is not the roster's " +
-                              EscapeBytes(UserListLine(u)));
-        ++line;
+        FUZZ_CHECK_SAYING(SameBytes(users[k - firstListed], UserListLine(u)),
+                          "user list line " + std::to_string(k - firstListed) +
+                              " is not the roster's " + EscapeBytes(UserListLine(u)));
     }
-    FUZZ_CHECK_SAYING(users.size() == line, "the user list holds more lines than the roster");
     // Between connections the roster outlives the emptied user list until the
     // next login's channel; while a bot is logged in every entry has its line.
-    if (ctx.loginState == LoginState::LoggedIn) {
-        for (const User& u : ctx.roster)
-            FUZZ_CHECK_SAYING(u.listed, "no user list line for " + EscapeBytes(u.name));
-    }
+    if (link.loginState == LoginState::LoggedIn)
+        FUZZ_CHECK_SAYING(firstListed == 0, "no user list line for " + EscapeBytes(roster[0].name));
 }
 
 } // namespace robotenv::fuzz

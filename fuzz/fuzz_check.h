@@ -27,10 +27,10 @@ namespace robotenv::fuzz {
 // checks compare is no hint about the server.
 bool SameBytes(std::string_view a, std::string_view b);
 
-// The event log keeps at most its 90 lines of at most 1023 characters; the
-// user list shows the listed entries of the roster, one "name [icon]" line
-// each, in order, and while a bot is logged in every entry is listed. The
-// controls are the world's window, in memory.
+// The world's view shows what the chat holds: the event log keeps at most its
+// 90 lines of at most 1023 characters; the user list shows the roster's last
+// entries, one "name [icon]" line each, in order, and while a bot is logged in
+// every entry.
 void CheckWindow(const test::World& world);
 
 } // namespace robotenv::fuzz

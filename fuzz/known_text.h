@@ -1,6 +1,8 @@
 // What counts as a known text to the bot: the expansions of printf templates.
 #pragma once
 
+#include "core/format.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -8,8 +10,8 @@
 
 namespace robotenv::fuzz {
 
-// The longest line the server builds in its line buffers.
-inline constexpr std::size_t kLineLimit = 255;
+// The longest line the server builds.
+inline constexpr std::size_t kLineLimit = kMaxLine;
 
 // A set of printf templates, taken apart once, against which texts are
 // matched: "%s" stands for any run of bytes without a line feed or zero byte,

@@ -120,21 +120,25 @@ std::string_view FirstLine(std::string_view text) {
 
 int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& scriptName,
                    std::string line, bool strayDollar) {
-    Context& ctx = world.ctx;
+    Chat& chat = world.chat;
+    Link& link = world.link;
+    Verdict& verdict = world.verdict;
+    ScriptScope& scope = world.scope;
     const std::string original = line;
-    const auto logBefore = world.window.eventLog.lines;
-    const auto rosterBefore = std::ssize(ctx.roster);
-    const int usersBefore = ctx.reportedUserCount;
+    const auto logBefore = world.view.log;
+    const auto rosterBefore = std::ssize(chat.users());
+    const int usersBefore = chat.userCount();
     const std::size_t startedBefore = world.scripts.started.size();
-    const int checksBefore = ctx.checks.count();
-    const int errorsBefore = ctx.scriptErrors.count();
-    const Socket botBefore = ctx.botSocket;
+    const int checksBefore = verdict.checks.count();
+    const int errorsBefore = verdict.scriptErrors.count();
+    const Socket botBefore = link.botSocket;
 
     ScriptLinePause pause{-1, 0};
     const int result =
-        ExecuteScriptLine(ctx, scriptName.c_str(), 1, line.data(), pause, 0, strayDollar);
+        ExecuteScriptLine(scope, scriptName.c_str(), 1, line.data(), pause, 0, strayDollar);
     const long sleepMs = pause.sleepMs;
-    const Check* await = pause.awaitedCheck == 0 ? nullptr : ctx.checks.find(pause.awaitedCheck);
+    const Check* await =
+        pause.awaitedCheck == 0 ? nullptr : verdict.checks.find(pause.awaitedCheck);
 
     const std::string sent = bot.take();
     // An operator's event, if the line is one, and the text it reads.
@@ -153,11 +157,11 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     if (IsWholeCommand(original, "quit"))
         FUZZ_CHECK(result == 0);
     // A line fails at most once, and only a command line can.
-    const int errors = ctx.scriptErrors.count() - errorsBefore;
+    const int errors = verdict.scriptErrors.count() - errorsBefore;
     FUZZ_CHECK(errors == 0 || (errors == 1 && !original.empty() && original[0] == '/'));
     // A check is begun by a whole-word check command that is well formed,
     // and then either waits or, with no bot, has failed at once.
-    const int checks = ctx.checks.count() - checksBefore;
+    const int checks = verdict.checks.count() - checksBefore;
     FUZZ_CHECK(checks == 0 || (checks == 1 && IsCheckCommand(original) && errors == 0));
     if (pause.awaitedCheck != 0)
         FUZZ_CHECK(checks == 1 && await != nullptr && await->waiting);
@@ -175,12 +179,12 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
             CheckLinearMatch(*await, original);
     }
     // Only a drop ends the connection, and it logs so.
-    const bool dropped = botBefore != INVALID_SOCKET && ctx.botSocket == INVALID_SOCKET;
+    const bool dropped = botBefore != INVALID_SOCKET && link.botSocket == INVALID_SOCKET;
     FUZZ_CHECK(dropped == (botBefore != INVALID_SOCKET && IsWholeCommand(original, "drop")));
     if (dropped)
-        FUZZ_CHECK(std::find(world.window.eventLog.lines.begin(), world.window.eventLog.lines.end(),
+        FUZZ_CHECK(std::find(world.view.log.begin(), world.view.log.end(),
                              scriptName + ": dropped the bot's connection") !=
-                   world.window.eventLog.lines.end());
+                   world.view.log.end());
     if (started) {
         FUZZ_CHECK(IsCommand(original, "ex") || IsCommand(original, "r"));
         FUZZ_CHECK_SAYING(world.scripts.started.back().first == AfterSpace(AfterSpace(original)),
@@ -191,7 +195,7 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     if (first >= '0' && first <= '9') {
         // Sent only to a bot that is there: after a "drop" none is.
         FUZZ_CHECK(sent == (botBefore != INVALID_SOCKET ? original + "\r\n" : std::string()));
-        const auto& log = world.window.eventLog.lines;
+        const auto& log = world.view.log;
         FUZZ_CHECK(std::find(log.begin(), log.end(), original.substr(0, kMaxLogLine)) != log.end());
     } else if (isOp) {
         // An operator's event: a raw one is sent as written (its first line),
@@ -214,13 +218,13 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
                                                      " sent not UTF-8 " + EscapeBytes(sent));
     } else if (LooksLikeACommand(original)) {
         // It runs nothing, but says so in one line.
-        const auto& log = world.window.eventLog.lines;
+        const auto& log = world.view.log;
         FUZZ_CHECK(sent.empty());
         FUZZ_CHECK(log.back().starts_with(scriptName + ": warning: line 1 does not run: "));
         FUZZ_CHECK(std::equal(logBefore.begin() + (log.size() == logBefore.size() ? 1 : 0),
                               logBefore.end(), log.begin(), log.end() - 1));
     } else {
-        FUZZ_CHECK(sent.empty() && world.window.eventLog.lines == logBefore);
+        FUZZ_CHECK(sent.empty() && world.view.log == logBefore);
     }
 
     CheckWindow(world);
@@ -228,13 +232,13 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         op.kind == OperatorLine::Event && op.event->label == "Channel" && !opText.empty();
     if (dropped) {
         // The bot's leaving leaves the roster as it was and counts no one.
-        FUZZ_CHECK(std::ssize(ctx.roster) == rosterBefore && ctx.reportedUserCount == 0);
+        FUZZ_CHECK(std::ssize(chat.users()) == rosterBefore && chat.userCount() == 0);
     } else if ((IsCommand(original, "chann") && original.find(' ') != std::string::npos) ||
                opChannel) {
-        FUZZ_CHECK(std::ssize(ctx.roster) == 1 && ctx.reportedUserCount == usersBefore);
+        FUZZ_CHECK(std::ssize(chat.users()) == 1 && chat.userCount() == usersBefore);
     } else {
         // Only a channel change sets the roster apart from the count.
-        FUZZ_CHECK(ctx.reportedUserCount - usersBefore == std::ssize(ctx.roster) - rosterBefore);
+        FUZZ_CHECK(chat.userCount() - usersBefore == std::ssize(chat.users()) - rosterBefore);
     }
     return result;
 }

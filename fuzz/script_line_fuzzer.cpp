@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     test::FakeBot bot(world);
     bot.logIn();
     for (const char* name : {"Bob", "alice", "Test", "Tester2"})
-        AddUser(world.ctx, name, 0, nullptr, "CHAT");
+        AddUser(world.chat, world.link.dialogs, name, 0, nullptr, "CHAT");
     world.scripts.fail = in.ConsumeBool();
     // The assembler hands out lines of at most 256 characters, never a zero byte.
     std::string line = in.ConsumeRemainingBytesAsString();

@@ -101,21 +101,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     test::World world;
     test::FakeBot bot(world);
     bot.logIn();
-    Context& ctx = world.ctx;
+    Chat& chat = world.chat;
+    Link& link = world.link;
     // Values the variables may have: any name a bot can log in with, any
     // channel a bot can join, a count users can reach.
-    ctx.botName =
-        fuzz::Without(in.ConsumeRandomLengthString(15), std::string_view("\0\4\b\n\25", 5));
-    Channel(ctx, fuzz::Without(in.ConsumeRandomLengthString(40), std::string_view("\0\n", 2)));
+    chat.setBotName(
+        fuzz::Without(in.ConsumeRandomLengthString(15), std::string_view("\0\4\b\n\25", 5)));
+    Channel(chat, link,
+            fuzz::Without(in.ConsumeRandomLengthString(40), std::string_view("\0\n", 2)));
     // The count moves by one per user added or removed, and goes below zero
     // only when scripts remove users after the bot has left.
-    ctx.reportedUserCount = in.ConsumeIntegralInRange<int>(-100000, 100000);
+    chat.setUserCount(in.ConsumeIntegralInRange<int>(-100000, 100000));
     world.scripts.fail = in.ConsumeBool();
     bot.take();
     std::string text = in.ConsumeRemainingBytesAsString();
     text.resize(std::min(text.size(), kMaxScriptFile));
 
-    const LineAssembler::Lookup lookup = [&](ScriptVariable v) { return VariableValue(ctx, v); };
+    const LineAssembler::Lookup lookup = [&](ScriptVariable v) { return VariableValue(chat, v); };
     LineAssembler assembler(text);
     fuzz::PlainAssembler plain(text);
     std::string line;

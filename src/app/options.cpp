@@ -1,7 +1,8 @@
 #include "app/options.h"
 
+#include "core/format.h"
+#include "core/version.h"
 #include "platform/net.h"
-#include "session/context.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,6 +3,7 @@
 // which "-debug" and "-script" are looked for anywhere, as in a single text.
 #pragma once
 
+#include "protocol/line_formats.h"
 #include "protocol/wire.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace robotenv {
 struct Options {
     bool headless = false;
     int port = kPort;
-    int antiIdleSeconds = 120;
+    int antiIdleSeconds = kAntiIdleSeconds;
     int debug = 0;
     std::string loginScript;
     // The script started once the server listens; none when empty.

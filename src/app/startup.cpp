@@ -2,8 +2,11 @@
 
 #include "commands/script/junit_report.h"
 #include "commands/script/script_file.h"
-#include "session/connection.h"
-#include "session/context.h"
+#include "session/bot_session.h"
+#include "session/chat.h"
+#include "session/link.h"
+#include "session/services.h"
+#include "session/verdict.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,37 +14,39 @@
 
 namespace robotenv {
 
-void ApplyOptions(Context& ctx, const Options& options) {
-    ctx.debug = options.debug;
-    ctx.loginScript = options.loginScript;
-    ctx.scenario = options.scenario;
-    ctx.antiIdlePeriodMs = options.antiIdleSeconds * 1000;
-    ctx.bindAddress = options.bindAddress;
-    ctx.scenarioEnd.asked =
+void ApplyOptions(const Options& options, Chat& chat, Link& link, Services& services,
+                  Verdict& verdict) {
+    chat.setDebug(options.debug != 0);
+    services.loginScript = options.loginScript;
+    link.antiIdlePeriodMs = options.antiIdleSeconds * 1000;
+    link.bindAddress = options.bindAddress;
+    verdict.end.asked =
         !options.scenario.empty() || !options.junit.empty() || options.deadlineSeconds > 0;
 }
 
-bool StartListening(Context& ctx, int port) {
-    ctx.botSocket = INVALID_SOCKET;
-    if (OpenListener(ctx, port) == 0)
+bool StartListening(BotSession& session, Services& services, Verdict& verdict, int port,
+                    const std::string& scenario) {
+    if (!session.openListener(port))
         return false;
-    if (!ctx.scenario.empty() && (ctx.scripts == nullptr || !ctx.scripts->start(ctx.scenario, 0))) {
+    if (!scenario.empty() &&
+        (services.scripts == nullptr || !services.scripts->start(scenario, 0))) {
         constexpr const char* kText = "Unable to start the scenario's thread!";
-        ctx.scriptErrors.add({ctx.scenario, 0, kText, kText, ScriptFault::State});
-        if (ctx.dialogs != nullptr)
-            ctx.dialogs->inform(kText, BoxIcon::Stop);
+        verdict.scriptErrors.add({scenario, 0, kText, kText, ScriptFault::State});
+        if (services.dialogs != nullptr)
+            services.dialogs->inform(kText, BoxIcon::Stop);
     }
     return true;
 }
 
-bool NamedScriptsReadable(Context& ctx) {
-    for (const std::string* name : {&ctx.loginScript, &ctx.scenario}) {
+bool NamedScriptsReadable(Dialogs* dialogs, const std::string& loginScript,
+                          const std::string& scenario) {
+    for (const std::string* name : {&loginScript, &scenario}) {
         std::string text;
         std::string message;
         if (name->empty() || ReadScript(*name, text, message))
             continue;
-        if (ctx.dialogs != nullptr)
-            ctx.dialogs->inform(message, BoxIcon::Warning);
+        if (dialogs != nullptr)
+            dialogs->inform(message, BoxIcon::Warning);
         return false;
     }
     return true;
@@ -51,23 +56,23 @@ namespace {
 
 // The script that stands for the scenario in the report: the scenario file,
 // else the login script.
-std::string ScenarioName(const Context& ctx) {
-    if (!ctx.scenario.empty())
-        return ctx.scenario;
-    return ctx.loginScript.empty() ? "robotenv" : ctx.loginScript;
+std::string ScenarioName(const Options& options) {
+    if (!options.scenario.empty())
+        return options.scenario;
+    return options.loginScript.empty() ? "robotenv" : options.loginScript;
 }
 
 } // namespace
 
-bool WriteReport(Context& ctx, const std::string& path,
+bool WriteReport(Verdict& verdict, Chat& chat, const Options& options,
                  std::chrono::steady_clock::time_point started, std::string& error) {
-    ctx.checks.failWaiting(ctx, CheckEnd::ServerEnd);
-    if (path.empty())
+    verdict.checks.failWaiting(chat, CheckEnd::ServerEnd);
+    if (options.junit.empty())
         return true;
     const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - started;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << JUnitReport(ctx.checks, ctx.scriptErrors, ctx.scenarioEnd.failure,
-                       ScenarioName(ctx), ran.count());
+    std::ofstream out(options.junit, std::ios::binary | std::ios::trunc);
+    out << JUnitReport(verdict.checks, verdict.scriptErrors, verdict.end.failure,
+                       ScenarioName(options), ran.count());
     out.close();
     if (!out) {
         error = std::strerror(errno);

@@ -8,26 +8,34 @@
 
 namespace robotenv {
 
-struct Context;
+class BotSession;
+class Chat;
+class Dialogs;
+struct Link;
+struct Services;
+struct Verdict;
 
-// Takes the options into the context: debug switch, login script, scenario,
-// anti-idle period, the address to listen on.
-void ApplyOptions(Context& ctx, const Options& options);
+// Takes the options into the parts they set: the debug switch, the login
+// script, the anti-idle period, the address to listen on, and whether a
+// scenario was asked for.
+void ApplyOptions(const Options& options, Chat& chat, Link& link, Services& services,
+                  Verdict& verdict);
 
-// Opens the listening socket and adds it to the sockets checked on each
-// notification, then starts the scenario, if one is named. False when the
-// socket could not be opened; that has been shown.
-bool StartListening(Context& ctx, int port);
+// Opens the listening socket, then starts the scenario, if one is named.
+// False when the socket could not be opened; that has been shown.
+bool StartListening(BotSession& session, Services& services, Verdict& verdict, int port,
+                    const std::string& scenario);
 
 // Whether the login script and the scenario, those named, can be read now;
 // when not, the reason has been shown. They are read anew when they start
 // all the same.
-bool NamedScriptsReadable(Context& ctx);
+bool NamedScriptsReadable(Dialogs* dialogs, const std::string& loginScript,
+                          const std::string& scenario);
 
 // At the server's end: checks still waiting fail, and the JUnit report goes
-// to `path` (none when empty). False when it could not be written; `error`
-// then says why.
-bool WriteReport(Context& ctx, const std::string& path,
+// to the file the options name, if any. False when it could not be written;
+// `error` then says why.
+bool WriteReport(Verdict& verdict, Chat& chat, const Options& options,
                  std::chrono::steady_clock::time_point started, std::string& error);
 
 } // namespace robotenv

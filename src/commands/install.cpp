@@ -2,13 +2,13 @@
 
 #include "commands/bot/bot_commands.h"
 #include "commands/operator/console.h"
-#include "session/context.h"
+#include "session/services.h"
 
 namespace robotenv {
 
-void InstallCommands(Context& ctx) {
-    ctx.commands.botLine = AnswerBotLine;
-    ctx.commands.consoleOpened = FillCommandList;
+void InstallCommands(Services& services) {
+    services.commands.answerBotLine = AnswerBotLine;
+    services.commands.consoleOpened = LogCommandList;
 }
 
 } // namespace robotenv

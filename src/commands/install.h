@@ -1,11 +1,11 @@
 // Puts the commands into a session: the bot's slash commands answer its
-// lines, and the operator's events fill the console when a bot connects.
+// lines, and the operator's events are logged as a console opens.
 #pragma once
 
 namespace robotenv {
 
-struct Context;
+struct Services;
 
-void InstallCommands(Context& ctx);
+void InstallCommands(Services& services);
 
 } // namespace robotenv

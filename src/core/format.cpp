@@ -5,18 +5,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace robotenv {
 
 namespace {
 
-// Formats a line of at most `limit` characters into `out`, whose storage is
-// reused; a line up to kMaxLine is formatted on the stack first. Returns the
-// length of the whole line.
-__attribute__((format(printf, 3, 0))) std::size_t FormatVTo(std::string& out, std::size_t limit,
-                                                             const char* format, va_list args) {
+// Formats a line of at most `limit` characters; one up to kMaxLine is
+// formatted on the stack first.
+__attribute__((format(printf, 2, 0))) std::string FormatV(std::size_t limit, const char* format,
+                                                          va_list args) {
     char small[kMaxLine + 1];
     std::vector<char> large;
     char* buf = small;
@@ -25,12 +23,9 @@ __attribute__((format(printf, 3, 0))) std::size_t FormatVTo(std::string& out, st
         buf = large.data();
     }
     int n = std::vsnprintf(buf, limit + 1, format, args);
-    if (n < 0) {
-        out.clear();
-        return 0;
-    }
-    out.assign(buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit));
-    return static_cast<std::size_t>(n);
+    if (n < 0)
+        return {};
+    return std::string(buf, std::min<std::size_t>(static_cast<std::size_t>(n), limit));
 }
 
 bool IsContinuation(char c) {
@@ -50,37 +45,14 @@ std::size_t SequenceLength(char c) {
     return 0;
 }
 
-// How many of the n bytes at p come before a zero byte, as "%s" would take
-// them. Most parts are a few bytes long, for which a loop beats the call.
-std::size_t UpToZero(const char* p, std::size_t n) {
-    constexpr std::size_t kShort = 16;
-    if (n <= kShort) {
-        std::size_t i = 0;
-        while (i < n && p[i] != '\0')
-            ++i;
-        return i;
-    }
-    const void* zero = std::memchr(p, '\0', n);
-    return zero == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(zero) - p);
-}
-
 } // namespace
 
 std::string FormatN(std::size_t limit, const char* format, ...) {
-    std::string out;
     va_list args;
     va_start(args, format);
-    FormatVTo(out, limit, format, args);
+    std::string out = FormatV(limit, format, args);
     va_end(args);
     return out;
-}
-
-std::size_t FormatNTo(std::string& out, std::size_t limit, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const std::size_t length = FormatVTo(out, limit, format, args);
-    va_end(args);
-    return length;
 }
 
 std::size_t Utf8CutLength(std::string_view text, std::size_t limit) {
@@ -118,57 +90,6 @@ std::size_t FairShare(std::span<const std::size_t> lengths, std::size_t room) {
             high = share - 1;
     }
     return low;
-}
-
-void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts) {
-    // The common case, every line a bot sends: a few short parts that fit and
-    // hold no zero byte. They are copied whole into a buffer on the stack and
-    // searched for a zero once, instead of byte by byte and part by part,
-    // which made this the dearest step of a flooded line. Copying aside first
-    // also reads a part that lies in `out` before `out` is overwritten.
-    std::size_t total = 0;
-    for (std::string_view part : parts)
-        total += part.size();
-    if (total <= kMaxLine) {
-        char joined[kMaxLine];
-        std::size_t length = 0;
-        for (std::string_view part : parts) {
-            if (!part.empty())
-                std::memcpy(joined + length, part.data(), part.size());
-            length += part.size();
-        }
-        if (std::memchr(joined, '\0', length) == nullptr) {
-            out.assign(joined, length);
-            return;
-        }
-    }
-    // A part cut at a zero byte, or a line cut at kMaxLine: part by part.
-    const char* const outBegin = out.data();
-    const char* const outEnd = outBegin + out.capacity();
-    const std::less<const char*> before; // a total order, even between unrelated buffers
-    const bool aliased = std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
-        return !part.empty() && before(part.data(), outEnd) &&
-               before(outBegin, part.data() + part.size());
-    });
-    // A part that lies in `out` itself is joined aside first; otherwise
-    // straight into `out`, whose storage is reused.
-    std::string aside;
-    std::string& line = aliased ? aside : out;
-    line.clear();
-    for (std::string_view part : parts) {
-        const std::size_t room = std::min(part.size(), kMaxLine - line.size());
-        if (room == 0)
-            continue;
-        const std::size_t taken = UpToZero(part.data(), room);
-        if (taken == room && taken < part.size()) {
-            // The line is full: what a split character would have left free stays so.
-            line.append(part.data(), Utf8CutLength(part, taken));
-            break;
-        }
-        line.append(part.data(), taken);
-    }
-    if (aliased)
-        out.assign(aside);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

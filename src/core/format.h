@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,19 +20,6 @@ std::string FormatN(std::size_t limit, const char* format, ...)
 
 // Formats a protocol or log line, cut at kMaxLine characters.
 #define FormatLine(...) ::robotenv::FormatN(::robotenv::kMaxLine, __VA_ARGS__)
-
-// As FormatN, into `out`: its storage is reused, so a line built again and
-// again (the shared line buffer) costs no allocation. Returns the length the
-// whole line would have had, so that a caller can tell that it was cut.
-std::size_t FormatNTo(std::string& out, std::size_t limit, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-#define FormatLineTo(out, ...) ::robotenv::FormatNTo(out, ::robotenv::kMaxLine, __VA_ARGS__)
-
-// Joins texts into `out` as FormatLineTo would format them with "%s" each,
-// cut at kMaxLine characters, without the cost of formatting: for the line
-// built for every line a bot sends. A cut falls before a UTF-8 character it
-// would split.
-void JoinLineTo(std::string& out, std::initializer_list<std::string_view> parts);
 
 // How many bytes of `text` a cut at `limit` keeps: `limit`, or fewer when the
 // cut would split a UTF-8 character, which then goes whole. Bytes that are no

@@ -5,6 +5,14 @@
 
 namespace robotenv {
 
+std::string AddressText(uint32_t netOrderAddr) {
+    // In network order the first octet is the first byte in memory.
+    unsigned char octets[4];
+    std::memcpy(octets, &netOrderAddr, sizeof octets);
+    return std::to_string(octets[0]) + '.' + std::to_string(octets[1]) + '.' +
+           std::to_string(octets[2]) + '.' + std::to_string(octets[3]);
+}
+
 uint32_t ParseDottedQuad(const std::string& text) {
     constexpr uint32_t kNone = 0xffffffffu;
     unsigned char octets[4];

@@ -19,10 +19,8 @@ struct SockAddrIn {
     uint32_t addr = 0;
 };
 
-// The four octets of an address in network order, first octet first.
-inline int Octet(uint32_t netOrderAddr, int i) {
-    return reinterpret_cast<const unsigned char*>(&netOrderAddr)[i];
-}
+// An address in network order in dotted decimal notation: "10.0.0.10".
+std::string AddressText(uint32_t netOrderAddr);
 
 // Dotted decimal notation to an address in network order; 255.255.255.255
 // (the "no address" value) when the text is no such address.

@@ -52,7 +52,9 @@ inline constexpr char kLeaveFormat[] = "1003 LEAVE %s %.4x";
 inline constexpr char kUserFormat[] = "1001 USER %s %.4x [%s]";
 inline constexpr char kJoinFormat[] = "1002 JOIN %s %.4x [%s]";
 
-// Sent while the bot is logged in, every anti-idle period.
+// Sent while the bot is logged in, every anti-idle period: by default this
+// many seconds.
 inline constexpr char kAntiIdleLine[] = "2000 NULL";
+inline constexpr int kAntiIdleSeconds = 120;
 
 } // namespace robotenv

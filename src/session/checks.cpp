@@ -1,7 +1,8 @@
 #include "session/checks.h"
 
 #include "core/format.h"
-#include "session/context.h"
+#include "protocol/receive_buffer.h"
+#include "session/chat.h"
 #include "session/log.h"
 
 #include <re2/re2.h>
@@ -151,8 +152,7 @@ Check* Checks::findWaiting(std::uint64_t id) {
     return nullptr;
 }
 
-bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view got,
-                 int timeoutMs) {
+bool Checks::end(Chat& chat, std::uint64_t id, CheckEnd how, std::string_view got, int timeoutMs) {
     Check* check = findWaiting(id);
     if (check == nullptr)
         return false;
@@ -192,25 +192,25 @@ bool Checks::end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view 
         for (std::size_t k = heard_ - std::min(heard_, kLastBotLines); k < heard_; ++k)
             check->lastBotLines.push_back(lastBotLines_[k % kLastBotLines]);
     }
-    Log(ctx, check->message);
+    Log(chat, check->message);
     if (observer_ != nullptr)
         observer_->checkEnded(*check);
     return true;
 }
 
-void Checks::finish(Context& ctx, std::uint64_t id) {
+void Checks::finish(Chat& chat, std::uint64_t id) {
     const Check* check = findWaiting(id);
     if (check == nullptr)
         return;
     if (!check->decided)
-        end(ctx, id, CheckEnd::TimedOut, {}, check->timeoutMs);
+        end(chat, id, CheckEnd::TimedOut, {}, check->timeoutMs);
     else if (RowOf(check->kind).awaits == CheckAwaits::Login)
-        end(ctx, id, CheckEnd::Got, ctx.botName);
+        end(chat, id, CheckEnd::Got, chat.botName());
     else
-        end(ctx, id, CheckEnd::Got, std::string(check->decidedBy));
+        end(chat, id, CheckEnd::Got, std::string(check->decidedBy));
 }
 
-void Checks::failWaiting(Context& ctx, CheckEnd how, std::string_view why) {
+void Checks::failWaiting(Chat& chat, CheckEnd how, std::string_view why) {
     if (waiting_ == 0)
         return;
     // A check decided before the bot left ends when its script runs on, with
@@ -225,16 +225,18 @@ void Checks::failWaiting(Context& ctx, CheckEnd how, std::string_view why) {
         if (check == nullptr)
             continue;
         if (check->decided)
-            finish(ctx, id);
+            finish(chat, id);
         else
-            end(ctx, id, how, why);
+            end(chat, id, how, why);
         if (waiter_ != nullptr)
             waiter_->checkDecided(id);
     }
 }
 
 void Checks::hear(std::string_view botLine) {
-    lastBotLines_[heard_++ % kLastBotLines].assign(botLine);
+    std::string& last = lastBotLines_[heard_++ % kLastBotLines];
+    last.reserve(ReceiveBuffer::kLongestLine);
+    last.assign(botLine);
     // Nobody can await this line: a reader added later looks only at lines
     // after it. A bot that talks while no script runs costs no copy.
     if (readers_.empty() && waiting_ == 0) {

@@ -1,6 +1,6 @@
 // The checks of a scenario: each await of the bot's answer, from its begin
 // until it passes or fails, and the bot's lines they look at. Owned by the
-// thread that owns the context, like everything else: a waiting check lives
+// thread that runs the event loop, like everything else: a waiting check lives
 // here alone, decided by the bot's lines, its logins and closes, and ended by
 // the script that made it once that script runs on.
 #pragma once
@@ -23,7 +23,7 @@ class RE2;
 
 namespace robotenv {
 
-struct Context;
+class Chat;
 
 enum class CheckEnd {
     Got,       // what it waits for came: a line of the bot, a login or the close
@@ -113,16 +113,16 @@ class Checks {
     // silence check fails when it got a line and passes when it timed out.
     // False (and nothing logged) when the check had already ended: whichever
     // end comes first counts.
-    bool end(Context& ctx, std::uint64_t id, CheckEnd how, std::string_view got = {},
+    bool end(Chat& chat, std::uint64_t id, CheckEnd how, std::string_view got = {},
              int timeoutMs = 0);
     // Its script runs on: a decided check ends with what decided it, a check
     // still waiting has run out of time; one already ended stays as it is.
-    void finish(Context& ctx, std::uint64_t id);
+    void finish(Chat& chat, std::uint64_t id);
     // Fails every waiting check the same way, in the order they began, and
     // lets their scripts run on. The bot's leaving (BotGone, with its reason)
     // spares the checks that outlive it and those decided before; any other
     // end ends a decided check with what decided it. `why` is as for end().
-    void failWaiting(Context& ctx, CheckEnd how, std::string_view why = {});
+    void failWaiting(Chat& chat, CheckEnd how, std::string_view why = {});
 
     // One line of the logged-in bot, as edited, without its line end.
     void hear(std::string_view botLine);
@@ -174,8 +174,9 @@ class Checks {
     std::uint64_t logins_ = 0;
     bool loggedIn_ = false;
     std::uint64_t closes_ = 0;
-    // A ring of the bot's last lines: each line heard reuses the storage of
-    // the oldest, so hearing costs no allocation once it is full.
+    // A ring of the bot's last lines: each takes room for the longest line as
+    // its first line comes, and each line heard reuses the storage of the
+    // oldest, so hearing costs no allocation once it is full.
     std::array<std::string, kLastBotLines> lastBotLines_;
     std::size_t heard_ = 0;
     std::uint64_t lastId_ = 0;

@@ -1,7 +1,7 @@
 #include "session/log.h"
 
 #include "core/format.h"
-#include "session/context.h"
+#include "session/chat.h"
 
 #include <cassert>
 #include <cstdarg>
@@ -10,19 +10,13 @@
 
 namespace robotenv {
 
-void Log(Context& ctx, std::string_view text) {
-    assert(std::this_thread::get_id() == ctx.ownerThread);
-    ListBox* log = ctx.controls.eventLog;
-    if (log == nullptr)
-        return;
+void Log(Chat& chat, std::string_view text) {
+    assert(std::this_thread::get_id() == chat.ownerThread);
     // A log line is at most 1023 characters; a longer text is cut there.
-    log->append(text.substr(0, kMaxLogLine));
-    // One line at most is deleted per call.
-    if (log->count() > kEventLogLines)
-        log->deleteAt(0);
+    chat.log(text.substr(0, kMaxLogLine));
 }
 
-void LogF(Context& ctx, const char* format, ...) {
+void LogF(Chat& chat, const char* format, ...) {
     char buf[kMaxLogLine + 1];
     va_list args;
     va_start(args, format);
@@ -30,7 +24,7 @@ void LogF(Context& ctx, const char* format, ...) {
     va_end(args);
     if (n < 0)
         return;
-    Log(ctx,
+    Log(chat,
         std::string_view(buf, std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLogLine)));
 }
 

@@ -5,14 +5,11 @@
 
 namespace robotenv {
 
-struct Context;
-
-// The event log keeps its last kEventLogLines lines.
-inline constexpr int kEventLogLines = 90;
+class Chat;
 
 // Appends a finished text as it stands (a "%" in it is no format).
-void Log(Context& ctx, std::string_view text);
+void Log(Chat& chat, std::string_view text);
 // Formats and appends a line.
-void LogF(Context& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void LogF(Chat& chat, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 } // namespace robotenv

@@ -1,72 +1,82 @@
+// The bot's lines as the login reads them: its name, its password, then chat.
 #include "session/login.h"
 
 #include "core/format.h"
+#include "core/line.h"
 #include "protocol/lines.h"
-#include "session/connection.h"
-#include "session/context.h"
+#include "session/bot_session.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
 #include "session/roster.h"
+#include "session/services.h"
 #include "session/transmit.h"
+#include "session/verdict.h"
 
 #include <cstring>
 
 namespace robotenv {
 
-namespace {
-
-inline constexpr std::size_t kMaxBotName = 15;
-
-void TakeName(Context& ctx, char* line) {
+void BotSession::takeName(char* line) {
     // A name longer than a bot name holds is cut to its first 15 characters.
-    ctx.botName = Cut(line, kMaxBotName);
-    Transmit(ctx, "Password:");
-    ctx.loginState = LoginState::NeedPassword;
+    chat_.setBotName(Cut(line, kMaxUserName));
+    Transmit(link_, "Password:");
+    link_.loginState = LoginState::NeedPassword;
     std::memset(line, 0, std::strlen(line));
 }
 
-void StartLoginScript(Context& ctx) {
-    if (ctx.loginScript.empty())
+void BotSession::startLoginScript() {
+    const std::string& script = services_.loginScript;
+    if (script.empty())
         return;
-    if (ctx.scripts == nullptr || !ctx.scripts->start(ctx.loginScript, 0)) {
+    if (services_.scripts == nullptr || !services_.scripts->start(script, 0)) {
         constexpr const char* kText = "Unable to start login thread!";
-        ctx.scriptErrors.add({ctx.loginScript, 0, kText, kText, ScriptFault::State});
-        if (ctx.dialogs != nullptr)
-            ctx.dialogs->inform(kText, BoxIcon::Stop);
+        verdict_.scriptErrors.add({script, 0, kText, kText, ScriptFault::State});
+        if (services_.dialogs != nullptr)
+            services_.dialogs->inform(kText, BoxIcon::Stop);
     }
 }
 
-void TakePassword(Context& ctx, char* line) {
-    ctx.loginState = LoginState::LoggedIn;
-    if (ctx.antiIdleTimer == nullptr || !ctx.antiIdleTimer->start(ctx.antiIdlePeriodMs))
-        LogF(ctx, "Unable to set timer -- disabling %s", kAntiIdleLine);
+void BotSession::takePassword(char* line) {
+    link_.loginState = LoginState::LoggedIn;
+    if (link_.antiIdleTimer == nullptr || !link_.antiIdleTimer->start(link_.antiIdlePeriodMs))
+        LogF(chat_, "Unable to set timer -- disabling %s", kAntiIdleLine);
     // The password is never compared, kept or logged.
     std::memset(line, 0, std::strlen(line));
-    UniqueNameLine(ctx.lineBuffer, ctx.botName.c_str());
-    Transmit(ctx, ctx.lineBuffer);
-    const uint32_t a = ctx.botAddress.addr;
-    LogF(ctx, "%d.%d.%d.%d logging in as %s...", Octet(a, 0), Octet(a, 1), Octet(a, 2), Octet(a, 3),
-         ctx.botName.c_str());
-    Channel(ctx, "Public Chat 1");
+    Transmit(link_, UniqueNameLine(chat_.botName().c_str()));
+    LogF(chat_, "%s logging in as %s...", AddressText(link_.botAddress.addr).c_str(),
+         chat_.botName().c_str());
+    Channel(chat_, link_, kFirstChannel);
     // Before the login script starts: its own awaits of a login count this one.
-    ctx.checks.loggedIn();
-    if (ctx.recorder != nullptr)
-        ctx.recorder->botLoggedIn();
-    StartLoginScript(ctx);
+    verdict_.checks.loggedIn();
+    if (services_.recorder != nullptr)
+        services_.recorder->botLoggedIn();
+    startLoginScript();
 }
 
-} // namespace
+// A logged-in bot's line is its talk in the channel: heard by the checks and
+// a recording, logged, and answered when it is a slash command.
+void BotSession::takeChat(std::string_view line) {
+    verdict_.checks.hear(line);
+    if (services_.recorder != nullptr)
+        services_.recorder->botLine(line);
+    if (chat_.debug())
+        Log(chat_, "DEBUG: Line completed -- parsing");
+    Log(chat_, JoinLine({chat_.channel(), ": <", chat_.botName(), "> ", line}));
+    if (services_.commands.answerBotLine != nullptr)
+        services_.commands.answerBotLine(chat_, link_, line);
+}
 
-int HandleBotLine(Context& ctx, char* line) {
-    switch (ctx.loginState) {
+int BotSession::handleLine(char* line) {
+    switch (link_.loginState) {
     case LoginState::NeedName:
-        TakeName(ctx, line);
+        takeName(line);
         break;
     case LoginState::NeedPassword:
-        TakePassword(ctx, line);
+        takePassword(line);
         break;
     case LoginState::LoggedIn:
-        if (ctx.commands.botLine != nullptr)
-            ctx.commands.botLine(ctx, line);
+        takeChat(line);
         break;
     case LoginState::AwaitingSelector:
         // The selector's chunk is never read as lines.

@@ -1,7 +1,10 @@
-#include "session/receive.h"
+// What the bot sends, as it comes: edited, echoed, told to the wire tap and
+// cut into lines.
+#include "session/bot_session.h"
 
-#include "session/connection.h"
-#include "session/context.h"
+#include "core/format.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
 #include "session/login.h"
 #include "session/socket_errors.h"
@@ -20,7 +23,7 @@ namespace {
 // and the line end after it still ends its line; it is neither retained nor
 // echoed. With `origin`, each retained byte's place in the chunk as it came
 // is written there.
-int EditChunk(Context& ctx, char* chunk, int length, std::uint16_t* origin) {
+int EditChunk(int& echo, char* chunk, int length, std::uint16_t* origin) {
     int kept = 0;
     for (int i = 0; i < length; ++i) {
         char c = chunk[i];
@@ -32,7 +35,7 @@ int EditChunk(Context& ctx, char* chunk, int length, std::uint16_t* origin) {
                 --kept;
             break;
         case kEchoToggle:
-            ctx.echo = ctx.echo == 1 ? 0 : 1;
+            echo = echo == 1 ? 0 : 1;
             break;
         case kLineKill:
             kept = 0;
@@ -92,48 +95,51 @@ PasswordPlace FindPassword(LoginState state, const char* kept, int keptLength,
 std::string ClosedReason(int received, int error, bool full) {
     if (received == SOCKET_ERROR)
         return "receiving failed: " + ErrorDescription(error);
-    return full ? kLineTooLong : kBotDisconnected;
+    return full ? FormatLine("the bot's line is longer than %d bytes", ReceiveBuffer::kLongestLine)
+                : kBotDisconnected;
 }
 
-void ReportClosed(Context& ctx, int received, int error, bool full) {
-    if (ctx.dialogs == nullptr)
+} // namespace
+
+void BotSession::reportClosed(int received, int error, bool full) {
+    Dialogs* const dialogs = link_.dialogs;
+    if (dialogs == nullptr)
         return;
     if (received == SOCKET_ERROR)
-        ctx.dialogs->inform(ErrorCodeText("recv", error), BoxIcon::Warning);
+        dialogs->inform(ErrorCodeText("recv", error), BoxIcon::Warning);
     else if (full)
-        ctx.dialogs->inform("Connection closed: the bot's line is longer than 511 bytes.",
-                            BoxIcon::Warning);
+        dialogs->inform(FormatLine("Connection closed: the bot's line is longer than %d bytes.",
+                                   ReceiveBuffer::kLongestLine),
+                        BoxIcon::Warning);
     else
-        ctx.dialogs->inform("Connection closed by foreign host.", BoxIcon::Warning);
+        dialogs->inform("Connection closed by foreign host.", BoxIcon::Warning);
 }
 
 // The first chunk of a connection must begin with the selector byte; it is
 // answered with the banner and discarded whole.
-int AcceptSelector(Context& ctx, ReceiveBuffer& buf, int kept, int received) {
+int BotSession::acceptSelector(ReceiveBuffer& buf, int kept, int received) {
     if (kept == 0 || buf.bytes[buf.start] != kSelectorByte) {
-        DisconnectBot(ctx, kNoSelectorByte);
+        disconnect(kNoSelectorByte);
         return 0;
     }
-    if (ctx.debug) {
+    if (chat_.debug()) {
         // The first four bytes of the buffer, each taken as a signed value.
         const auto b = [&](int i) {
             return static_cast<unsigned>(static_cast<int>(static_cast<signed char>(buf.bytes[i])));
         };
         unsigned value = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
         // The words of these debug lines are their own, as readers of old logs know them.
-        LogF(ctx, "DEBUG: szString = %.8x;nLen = %d", value, received);
-        Log(ctx, "DEBUG: Sending login banner...");
+        LogF(chat_, "DEBUG: szString = %.8x;nLen = %d", value, received);
+        Log(chat_, "DEBUG: Sending login banner...");
     }
-    Transmit(ctx, kLoginBanner);
-    ctx.loginState = LoginState::NeedName;
+    Transmit(link_, kLoginBanner);
+    link_.loginState = LoginState::NeedName;
     buf.start = 0;
     buf.length = 0;
     return 1;
 }
 
-} // namespace
-
-int ReceiveFromBot(Context& ctx, Socket s, ReceiveBuffer& buf, int& received) {
+int BotSession::receive(Socket s, ReceiveBuffer& buf, int& received) {
     int space = ReceiveBuffer::kSize - buf.start - buf.length;
     if (space == 0) {
         std::memmove(buf.bytes.data(), buf.bytes.data() + buf.start,
@@ -143,37 +149,38 @@ int ReceiveFromBot(Context& ctx, Socket s, ReceiveBuffer& buf, int& received) {
     }
     char* chunk = buf.bytes.data() + buf.start + buf.length;
     // A full buffer receives nothing, which ends the connection as a close does.
-    received = space > 0 ? ctx.net->recv(s, chunk, space) : 0;
-    int error = received == SOCKET_ERROR ? ctx.net->lastError() : 0;
+    received = space > 0 ? link_.net->recv(s, chunk, space) : 0;
+    int error = received == SOCKET_ERROR ? link_.net->lastError() : 0;
     if (received <= 0) {
         const bool full = space == 0;
-        DisconnectBot(ctx, ClosedReason(received, error, full));
-        ReportClosed(ctx, received, error, full);
+        disconnect(ClosedReason(received, error, full));
+        reportClosed(received, error, full);
         return 0;
     }
 
     // Only a tap costs the copy. It is told the password as this edit and
     // this login state make it, never by a reading of its own.
-    WireTap* const tap = ctx.wireTap;
+    WireTap* const tap = link_.wireTap;
     Unedited unedited;
     if (tap != nullptr)
         std::memcpy(unedited.bytes.data(), chunk, static_cast<std::size_t>(received));
-    int kept = EditChunk(ctx, chunk, received, tap != nullptr ? unedited.origin.data() : nullptr);
+    int kept =
+        EditChunk(link_.echo, chunk, received, tap != nullptr ? unedited.origin.data() : nullptr);
     PasswordPlace password;
     if (tap != nullptr) {
-        password = FindPassword(ctx.loginState, chunk, kept, unedited, received);
+        password = FindPassword(link_.loginState, chunk, kept, unedited, received);
         tap->fromBot({unedited.bytes.data(), static_cast<std::size_t>(received)},
                      password.unedited);
     }
     buf.length += kept;
-    if (ctx.echo != 0 && kept > 0) {
-        const int echoed = ctx.net->send(s, chunk, kept); // a failed echo is ignored
+    if (link_.echo != 0 && kept > 0) {
+        const int echoed = link_.net->send(s, chunk, kept); // a failed echo is ignored
         if (tap != nullptr && echoed > 0)
             tap->toBot({chunk, static_cast<std::size_t>(echoed)}, password.kept);
     }
 
-    if (ctx.loginState == LoginState::AwaitingSelector)
-        return AcceptSelector(ctx, buf, kept, received);
+    if (link_.loginState == LoginState::AwaitingSelector)
+        return acceptSelector(buf, kept, received);
 
     while (buf.length > 0) {
         char* start = buf.bytes.data() + buf.start;
@@ -187,12 +194,12 @@ int ReceiveFromBot(Context& ctx, Socket s, ReceiveBuffer& buf, int& received) {
             lf[-1] = '\0';
         buf.start += length + 1;
         buf.length -= length + 1;
-        if (ctx.debug && ctx.loginState != LoginState::NeedPassword)
-            LogF(ctx, "DEBUG: HandleBotLine (%s, %d)", start, received);
-        if (HandleBotLine(ctx, start) == 0)
+        if (chat_.debug() && link_.loginState != LoginState::NeedPassword)
+            LogF(chat_, "DEBUG: HandleBotLine (%s, %d)", start, received);
+        if (handleLine(start) == 0)
             return 0;
         // The line may have ended the connection; what follows it is not read.
-        if (ctx.botSocket != s)
+        if (link_.botSocket != s)
             return 0;
     }
     if (buf.length == 0)

@@ -1,5 +1,5 @@
 // The failures that scripts' own lines caused, counted against the scenario's
-// verdict. Owned by the thread that owns the context.
+// verdict. Owned by the thread that runs the event loop.
 #pragma once
 
 #include "session/scenario_observer.h"

@@ -2,7 +2,7 @@
 
 #include "core/format.h"
 #include "platform/net.h"
-#include "session/context.h"
+#include "session/link.h"
 
 #include <cerrno>
 
@@ -46,19 +46,16 @@ int SocketErrorNumber(int platformError) {
     }
 }
 
-int ReportSocketError(Context& ctx, const char* action) {
-    int code = ctx.net != nullptr ? ctx.net->lastError() : 0;
+int ReportSocketError(Link& link, const char* action) {
+    int code = link.net != nullptr ? link.net->lastError() : 0;
     int number = SocketErrorNumber(code);
     const SocketErrorText* row = kSocketErrorTexts;
     while (row->number != 0 && row->number != number)
         ++row;
-    if (row->number == 0)
-        // Copied in, so that the shared buffer keeps the room it was given.
-        ctx.lineBuffer.assign(std::string_view(ErrorCodeText(action, code)));
-    else
-        FormatLineTo(ctx.lineBuffer, "Unable to %s: %s", action, row->text);
-    if (ctx.dialogs != nullptr)
-        ctx.dialogs->inform(ctx.lineBuffer, BoxIcon::None);
+    const std::string text = row->number == 0 ? ErrorCodeText(action, code)
+                                              : FormatLine("Unable to %s: %s", action, row->text);
+    if (link.dialogs != nullptr)
+        link.dialogs->inform(text, BoxIcon::None);
     return 1;
 }
 

@@ -4,7 +4,7 @@
 
 namespace robotenv {
 
-struct Context;
+struct Link;
 
 struct SocketErrorText {
     int number;
@@ -18,8 +18,8 @@ extern const SocketErrorText kSocketErrorTexts[10];
 // The row number for a platform error code, or 0 when no row means the same.
 int SocketErrorNumber(int platformError);
 
-// Shows "Unable to <action>: <text or code>" for the last socket error.
-int ReportSocketError(Context& ctx, const char* action);
+// Shows "Unable to <action>: <text or code>" for the link's last socket error.
+int ReportSocketError(Link& link, const char* action);
 
 // "Unable to <action>: error code <code>", and after it the system's
 // description of the code in parentheses, when it has one.

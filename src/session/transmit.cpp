@@ -1,6 +1,6 @@
 #include "session/transmit.h"
 
-#include "session/context.h"
+#include "session/link.h"
 #include "session/socket_errors.h"
 
 #include <algorithm>
@@ -18,12 +18,12 @@ constexpr std::size_t kWireLine = 512;
 
 } // namespace
 
-void Transmit(Context& ctx, std::string_view text) {
-    assert(std::this_thread::get_id() == ctx.ownerThread);
+void Transmit(Link& link, std::string_view text) {
+    assert(std::this_thread::get_id() == link.ownerThread);
     // The line and its CR LF go out in one write: two small writes would wait
     // on the peer's delayed acknowledgement, and lines sent from different
     // places can never mix inside a line.
-    const std::string_view end = ctx.loginState == LoginState::LoggedIn ? "\r\n" : "";
+    const std::string_view end = link.loginState == LoginState::LoggedIn ? "\r\n" : "";
     const std::size_t size = text.size() + end.size();
     if (size == 0)
         return;
@@ -35,12 +35,13 @@ void Transmit(Context& ctx, std::string_view text) {
         wire = longer.data();
     }
     std::copy(end.begin(), end.end(), std::copy(text.begin(), text.end(), wire));
-    const int sent = ctx.net != nullptr ? ctx.net->send(ctx.botSocket, wire, static_cast<int>(size))
-                                        : SOCKET_ERROR;
+    const int sent = link.net != nullptr
+                         ? link.net->send(link.botSocket, wire, static_cast<int>(size))
+                         : SOCKET_ERROR;
     if (sent == SOCKET_ERROR)
-        ReportSocketError(ctx, "send");
-    else if (sent > 0 && ctx.wireTap != nullptr)
-        ctx.wireTap->toBot({wire, static_cast<std::size_t>(sent)}, {});
+        ReportSocketError(link, "send");
+    else if (sent > 0 && link.wireTap != nullptr)
+        link.wireTap->toBot({wire, static_cast<std::size_t>(sent)}, {});
 }
 
 } // namespace robotenv

@@ -4,9 +4,9 @@
 
 namespace robotenv {
 
-struct Context;
+struct Link;
 
 // Sends a text to the bot, followed by CR LF once the bot is logged in.
-void Transmit(Context& ctx, std::string_view text);
+void Transmit(Link& link, std::string_view text);
 
 } // namespace robotenv

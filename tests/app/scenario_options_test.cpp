@@ -1,7 +1,6 @@
 #include "app/options.h"
 #include "app/startup.h"
-
-#include "session/context.h"
+#include "support/fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +27,10 @@ TEST(ScenarioOptions, TranscriptAndBindAddress) {
     EXPECT_EQ(p.options.transcript, "");
     EXPECT_EQ(p.options.bindAddress, 0u) << "all addresses by default";
 
-    Context ctx;
-    ApplyOptions(ctx, ParseOptions({"--bind", "10.1.2.3"}).options);
-    EXPECT_EQ(ctx.bindAddress, inet_addr("10.1.2.3"));
+    test::World w;
+    ApplyOptions(ParseOptions({"--bind", "10.1.2.3"}).options, w.chat, w.link, w.services,
+                 w.verdict);
+    EXPECT_EQ(w.link.bindAddress, inet_addr("10.1.2.3"));
 }
 
 TEST(ScenarioOptions, AScenarioBesideALoginScript) {
@@ -43,9 +43,10 @@ TEST(ScenarioOptions, AScenarioBesideALoginScript) {
     EXPECT_EQ(p.options.scenario, "ci.txt");
     EXPECT_EQ(p.options.loginScript, "");
 
-    Context ctx;
-    ApplyOptions(ctx, p.options);
-    EXPECT_EQ(ctx.scenario, "ci.txt");
+    // A scenario that is asked for fails if the server ends before its /quit.
+    test::World w;
+    ApplyOptions(p.options, w.chat, w.link, w.services, w.verdict);
+    EXPECT_TRUE(w.verdict.end.asked);
 }
 
 struct BadCase {

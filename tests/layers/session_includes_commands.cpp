@@ -1,5 +1,5 @@
 // Compiled as a source of the session layer, this must fail: the session sees
 // the layers below it, never the commands layer above.
-#include "session/context.h"
+#include "session/chat.h"
 
 #include "commands/install.h"

@@ -54,7 +54,7 @@ TEST(Transcript, AFileThatCannotBeOpenedSaysWhy) {
 }
 
 World& Tapped(World& w, WireTap& tap) {
-    w.ctx.wireTap = &tap;
+    w.link.wireTap = &tap;
     return w;
 }
 
@@ -143,7 +143,7 @@ TEST_F(Recorded, ThePasswordIsNeverWrittenDown) {
             if (line.find(" < ") != std::string::npos && line.find("\\x03") == std::string::npos)
                 fromBot.push_back(line.substr(line.find("< ")));
         EXPECT_EQ(fromBot, c.fromBot);
-        EXPECT_EQ(world.ctx.loginState, LoginState::LoggedIn);
+        EXPECT_EQ(world.link.loginState, LoginState::LoggedIn);
     }
 }
 

@@ -4,10 +4,9 @@
 #include "app/qt/server.h"
 #include "app/startup.h"
 #include "commands/operator/console.h"
+#include "commands/recording/session_recording.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/single_instance.h"
-#include "session/connection.h"
-#include "session/context.h"
 #include "session/log.h"
 #include "support/fakes.h"
 
@@ -36,20 +35,23 @@ namespace robotenv {
 
 namespace {
 
-// A window whose console is open, as when a bot has connected, on a context
-// that sends nowhere.
-struct OpenConsole {
-    Context ctx;
-    MainWindow window{ctx};
+// A window over a server's parts, with the fakes under them.
+struct Windowed : test::World {
+    SystemClock clock;
+    SessionRecording recording{chat, link, services, clock};
+    MainWindow window{{chat, status, verdict, console, recording}};
 
-    OpenConsole() {
-        InstallCommands(ctx);
-        FillCommandList(ctx);
-        for (QWidget* control :
-             {static_cast<QWidget*>(window.edit()), static_cast<QWidget*>(window.commandList()),
-              static_cast<QWidget*>(window.userList())})
-            control->setEnabled(true);
+    // The server's boxes go to `boxes` from now on.
+    void showBoxesIn(Dialogs& boxes) {
+        services.dialogs = &boxes;
+        link.dialogs = &boxes;
     }
+};
+
+// A window whose console is open, as when a bot has connected, on parts that
+// send nowhere.
+struct OpenConsole : Windowed {
+    OpenConsole() { chat.openConsole(); }
 
     void choose(const QString& label) {
         window.commandList()->setCurrentIndex(window.commandList()->findText(label));
@@ -61,13 +63,13 @@ struct OpenConsole {
 };
 
 // A server with the window, listening on loopback, and a bot that logs in.
-class ServedWindow {
+class ServedWindow : public Windowed {
   public:
     ServedWindow() {
-        InstallCommands(ctx);
-        server_ = std::make_unique<Server>(ctx, unclaimed_, std::function<void()>{});
-        ctx.bindAddress = htonl(INADDR_LOOPBACK);
-        started_ = StartListening(ctx, 0);
+        server_ = std::make_unique<Server>(ScriptScope{chat, link, session, verdict, services},
+                                           status, unclaimed_, std::function<void()>{});
+        link.bindAddress = htonl(INADDR_LOOPBACK);
+        started_ = StartListening(session, services, verdict, 0, {});
     }
     ~ServedWindow() {
         if (bot_ >= 0)
@@ -77,7 +79,7 @@ class ServedWindow {
     bool connectBot() {
         sockaddr_in sa{};
         socklen_t len = sizeof sa;
-        ::getsockname(ctx.listenSocket, reinterpret_cast<sockaddr*>(&sa), &len);
+        ::getsockname(link.listenSocket, reinterpret_cast<sockaddr*>(&sa), &len);
         bot_ = ::socket(AF_INET, SOCK_STREAM, 0);
         return started_ && ::connect(bot_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
     }
@@ -117,9 +119,6 @@ class ServedWindow {
         }
         return true;
     }
-
-    Context ctx;
-    MainWindow window{ctx};
 
   private:
     SingleInstance unclaimed_{"unused"};
@@ -203,9 +202,8 @@ void MainWindowTest::captionsLabelsAndUserEntriesFitTheirControls() {
 }
 
 void MainWindowTest::opensWithThePartsInTheirPlaces() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    Windowed parts;
+    MainWindow& window = parts.window;
     window.showAtHome();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int h = window.fontMetrics().height();
@@ -246,7 +244,6 @@ void MainWindowTest::opensWithThePartsInTheirPlaces() {
     QVERIFY(log.height() > users.height());
 
     QCOMPARE(window.multiChannel()->text(), QString("&Multi-channel"));
-    QCOMPARE(ctx.controls.averageCharWidth, window.fontMetrics().averageCharWidth());
     // Before any bot the console is off and the log on.
     QVERIFY(!window.edit()->isEnabled());
     QVERIFY(!window.userList()->isEnabled());
@@ -256,9 +253,8 @@ void MainWindowTest::opensWithThePartsInTheirPlaces() {
 }
 
 void MainWindowTest::growingGivesTheRoomToTheLogAndTheEditLine() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    Windowed parts;
+    MainWindow& window = parts.window;
     window.showAtHome();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QSize opening = window.size();
@@ -287,9 +283,8 @@ void MainWindowTest::growingGivesTheRoomToTheLogAndTheEditLine() {
 }
 
 void MainWindowTest::windowOpensAtItsPlaceWithItsIcon() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    Windowed parts;
+    MainWindow& window = parts.window;
     window.showAtHome();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), QString("Robot testing environment (v0.91)"));
@@ -308,7 +303,7 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     ServedWindow served;
     MainWindow& window = served.window;
     test::FakeDialogs dialogs;
-    served.ctx.dialogs = &dialogs;
+    served.showBoxesIn(dialogs);
     QVERIFY(served.connectBot());
     QTRY_VERIFY(window.edit()->isEnabled());
     QVERIFY(window.commandList()->isEnabled());
@@ -319,31 +314,31 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     QCOMPARE(window.edit()->placeholderText(), QString("TEXT"));
     QVERIFY(window.multiChannel()->isChecked());
 
+    window.edit()->setText("half typed");
     served.hangUp();
     QTRY_VERIFY(!window.edit()->isEnabled());
     QVERIFY(!window.commandList()->isEnabled());
     QVERIFY(!window.multiChannel()->isEnabled());
     QVERIFY(!window.userList()->isEnabled());
     QCOMPARE(window.commandList()->count(), 0);
+    QCOMPARE(window.edit()->text(), QString());
     QCOMPARE(window.edit()->placeholderText(), QString());
     QVERIFY(window.eventLog()->isEnabled());
-    QVERIFY(served.ctx.controls.eventLog->lineAt(served.ctx.controls.eventLog->count() - 1)
-                .find("closed") != std::string::npos);
+    QVERIFY(served.chat.logLines().back().find("closed") != std::string::npos);
     QVERIFY(dialogs.boxes.empty());
 }
 
 void MainWindowTest::closingAsksOnlyWhileABotIsConnected() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    Windowed parts;
+    MainWindow& window = parts.window;
     test::FakeDialogs dialogs;
-    ctx.dialogs = &dialogs;
+    parts.showBoxesIn(dialogs);
 
     window.show();
     QVERIFY(window.close());
     QVERIFY(dialogs.boxes.empty());
 
-    ctx.botSocket = 42; // connected, not yet logged in
+    parts.link.botSocket = 42; // connected, not yet logged in
     for (bool yes : {false, true}) {
         window.show();
         dialogs.answer = yes;
@@ -376,25 +371,23 @@ void MainWindowTest::closeQuestionHasNoAsDefaultAndTheStopIcon() {
 }
 
 void MainWindowTest::eventLogKeepsItsLastNinetyLines() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    Windowed parts;
+    MainWindow& window = parts.window;
     for (int i = 1; i <= 91; ++i)
-        LogF(ctx, "line %d", i);
+        LogF(parts.chat, "line %d", i);
     QCOMPARE(window.eventLog()->count(), 90);
     QCOMPARE(window.eventLog()->item(0)->text(), QString("line 2"));
     QCOMPARE(window.eventLog()->item(89)->text(), QString("line 91"));
 
     // Bytes that are no UTF-8 are shown as Latin-1 and read back unchanged.
-    Log(ctx, "caf\xe9 100%");
+    Log(parts.chat, "caf\xe9 100%");
     QCOMPARE(window.eventLog()->item(89)->text(), QString::fromLatin1("caf\xe9 100%"));
-    QCOMPARE(ctx.controls.eventLog->lineAt(89), std::string("caf\xe9 100%"));
+    QCOMPARE(parts.chat.logLines()[89], std::string("caf\xe9 100%"));
 }
 
 void MainWindowTest::eventLogFollowsNewLinesOnlyAtItsBottom() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    Windowed parts;
+    MainWindow& window = parts.window;
     window.showAtHome();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ExtentListWidget* log = window.eventLog();
@@ -406,14 +399,14 @@ void MainWindowTest::eventLogFollowsNewLinesOnlyAtItsBottom() {
     const auto top = [log] { return log->itemAt(0, 0)->text(); };
 
     for (int i = 1; i <= 40; ++i)
-        LogF(ctx, "line %d", i);
+        LogF(parts.chat, "line %d", i);
     QTRY_VERIFY(shown("line 40"));
 
     // Scrolled up, the view keeps its lines, also as the oldest are dropped.
     log->verticalScrollBar()->setValue(10);
     QCOMPARE(top(), QString("line 11"));
     for (int i = 41; i <= 100; ++i)
-        LogF(ctx, "line %d", i);
+        LogF(parts.chat, "line %d", i);
     QCOMPARE(log->count(), kEventLogLines);
     QTest::qWait(20);
     QCOMPARE(top(), QString("line 11"));
@@ -421,27 +414,26 @@ void MainWindowTest::eventLogFollowsNewLinesOnlyAtItsBottom() {
 
     // Back at the bottom, it follows again.
     log->scrollToBottom();
-    LogF(ctx, "line 101");
+    LogF(parts.chat, "line 101");
     QTRY_VERIFY(shown("line 101"));
 }
 
 void MainWindowTest::eventLogScrollsSidewaysOnlyForLinesThatDoNotFit() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    Windowed parts;
+    MainWindow& window = parts.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ExtentListWidget* log = window.eventLog();
     QScrollBar* bar = log->horizontalScrollBar();
     for (int i = 0; i < 20; ++i)
-        Log(ctx, "a line that fits " + std::to_string(i));
+        Log(parts.chat, "a line that fits " + std::to_string(i));
     QTest::qWait(10);
     QVERIFY(!bar->isVisible());
 
     // A long line: the bar shows, reaches the line's end, and an arrow moves
     // it a few characters.
     const std::string longLine = "long " + std::string(400, 'x') + " end";
-    Log(ctx, longLine);
+    Log(parts.chat, longLine);
     QTest::qWait(10);
     QVERIFY(bar->isVisible());
     const int chars = log->fontMetrics().averageCharWidth();
@@ -455,19 +447,18 @@ void MainWindowTest::eventLogScrollsSidewaysOnlyForLinesThatDoNotFit() {
 
     // Once the long line has left the log, the bar goes.
     for (int i = 0; i < kEventLogLines; ++i)
-        Log(ctx, "short " + std::to_string(i));
+        Log(parts.chat, "short " + std::to_string(i));
     QTest::qWait(10);
     QVERIFY(!bar->isVisible());
 
     // A line cut inside its last character shows the characters before it.
-    Log(ctx, "caf\xc3\xa9 \xe2\x82");
+    Log(parts.chat, "caf\xc3\xa9 \xe2\x82");
     QCOMPARE(log->item(log->count() - 1)->text(), QString::fromUtf8("caf\xc3\xa9 "));
 }
 
 void MainWindowTest::eventLogFollowsAfterTheWindowIsShrunk() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    Windowed parts;
+    MainWindow& window = parts.window;
     window.showAtHome();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ExtentListWidget* log = window.eventLog();
@@ -480,19 +471,18 @@ void MainWindowTest::eventLogFollowsAfterTheWindowIsShrunk() {
     const QSize opening = window.size();
     window.resize(opening + QSize(300, 300));
     for (int i = 1; i <= 60; ++i)
-        LogF(ctx, "line %d", i);
+        LogF(parts.chat, "line %d", i);
     QTRY_VERIFY(shown("line 60"));
     window.resize(opening);
     QTRY_COMPARE(window.size(), opening);
     QTRY_VERIFY(shown("line 60"));
-    LogF(ctx, "Connection from 10.0.0.1 closed: the bot disconnected");
+    LogF(parts.chat, "Connection from 10.0.0.1 closed: the bot disconnected");
     QTRY_VERIFY(shown("Connection from 10.0.0.1 closed: the bot disconnected"));
 }
 
 void MainWindowTest::backgroundClickTogglesTheFocus() {
-    Context ctx;
-    InstallCommands(ctx);
-    MainWindow window(ctx);
+    Windowed parts;
+    MainWindow& window = parts.window;
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -662,8 +652,8 @@ void MainWindowTest::scriptsStartFromTheMenuAndFromADrop() {
     QCOMPARE(window.statusBar()->currentMessage(), "Started script " + fromMenu);
     QCOMPARE(window.runningScripts()->text(), QString("1 script running"));
     QVERIFY(served.waitFor("2000 from the menu\r\n"));
-    QCOMPARE(served.ctx.controls.eventLog->lineAt(served.ctx.controls.eventLog->count() - 2),
-             "operator: loading script " + fromMenu.toStdString());
+    const LineRing& lines = served.chat.logLines();
+    QCOMPARE(lines[lines.size() - 2], "operator: loading script " + fromMenu.toStdString());
 
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(dropped)});
@@ -731,7 +721,7 @@ void MainWindowTest::checksPanelFollowsTheScenario() {
     ServedWindow served;
     MainWindow& window = served.window;
     // The verdict ends no loop of the test's.
-    served.ctx.eventLoop = nullptr;
+    served.services.eventLoop = nullptr;
     window.showAtHome();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QListWidget* panel = window.checksList();
@@ -739,7 +729,7 @@ void MainWindowTest::checksPanelFollowsTheScenario() {
     const int smallHeight = panel->height();
 
     QVERIFY(served.logIn());
-    QVERIFY(served.ctx.scripts->start(name, 0));
+    QVERIFY(served.services.scripts->start(name, 0));
     QTRY_COMPARE(panel->count(), 1);
     const QString head = QString::fromStdString(name + ":1 /await pong -- ");
     QVERIFY2(panel->item(0)->text().startsWith(head + "waiting, "), qPrintable(panel->item(0)->text()));
@@ -760,7 +750,7 @@ void MainWindowTest::checksPanelFollowsTheScenario() {
     ExtentListWidget* log = window.eventLog();
     log->verticalScrollBar()->setValue(0);
     for (int i = 0; i < 60; ++i)
-        LogF(served.ctx, "later line %d", i);
+        LogF(served.chat, "later line %d", i);
     emit panel->itemDoubleClicked(panel->item(1));
     const QList<QListWidgetItem*> line = log->findItems(
         QString::fromStdString(name + ": awaited \"never\" -- timed out after 100 ms"),
@@ -789,12 +779,12 @@ void MainWindowTest::scriptsAreNamedAsTheUserWouldWriteThem() {
     QApplication::sendEvent(&window, &drop);
     QVERIFY(served.waitFor("1018 INFO \"hello\""));
     QDir::setCurrent(before);
-    const auto& log = *served.ctx.controls.eventLog;
+    const LineRing& log = served.chat.logLines();
     bool loading = false;
     bool said = false;
-    for (int i = 0; i < log.count(); ++i) {
-        loading = loading || log.lineAt(i) == "operator: loading script acts/one.txt";
-        said = said || log.lineAt(i) == "acts/one.txt: information: hello";
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        loading = loading || log[i] == "operator: loading script acts/one.txt";
+        said = said || log[i] == "acts/one.txt: information: hello";
     }
     QVERIFY(loading);
     QVERIFY(said);

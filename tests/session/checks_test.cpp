@@ -15,16 +15,16 @@ using Lines = std::vector<std::string>;
 
 TEST(Checks, TheFirstEndCountsAndAFailureKeepsTheBotsLastFiveLines) {
     World w;
-    Checks& checks = w.ctx.checks;
+    Checks& checks = w.verdict.checks;
     const auto passed = checks.begin("a.txt", 3, "pong");
     const auto failed = checks.begin("a.txt", 4, "never");
     for (int i = 1; i <= 7; ++i)
         checks.hear("line " + std::to_string(i));
-    EXPECT_TRUE(checks.end(w.ctx, passed, CheckEnd::Got, "pong"));
-    checks.failWaiting(w.ctx, CheckEnd::BotGone);
+    EXPECT_TRUE(checks.end(w.chat, passed, CheckEnd::Got, "pong"));
+    checks.failWaiting(w.chat, CheckEnd::BotGone);
     // The await that was abandoned reports late: nothing changes.
-    EXPECT_FALSE(checks.end(w.ctx, failed, CheckEnd::TimedOut, {}, 100));
-    EXPECT_FALSE(checks.end(w.ctx, passed, CheckEnd::TimedOut, {}, 100));
+    EXPECT_FALSE(checks.end(w.chat, failed, CheckEnd::TimedOut, {}, 100));
+    EXPECT_FALSE(checks.end(w.chat, passed, CheckEnd::TimedOut, {}, 100));
 
     EXPECT_EQ(checks.count(), 2);
     EXPECT_EQ(checks.passed(), 1);
@@ -70,25 +70,25 @@ TEST(Checks, EachKindSaysHowItEndedAndASilenceFailsOnItsLine) {
     };
     for (const Case& c : cases) {
         World w;
-        const auto id = w.ctx.checks.begin("a.txt", 1, c.text, c.kind);
-        EXPECT_TRUE(w.ctx.checks.end(w.ctx, id, c.how, c.got, 100));
-        const Check& check = w.ctx.checks.kept().back();
+        const auto id = w.verdict.checks.begin("a.txt", 1, c.text, c.kind);
+        EXPECT_TRUE(w.verdict.checks.end(w.chat, id, c.how, c.got, 100));
+        const Check& check = w.verdict.checks.kept().back();
         EXPECT_EQ(check.passed, c.passed) << c.message;
         EXPECT_TRUE(check.message.starts_with(c.message)) << check.message;
-        EXPECT_EQ(w.ctx.checks.failed(), c.passed ? 0 : 1) << c.message;
+        EXPECT_EQ(w.verdict.checks.failed(), c.passed ? 0 : 1) << c.message;
     }
 }
 
 TEST(Checks, TheBotsLeavingSparesTheChecksOfALoginAndTheClose) {
     World w;
-    Checks& checks = w.ctx.checks;
+    Checks& checks = w.verdict.checks;
     checks.begin("a.txt", 1, "", CheckKind::Login);
     checks.begin("a.txt", 2, "", CheckKind::Close);
     checks.begin("a.txt", 3, "spam", CheckKind::Silence);
-    checks.failWaiting(w.ctx, CheckEnd::BotGone);
+    checks.failWaiting(w.chat, CheckEnd::BotGone);
     EXPECT_EQ(checks.failed(), 1);
     EXPECT_EQ(checks.kept().back().message, "a.txt: refuted \"spam\" -- the bot disconnected");
-    checks.failWaiting(w.ctx, CheckEnd::Quit);
+    checks.failWaiting(w.chat, CheckEnd::Quit);
     EXPECT_EQ(checks.failed(), 3);
 }
 
@@ -99,11 +99,11 @@ TEST(Checks, AnEndOfTheServerOrOfTheConnectionSaysWhyInTheLogAndTheReport) {
     };
     for (const auto& [how, why] : cases) {
         World w;
-        w.ctx.checks.begin("a.txt", 1, "x");
+        w.verdict.checks.begin("a.txt", 1, "x");
         w.log().clear();
-        w.ctx.checks.failWaiting(w.ctx, how, why);
-        EXPECT_EQ(w.ctx.checks.kept().back().message, "a.txt: awaited \"x\" -- " + why);
-        EXPECT_EQ(w.logLines(), Lines{w.ctx.checks.kept().back().message});
+        w.verdict.checks.failWaiting(w.chat, how, why);
+        EXPECT_EQ(w.verdict.checks.kept().back().message, "a.txt: awaited \"x\" -- " + why);
+        EXPECT_EQ(w.logLines(), Lines{w.verdict.checks.kept().back().message});
     }
 }
 
@@ -111,7 +111,7 @@ TEST(Checks, ACheckLooksOnlyAtTheLinesOfTheConnectionItBeganOn) {
     World w;
     FakeBot first(w);
     first.logIn();
-    Checks& checks = w.ctx.checks;
+    Checks& checks = w.verdict.checks;
     const auto reader = checks.addReader();
     checks.hear("pong");
     // Within one connection, a line said before the check counts.

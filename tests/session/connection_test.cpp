@@ -1,4 +1,3 @@
-#include "session/connection.h"
 #include "session/socket_errors.h"
 #include "support/fakes.h"
 
@@ -56,12 +55,12 @@ TEST(Connection, SecondBotIsTurnedAwayAsSoonAsItConnects) {
     w.net.reportReadable(FakeNet::kListener);
     EXPECT_TRUE(w.net.peers[newcomer].closedByUs);
     EXPECT_EQ(w.net.peers[newcomer].sent, "");
-    EXPECT_EQ(w.ctx.botSocket, bot.socket);
+    EXPECT_EQ(w.link.botSocket, bot.socket);
     EXPECT_EQ(bot.take(), "");
     EXPECT_EQ(w.log().back(), "Connection from 192.168.2.9 turned away: a bot is already connected");
 
     bot.send("\x03");
-    EXPECT_EQ(w.ctx.loginState, LoginState::NeedName) << "the bot is served as before";
+    EXPECT_EQ(w.link.loginState, LoginState::NeedName) << "the bot is served as before";
 
     w.net.peers[bot.socket].closedByPeer = true;
     w.net.reportClosed(bot.socket);
@@ -73,54 +72,46 @@ TEST(Connection, WaitingConnectionBecomesTheNextBotAfterTheFirstLeaves) {
     FakeBot first(w, kRemote);
     first.send("\x03\x04");
     first.send("One\r\n");
-    w.window.commandList.setCurSel(0);
-    w.window.multiChannel.checked = false;
+    w.chat.setMultiChannel(false);
     // It connects as the first leaves: the first's close is reported before it.
     Socket second = w.net.connect(kNewcomer);
 
     w.net.peers[first.socket].closedByPeer = true;
     w.net.reportClosed(first.socket);
-    w.net.reportReadable(w.ctx.listenSocket);
+    w.net.reportReadable(w.link.listenSocket);
 
-    EXPECT_EQ(w.ctx.botSocket, second);
+    EXPECT_EQ(w.link.botSocket, second);
     EXPECT_EQ(w.net.peers[second].sent, "Connection from [192.168.2.9]");
-    EXPECT_EQ(w.ctx.echo, 1);
-    EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
-    EXPECT_EQ(w.ctx.receiveBuffer.length, 0);
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
-    EXPECT_EQ(w.window.commandList.count(), 15);
-    EXPECT_EQ(w.window.commandList.textAt(w.window.commandList.curSel()), "Information");
-    EXPECT_TRUE(w.window.multiChannel.checked);
-    EXPECT_TRUE(w.window.edit.isEnabled());
+    EXPECT_EQ(w.link.echo, 1);
+    EXPECT_EQ(w.link.loginState, LoginState::AwaitingSelector);
+    EXPECT_EQ(w.link.receiveBuffer.length, 0);
+    EXPECT_EQ(w.chat.userCount(), 1);
+    EXPECT_TRUE(w.chat.multiChannel());
+    EXPECT_TRUE(w.view.consoleOpen);
 
     w.net.push(second, "\x03");
     w.net.reportReadable(second);
-    EXPECT_EQ(w.ctx.loginState, LoginState::NeedName) << "its bytes are received";
+    EXPECT_EQ(w.link.loginState, LoginState::NeedName) << "its bytes are received";
     w.net.reportClosed(second);
-    EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET) << "its close ends it";
+    EXPECT_EQ(w.link.botSocket, INVALID_SOCKET) << "its close ends it";
 }
 
 TEST(Connection, BotsCloseTearsTheConsoleDownWithoutAMessage) {
     World w;
     FakeBot bot(w, kRemote);
     bot.logIn();
-    w.window.edit.value = "half typed";
     w.net.peers[bot.socket].closedByPeer = true;
     w.net.reportClosed(bot.socket);
 
     EXPECT_TRUE(w.dialogs.boxes.empty());
     EXPECT_TRUE(w.net.peers[bot.socket].closedByUs);
-    EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
+    EXPECT_EQ(w.link.botSocket, INVALID_SOCKET);
     EXPECT_FALSE(w.net.watching(bot.socket));
-    EXPECT_TRUE(w.net.watching(w.ctx.listenSocket));
-    EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
-    EXPECT_EQ(w.ctx.reportedUserCount, 0);
-    EXPECT_FALSE(w.window.edit.isEnabled());
-    EXPECT_FALSE(w.window.commandList.isEnabled());
-    EXPECT_EQ(w.window.commandList.count(), 0);
-    EXPECT_EQ(w.window.edit.value, "");
-    EXPECT_EQ(w.window.userList.count(), 0);
-    EXPECT_TRUE(w.window.eventLog.isEnabled());
+    EXPECT_TRUE(w.net.watching(w.link.listenSocket));
+    EXPECT_EQ(w.link.loginState, LoginState::AwaitingSelector);
+    EXPECT_EQ(w.chat.userCount(), 0);
+    EXPECT_FALSE(w.view.consoleOpen);
+    EXPECT_TRUE(w.userLines().empty());
 }
 
 TEST(Connection, AntiIdleTimerIsStoppedOnlyForALoggedInBot) {
@@ -177,11 +168,11 @@ TEST(Connection, ReadinessReportsAreLoggedUnderDebug) {
     };
     for (const auto& c : cases) {
         World w;
-        ASSERT_EQ(OpenListener(w.ctx), 1);
+        ASSERT_TRUE(w.session.openListener());
         std::optional<FakeBot> bot;
         if (c.botConnected)
             bot.emplace(w, kRemote);
-        w.ctx.debug = 1;
+        w.chat.setDebug(1);
         const std::size_t before = w.log().size();
         c.report(w);
         // The filling of the console's command list is logged in between.
@@ -196,21 +187,21 @@ TEST(Connection, ReadinessReportsAreLoggedUnderDebug) {
 TEST(OpenListener, DottedHostNameIsTakenWithoutALookup) {
     World w;
     w.net.hostName = "192.168.7.9";
-    ASSERT_EQ(OpenListener(w.ctx), 1);
+    ASSERT_TRUE(w.session.openListener());
     EXPECT_EQ(w.log().back(), "Local address is 192.168.7.9");
-    EXPECT_EQ(w.ctx.hostAddress, 0x0907a8c0u);
+    EXPECT_EQ(w.link.hostAddress, 0x0907a8c0u);
     EXPECT_TRUE(w.net.watching(FakeNet::kListener));
 }
 
 TEST(OpenListener, OtherHostNameIsResolved) {
     World w;
-    ASSERT_EQ(OpenListener(w.ctx), 1);
+    ASSERT_TRUE(w.session.openListener());
     EXPECT_EQ(w.log().back(), "Local address is 10.0.0.10");
 }
 
 TEST(OpenListener, OnPortZeroTheFirstLineNamesThePortTheSystemChose) {
     World w;
-    ASSERT_EQ(OpenListener(w.ctx, 0), 1);
+    ASSERT_TRUE(w.session.openListener(0));
     EXPECT_EQ(w.logLines(), (std::vector<std::string>{"Listening on 127.0.0.1:50123",
                                                  "Local address is 10.0.0.10"}));
 }
@@ -219,7 +210,7 @@ TEST(OpenListener, BindFailureIsShownAndFails) {
     World w;
     w.net.bindFails = true;
     w.net.error = EADDRINUSE;
-    EXPECT_EQ(OpenListener(w.ctx), 0);
+    EXPECT_FALSE(w.session.openListener());
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text, "Unable to bind: error code " + std::to_string(EADDRINUSE) +
                                            " (Address already in use)");
@@ -240,10 +231,9 @@ class SocketErrorText : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(SocketErrorText, NamesTheActionAndTheError) {
     World w;
     w.net.error = GetParam().error;
-    EXPECT_EQ(ReportSocketError(w.ctx, "send"), 1);
+    EXPECT_EQ(ReportSocketError(w.link, "send"), 1);
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text, std::string("Unable to send: ") + GetParam().text);
-    EXPECT_EQ(w.ctx.lineBuffer, w.dialogs.boxes[0].text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

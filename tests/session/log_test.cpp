@@ -10,7 +10,7 @@ namespace {
 TEST(EventLog, KeepsTheLastNinetyLines) {
     World w;
     for (int i = 1; i <= 91; ++i)
-        LogF(w.ctx, "line %d", i);
+        LogF(w.chat, "line %d", i);
     ASSERT_EQ(w.log().size(), 90u);
     EXPECT_EQ(w.log().front(), "line 2");
     EXPECT_EQ(w.log().back(), "line 91");
@@ -18,16 +18,15 @@ TEST(EventLog, KeepsTheLastNinetyLines) {
 
 TEST(EventLog, FinishedTextsAreNotFormats) {
     World w;
-    w.ctx.lineBuffer = "100% %s %d";
-    Log(w.ctx, w.ctx.lineBuffer);
-    LogF(w.ctx, "%s has %d%%", "Bob", 5);
+    Log(w.chat, "100% %s %d");
+    LogF(w.chat, "%s has %d%%", "Bob", 5);
     EXPECT_EQ(w.logLines(), (std::vector<std::string>{"100% %s %d", "Bob has 5%"}));
 }
 
 TEST(EventLog, OverlongLinesAreCut) {
     World w;
-    Log(w.ctx, std::string(2000, 'x'));
-    LogF(w.ctx, "%s", std::string(2000, 'y').c_str());
+    Log(w.chat, std::string(2000, 'x'));
+    LogF(w.chat, "%s", std::string(2000, 'y').c_str());
     EXPECT_EQ(w.log()[0].size(), 1023u);
     EXPECT_EQ(w.log()[1].size(), 1023u);
 }

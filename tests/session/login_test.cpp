@@ -24,7 +24,7 @@ TEST(Login, SelectorWithEchoOffThenNameAndPassword) {
     EXPECT_EQ(bot.take(), kBanner + "Password:" + "\r\n2010 NAME Tester\r\n" +
                               "1007 CHANNEL \"Public Chat 1\"\r\n");
     EXPECT_EQ(w.log().back(), "Tester joined channel: Public Chat 1");
-    EXPECT_EQ(w.ctx.loginState, LoginState::LoggedIn);
+    EXPECT_EQ(w.link.loginState, LoginState::LoggedIn);
     EXPECT_TRUE(w.timer.running);
     EXPECT_EQ(w.timer.period, 120000);
 }

@@ -19,20 +19,20 @@ TEST(OwnerThreadDeathTest, LoggingOrSendingFromAnotherThreadAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
-        void (*touch)(Context& ctx);
+        void (*touch)(World& w);
     };
     const Case cases[] = {
-        {"Log", [](Context& ctx) { Log(ctx, "from afar"); }},
+        {"Log", [](World& w) { Log(w.chat, "from afar"); }},
         // Sent to a logged-in bot, so that no error is logged.
-        {"Transmit", [](Context& ctx) { Transmit(ctx, "from afar"); }},
+        {"Transmit", [](World& w) { Transmit(w.link, "from afar"); }},
     };
     for (const Case& c : cases) {
         World w;
         FakeBot bot(w);
         bot.logIn();
-        EXPECT_DEATH(std::thread([&] { c.touch(w.ctx); }).join(), "ownerThread") << c.name;
+        EXPECT_DEATH(std::thread([&] { c.touch(w); }).join(), "ownerThread") << c.name;
         // The owner itself may.
-        c.touch(w.ctx);
+        c.touch(w);
     }
 #endif
 }

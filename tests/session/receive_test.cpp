@@ -2,8 +2,6 @@
 // the limits of the receive buffer.
 #include "support/fakes.h"
 
-#include "session/connection.h"
-#include "session/receive.h"
 #include "session/transmit.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +42,7 @@ TEST_P(Editing, LinesHandedOn) {
     for (const std::string& chunk : GetParam().chunks)
         bot.send(chunk);
     EXPECT_EQ(TalkLines(w), GetParam().lines);
-    EXPECT_EQ(w.ctx.botSocket, bot.socket);
+    EXPECT_EQ(w.link.botSocket, bot.socket);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,10 +87,10 @@ TEST(Selector, FirstChunkDecidesTheConnection) {
         bot.take();
         bot.send(c.chunk);
         EXPECT_EQ(bot.take(), c.sent);
-        EXPECT_EQ(w.ctx.echo, c.echo);
-        EXPECT_EQ(w.ctx.loginState,
+        EXPECT_EQ(w.link.echo, c.echo);
+        EXPECT_EQ(w.link.loginState,
                   c.accepted ? LoginState::NeedName : LoginState::AwaitingSelector);
-        EXPECT_EQ(w.ctx.botSocket, c.accepted ? bot.socket : INVALID_SOCKET);
+        EXPECT_EQ(w.link.botSocket, c.accepted ? bot.socket : INVALID_SOCKET);
         EXPECT_TRUE(w.dialogs.boxes.empty());
     }
 }
@@ -101,9 +99,9 @@ TEST(Selector, NameInTheSelectorChunkIsLost) {
     World w;
     FakeBot bot(w);
     bot.send("\x03\x04name\r\n");
-    EXPECT_EQ(w.ctx.loginState, LoginState::NeedName);
+    EXPECT_EQ(w.link.loginState, LoginState::NeedName);
     bot.send("Real\r\n");
-    EXPECT_EQ(w.ctx.botName, "Real");
+    EXPECT_EQ(w.chat.botName(), "Real");
 }
 
 TEST(Login, WholeDialogueInOneChunkAfterBanner) {
@@ -131,16 +129,16 @@ TEST(Login, NameIsCutAndPasswordNeverKept) {
     bot.send("\x03\x04");
     bot.send("AVeryLongBotNameIndeed\r\n");
     bot.send("hunter2\r\n");
-    EXPECT_EQ(w.ctx.botName, "AVeryLongBotNam");
+    EXPECT_EQ(w.chat.botName(), "AVeryLongBotNam");
     for (const std::string& l : w.log())
         EXPECT_EQ(l.find("hunter2"), std::string::npos) << l;
-    const auto& buf = w.ctx.receiveBuffer.bytes;
+    const auto& buf = w.link.receiveBuffer.bytes;
     EXPECT_EQ(std::string(buf.begin(), buf.end()).find("hunter2"), std::string::npos);
 }
 
 TEST(Login, LogsTheAddressAndStartsTheLoginScriptAfterTheChannelLine) {
     World w;
-    w.ctx.loginScript = "demo.txt";
+    w.services.loginScript = "demo.txt";
     FakeBot bot(w, 0x0302010a); // 10.1.2.3
     bot.logIn();
     EXPECT_NE(std::find(w.log().begin(), w.log().end(), "10.1.2.3 logging in as Tester..."),
@@ -151,12 +149,12 @@ TEST(Login, LogsTheAddressAndStartsTheLoginScriptAfterTheChannelLine) {
 
 TEST(Login, FailuresAtTheEndOfTheDialogue) {
     World w;
-    w.ctx.loginScript = "demo.txt";
+    w.services.loginScript = "demo.txt";
     w.scripts.fail = true;
     w.timer.refuse = true;
     FakeBot bot(w);
     bot.logIn();
-    EXPECT_EQ(w.ctx.loginState, LoginState::LoggedIn);
+    EXPECT_EQ(w.link.loginState, LoginState::LoggedIn);
     EXPECT_NE(
         std::find(w.log().begin(), w.log().end(), "Unable to set timer -- disabling 2000 NULL"),
         w.log().end());
@@ -166,7 +164,7 @@ TEST(Login, FailuresAtTheEndOfTheDialogue) {
 
 TEST(Login, DebugLinesSkipThePassword) {
     World w;
-    w.ctx.debug = 1;
+    w.chat.setDebug(1);
     FakeBot bot(w);
     bot.send("\x03\x04");
     bot.send("Tester\r\n");
@@ -186,8 +184,8 @@ TEST(CrLfRule, LineEndOnlyOnceLoggedIn) {
         World w;
         FakeBot bot(w);
         bot.take();
-        w.ctx.loginState = state;
-        Transmit(w.ctx, "1018 INFO \"x\"");
+        w.link.loginState = state;
+        Transmit(w.link, "1018 INFO \"x\"");
         EXPECT_EQ(bot.take(),
                   state == LoginState::LoggedIn ? "1018 INFO \"x\"\r\n" : "1018 INFO \"x\"");
     }
@@ -195,7 +193,7 @@ TEST(CrLfRule, LineEndOnlyOnceLoggedIn) {
 
 TEST(CrLfRule, FailedSendIsReported) {
     World w;
-    Transmit(w.ctx, "2000 NULL"); // no bot connected
+    Transmit(w.link, "2000 NULL"); // no bot connected
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text, "Unable to send: error code 9 (Bad file descriptor)");
 }
@@ -203,16 +201,16 @@ TEST(CrLfRule, FailedSendIsReported) {
 TEST(BufferLimit, LongestLinesAreAssembled) {
     for (int length : {510, 511}) {
         World w;
-        w.ctx.debug = 1;
+        w.chat.setDebug(1);
         FakeBot bot(w);
         bot.logIn();
         std::string line(static_cast<std::size_t>(length), 'a');
         bot.send(line + (length == 510 ? "\r\n" : "\n"));
-        EXPECT_EQ(w.ctx.botSocket, bot.socket);
+        EXPECT_EQ(w.link.botSocket, bot.socket);
         std::string expected = "DEBUG: HandleBotLine (" + line + ", " +
                                std::to_string(length + (length == 510 ? 2 : 1)) + ")";
         EXPECT_NE(std::find(w.log().begin(), w.log().end(), expected), w.log().end());
-        EXPECT_EQ(w.ctx.receiveBuffer.length, 0);
+        EXPECT_EQ(w.link.receiveBuffer.length, 0);
     }
 }
 
@@ -222,10 +220,10 @@ TEST(BufferLimit, FullBufferWithoutLineFeedEndsTheConnection) {
     bot.logIn();
     bot.send("xy\n");
     bot.send(std::string(512, 'a'));
-    EXPECT_EQ(w.ctx.botSocket, bot.socket);
-    EXPECT_EQ(w.ctx.receiveBuffer.length, 512);
+    EXPECT_EQ(w.link.botSocket, bot.socket);
+    EXPECT_EQ(w.link.receiveBuffer.length, 512);
     bot.send("b\n");
-    EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
+    EXPECT_EQ(w.link.botSocket, INVALID_SOCKET);
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text, "Connection closed: the bot's line is longer than 511 bytes.");
     EXPECT_EQ(w.log().back(), "Connection from 10.0.0.10 closed: the bot's line is longer than 511 bytes");
@@ -236,10 +234,10 @@ TEST(BufferLimit, UnconsumedBytesMoveToTheFrontOnlyWhenFull) {
     FakeBot bot(w);
     bot.logIn();
     bot.send(std::string(300, 'a') + "\n" + std::string(100, 'b'));
-    EXPECT_EQ(w.ctx.receiveBuffer.start, 301);
-    EXPECT_EQ(w.ctx.receiveBuffer.length, 100);
+    EXPECT_EQ(w.link.receiveBuffer.start, 301);
+    EXPECT_EQ(w.link.receiveBuffer.length, 100);
     bot.send(std::string(200, 'c') + "\n"); // only 111 fit behind; the rest comes next
-    EXPECT_EQ(w.ctx.receiveBuffer.start + w.ctx.receiveBuffer.length, 512);
+    EXPECT_EQ(w.link.receiveBuffer.start + w.link.receiveBuffer.length, 512);
     bot.poke();
     EXPECT_EQ(TalkLines(w).size(), 2u);
     EXPECT_EQ(TalkLines(w)[1].substr(0, 5), "bbbbb");
@@ -265,8 +263,8 @@ TEST(Close, EndsTheConnectionWithTheRightReport) {
         w.net.peers[bot.socket].failRecv = c.failRecv ? 104 : 0;
         w.net.peers[bot.socket].closedByPeer = true;
         bot.poke();
-        EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
-        EXPECT_EQ(w.ctx.loginState, LoginState::AwaitingSelector);
+        EXPECT_EQ(w.link.botSocket, INVALID_SOCKET);
+        EXPECT_EQ(w.link.loginState, LoginState::AwaitingSelector);
         EXPECT_EQ(w.timer.stops, c.loggedIn ? 1 : 0);
         EXPECT_EQ(w.log().back(), c.log);
         ASSERT_EQ(w.dialogs.boxes.size(), 1u);

@@ -18,12 +18,12 @@ struct RosterTest : testing::Test {
     RosterTest() { bot.logIn(); }
 
     User& add(std::string_view name, std::string_view flags = "0", std::string_view icon = "CHAT") {
-        return AddUser(w.ctx, name, 0, &flags, icon);
+        return AddUser(w.chat, w.link.dialogs, name, 0, &flags, icon);
     }
-    bool remove(std::string_view name) { return RemoveUser(w.ctx, name, FindUser(w.ctx, name)); }
+    bool remove(std::string_view name) { return RemoveUser(w.chat, name, w.chat.findUser(name)); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const User& u : w.ctx.roster)
+        for (const User& u : w.chat.users())
             out.push_back(u.name);
         return out;
     }
@@ -34,33 +34,33 @@ struct RosterTest : testing::Test {
 };
 
 TEST_F(RosterTest, LoginLeavesTheBotAlone) {
-    ASSERT_EQ(w.ctx.roster.size(), 1u);
-    EXPECT_EQ(w.ctx.roster.front().name, "Tester");
-    EXPECT_EQ(w.ctx.roster.front().icon, "CHAT");
-    EXPECT_EQ(w.ctx.roster.front().flags, 0u);
+    ASSERT_EQ(w.chat.users().size(), 1u);
+    EXPECT_EQ(w.chat.users().front().name, "Tester");
+    EXPECT_EQ(w.chat.users().front().icon, "CHAT");
+    EXPECT_EQ(w.chat.users().front().flags, 0u);
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
+    EXPECT_EQ(w.chat.userCount(), 1);
 }
 
 TEST_F(RosterTest, ChannelChangeResetsRosterButNotTheCount) {
     add("Alice");
     add("Bob");
     add("Carol");
-    EXPECT_EQ(w.ctx.reportedUserCount, 4);
-    Channel(w.ctx, "Lobby");
+    EXPECT_EQ(w.chat.userCount(), 4);
+    Channel(w.chat, w.link, "Lobby");
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.reportedUserCount, 4);
+    EXPECT_EQ(w.chat.userCount(), 4);
     EXPECT_EQ(bot.take(), "1007 CHANNEL \"Lobby\"\r\n");
-    Channel(w.ctx, w.ctx.channel);
-    EXPECT_EQ(w.ctx.channel, "Lobby");
+    Channel(w.chat, w.link, w.chat.channel());
+    EXPECT_EQ(w.chat.channel(), "Lobby");
     EXPECT_EQ(bot.take(), "1007 CHANNEL \"Lobby\"\r\n");
 }
 
 TEST_F(RosterTest, LongChannelNameIsCut) {
-    Channel(w.ctx, std::string(40, 'c'));
+    Channel(w.chat, w.link, std::string(40, 'c'));
     std::string cut(31, 'c');
-    EXPECT_EQ(w.ctx.channel, cut);
+    EXPECT_EQ(w.chat.channel(), cut);
     EXPECT_EQ(w.log().back(), "Tester joined channel: " + cut);
     EXPECT_EQ(bot.take(), "1007 CHANNEL \"" + cut + "\"\r\n");
 }
@@ -85,28 +85,28 @@ TEST_F(RosterTest, AddUserReadsFlagsAndCutsFields) {
         EXPECT_EQ(w.log().back(), c.logged);
         EXPECT_EQ(listed().back(), UserListLine(u));
     }
-    EXPECT_EQ(w.ctx.reportedUserCount, 5);
+    EXPECT_EQ(w.chat.userCount(), 5);
 }
 
 TEST_F(RosterTest, FindUserIgnoresCaseAndTakesTheFirst) {
     add("bob", "1");
     add("Alice");
     add("BOB", "2");
-    EXPECT_EQ(FindUser(w.ctx, "ALICE"), &w.ctx.roster[2]);
-    EXPECT_EQ(FindUser(w.ctx, "Bob"), &w.ctx.roster[1]);
-    EXPECT_EQ(FindUser(w.ctx, "Tester"), &w.ctx.roster[0]);
-    EXPECT_EQ(FindUser(w.ctx, "Bo"), nullptr);
+    EXPECT_EQ(w.chat.findUser("ALICE"), &w.chat.users()[2]);
+    EXPECT_EQ(w.chat.findUser("Bob"), &w.chat.users()[1]);
+    EXPECT_EQ(w.chat.findUser("Tester"), &w.chat.users()[0]);
+    EXPECT_EQ(w.chat.findUser("Bo"), nullptr);
 }
 
 TEST_F(RosterTest, SameNameTwiceRemovesTheFirst) {
     add("Bob", "1");
     add("Bob", "2");
-    EXPECT_EQ(w.ctx.reportedUserCount, 3);
+    EXPECT_EQ(w.chat.userCount(), 3);
     EXPECT_TRUE(remove("bob"));
     ASSERT_EQ(names(), (std::vector<std::string>{"Tester", "Bob"}));
-    EXPECT_EQ(w.ctx.roster[1].flags, 2u);
+    EXPECT_EQ(w.chat.users()[1].flags, 2u);
     EXPECT_EQ(listed(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
-    EXPECT_EQ(w.ctx.reportedUserCount, 2);
+    EXPECT_EQ(w.chat.userCount(), 2);
 }
 
 TEST_F(RosterTest, RemovingTheHeadKeepsTheListUsable) {
@@ -127,7 +127,7 @@ TEST_F(RosterTest, RemovalDeletesTheLineOfThatUserOnly) {
     EXPECT_TRUE(remove("Test"));
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
     EXPECT_EQ(listed(), std::vector<std::string>{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
+    EXPECT_EQ(w.chat.userCount(), 1);
 }
 
 TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
@@ -138,17 +138,17 @@ TEST_F(RosterTest, RemovingAnUnknownNameChangesNothing) {
               (std::vector<std::string>{"Unable to relinquish memory for username Bo -- not found",
                                         "Unable to delete Bo from user list -- not found"}));
     EXPECT_EQ(listed(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
-    EXPECT_EQ(w.ctx.reportedUserCount, 2);
+    EXPECT_EQ(w.chat.userCount(), 2);
 }
 
 TEST_F(RosterTest, EntryWithoutListLineReportsFailureButIsRemoved) {
     add("Bob");
     bot.hangUp();
-    const int count = w.ctx.reportedUserCount;
+    const int count = w.chat.userCount();
     EXPECT_FALSE(remove("Bob"));
     EXPECT_EQ(w.log().back(), "Unable to delete Bob from user list -- not found");
     EXPECT_EQ(names(), std::vector<std::string>{"Tester"});
-    EXPECT_EQ(w.ctx.reportedUserCount, count - 1);
+    EXPECT_EQ(w.chat.userCount(), count - 1);
 }
 
 std::string NoEntry(const std::string& name) {
@@ -247,27 +247,27 @@ TEST(Removal, TakesTheFirstMatchAndExactlyItsLine) {
         bot.logIn();
         const auto join = [&](const std::string& user) {
             const std::size_t space = user.find(' ');
-            AddUser(w.ctx, user.substr(0, space), 0, nullptr, user.substr(space + 1));
+            AddUser(w.chat, w.link.dialogs, user.substr(0, space), 0, nullptr,
+                    user.substr(space + 1));
         };
         std::for_each(c.earlier.begin(), c.earlier.end(), join);
         if (c.hangUp)
             bot.hangUp();
         std::for_each(c.later.begin(), c.later.end(), join);
-        const std::size_t entries = w.ctx.roster.size();
-        const int count = w.ctx.reportedUserCount;
+        const std::size_t entries = w.chat.users().size();
+        const int count = w.chat.userCount();
         const auto logged = static_cast<long>(w.log().size());
 
-        EXPECT_EQ(RemoveUser(w.ctx, c.removed, FindUser(w.ctx, c.removed)), c.removedBoth)
+        EXPECT_EQ(RemoveUser(w.chat, c.removed, w.chat.findUser(c.removed)), c.removedBoth)
             << c.label;
         std::vector<std::string> names;
-        for (const User& u : w.ctx.roster)
+        for (const User& u : w.chat.users())
             names.push_back(u.name);
         EXPECT_EQ(names, c.names) << c.label;
         EXPECT_EQ(w.userLines(), c.listed) << c.label;
         EXPECT_EQ(std::vector<std::string>(w.log().begin() + logged, w.log().end()), c.logged)
             << c.label;
-        EXPECT_EQ(w.ctx.reportedUserCount, count - static_cast<int>(entries - names.size()))
-            << c.label;
+        EXPECT_EQ(w.chat.userCount(), count - static_cast<int>(entries - names.size())) << c.label;
     }
 }
 

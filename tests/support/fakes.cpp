@@ -1,14 +1,12 @@
 #include "support/fakes.h"
 
-#include "session/connection.h"
-
 namespace robotenv::test {
 
 FakeBot::FakeBot(World& w, uint32_t netOrderAddr) : world(w) {
-    if (world.ctx.listenSocket == INVALID_SOCKET)
-        OpenListener(world.ctx);
+    if (world.link.listenSocket == INVALID_SOCKET)
+        world.session.openListener();
     socket = world.net.connect(netOrderAddr);
-    world.net.reportReadable(world.ctx.listenSocket);
+    world.net.reportReadable(world.link.listenSocket);
 }
 
 void FakeBot::send(std::string chunk) {

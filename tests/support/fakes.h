@@ -1,12 +1,18 @@
-// The platform as the tests see it: a window in memory, a scripted socket
-// layer, a timer and message boxes that record what they were asked to do.
+// The platform as the tests see it: a view of the chat in memory, a scripted
+// socket layer, a timer and message boxes that record what they were asked to do.
 #pragma once
 
 #include "commands/install.h"
+#include "commands/operator/operator_console.h"
+#include "commands/script/script_scope.h"
 #include "platform/alarm.h"
 #include "platform/clock.h"
-#include "platform/memory_controls.h"
-#include "session/context.h"
+#include "session/bot_session.h"
+#include "session/chat.h"
+#include "session/link.h"
+#include "session/services.h"
+#include "session/status_line.h"
+#include "session/verdict.h"
 
 #include <deque>
 #include <map>
@@ -196,34 +202,56 @@ struct FakeAlarm : Alarm {
     void cancel() override { ringsAt.reset(); }
 };
 
-// A context wired to the fakes, with the listener open.
+// What a window would show of the chat: the event log's last lines, the user
+// list, and whether the console is open.
+struct ChatView : ChatObserver {
+    std::deque<std::string> log;
+    std::vector<std::string> users;
+    bool consoleOpen = false;
+
+    void logged(std::string_view line) override {
+        log.emplace_back(line);
+        if (log.size() > static_cast<std::size_t>(kEventLogLines))
+            log.pop_front();
+    }
+    void userListed(std::string_view line) override { users.emplace_back(line); }
+    void userUnlisted(int index) override { users.erase(users.begin() + index); }
+    void userListCleared() override { users.clear(); }
+    void consoleOpened() override { consoleOpen = true; }
+    void consoleClosed() override { consoleOpen = false; }
+};
+
+// A server's parts wired to the fakes.
 struct World {
-    MemoryWindow window;
+    ChatView view;
     FakeDialogs dialogs;
     FakeTimer timer;
     FakeNet net;
     RecordingScripts scripts;
-    Context ctx;
+    Chat chat;
+    StatusLine status;
+    Link link;
+    Verdict verdict;
+    Services services;
+    BotSession session{link, chat, verdict, services};
+    OperatorConsole console{chat, link, status, services};
+    ScriptScope scope{chat, link, session, verdict, services};
 
     World() {
-        ctx.controls = window.handles();
-        ctx.dialogs = &dialogs;
-        ctx.antiIdleTimer = &timer;
-        ctx.net = &net;
-        ctx.scripts = &scripts;
-        InstallCommands(ctx);
+        chat.watch(view);
+        link.net = &net;
+        link.dialogs = &dialogs;
+        link.antiIdleTimer = &timer;
+        services.dialogs = &dialogs;
+        services.scripts = &scripts;
+        InstallCommands(services);
     }
 
-    std::deque<std::string>& log() { return window.eventLog.lines; }
+    std::deque<std::string>& log() { return view.log; }
     // The event log's and the user list's lines as vectors, to compare with
     // the lines a test expects.
-    std::vector<std::string> logLines() const { return LinesOf(window.eventLog); }
-    std::vector<std::string> userLines() const { return LinesOf(window.userList); }
-
-  private:
-    static std::vector<std::string> LinesOf(const MemoryListBox& box) {
-        return {box.lines.begin(), box.lines.end()};
-    }
+    std::vector<std::string> logLines() const { return {view.log.begin(), view.log.end()}; }
+    std::vector<std::string> userLines() const { return view.users; }
 };
 
 } // namespace robotenv::test

@@ -1,11 +1,11 @@
 #include "app/qt/app.h"
 
-#include "app/qt/front_ends.h"
+#include "app/qt/front_end.h"
 #include "commands/script/script_check.h"
+#include "core/version.h"
 #include "platform/display.h"
 #include "platform/single_instance.h"
 #include "protocol/transcript.h"
-#include "session/context.h"
 
 #include <cerrno>
 #include <csignal>
@@ -108,13 +108,12 @@ int RunApp(int argc, char** argv) {
         return kExitBadOption;
     }
     Transcript* recording = options.transcript.empty() ? nullptr : &transcript;
-    if (!options.headless && !DisplayAvailable()) {
+    FrontEndKind kind = options.headless ? FrontEndKind::Headless : FrontEndKind::Windowed;
+    if (kind == FrontEndKind::Windowed && !DisplayAvailable()) {
         std::fprintf(stderr, "%s: no display can be opened; running headless\n", program.c_str());
-        return RunHeadless(argc, argv, options, instance, recording, std::move(recordTo));
+        kind = FrontEndKind::Headless;
     }
-    return options.headless
-               ? RunHeadless(argc, argv, options, instance, recording, std::move(recordTo))
-               : RunWindowed(argc, argv, options, instance, recording, std::move(recordTo));
+    return RunServer(kind, argc, argv, options, instance, recording, std::move(recordTo));
 }
 
 } // namespace robotenv

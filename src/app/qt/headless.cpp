@@ -1,28 +1,21 @@
-#include "app/qt/front_ends.h"
-#include "app/qt/quit_signals.h"
-#include "app/qt/server.h"
-#include "app/startup.h"
-#include "commands/install.h"
-#include "commands/operator/operator_input.h"
-#include "commands/recording/session_recording.h"
-#include "commands/script/scenario.h"
-#include "platform/clock.h"
-#include "platform/memory_controls.h"
+// The front end without a window: the event log on standard output, boxes and
+// hints on standard error, the operator's events from standard input.
+#include "app/qt/front_end.h"
+#include "commands/operator/operator_console.h"
 #include "platform/stream_dialogs.h"
-#include "platform/stream_log_box.h"
 #include "platform/unwaiting_output.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/status_line.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -93,32 +86,38 @@ class HeadlessDialogs : public StreamDialogs {
     LogToStdout& log_;
 };
 
-// What the window's status bar would say goes to standard error, in the same
-// words; the count of scripts running is the window's alone.
-class HeadlessStatusBar : public StatusBar {
+// The chat without a window: every event log line goes to standard output,
+// and what the window's status bar would say to standard error, in the same
+// words. The rest (the lists, the box, the count of scripts running) is the
+// window's alone.
+class HeadlessView : public ChatObserver, public StatusObserver {
   public:
-    explicit HeadlessStatusBar(LogToStdout& log) : log_(log) {}
-    void say(std::string_view text) override { PrintError(log_, text); }
-    void clear() override {}
-    void showRunningScripts(int) override {}
+    HeadlessView(Chat& chat, StatusLine& status, LogToStdout& log)
+        : chat_(chat), status_(status), log_(log) {
+        chat.watch(*this);
+        status.watch(*this);
+    }
+    ~HeadlessView() override {
+        chat_.unwatch(*this);
+        status_.unwatch(*this);
+    }
+    HeadlessView(const HeadlessView&) = delete;
+    HeadlessView& operator=(const HeadlessView&) = delete;
+
+    void logged(std::string_view line) override { log_.writeLine(line); }
+    void said(std::string_view text) override { PrintError(log_, text); }
 
   private:
+    Chat& chat_;
+    StatusLine& status_;
     LogToStdout& log_;
 };
-
-// The address the listener was to bind, as the options name it.
-std::string ListenAddressText(uint32_t netOrderAddr) {
-    if (netOrderAddr == 0)
-        return "every address";
-    return FormatLine("%d.%d.%d.%d", Octet(netOrderAddr, 0), Octet(netOrderAddr, 1),
-                      Octet(netOrderAddr, 2), Octet(netOrderAddr, 3));
-}
 
 // Standard input as the operator's console, a line at a time. Its end leaves
 // the server running.
 class OperatorStdin {
   public:
-    OperatorStdin(Context& ctx, LogToStdout& log) : ctx_(ctx), log_(log) {
+    OperatorStdin(OperatorConsole& console, LogToStdout& log) : console_(console), log_(log) {
         if (::fcntl(STDIN_FILENO, F_GETFD) < 0)
             return;
         notifier_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
@@ -150,69 +149,57 @@ class OperatorStdin {
         // The line end is no part of the text, whichever form it has.
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        std::string hint = HandleOperatorLine(ctx_, line);
+        std::string hint = console_.handleLine(line);
         if (!hint.empty())
             PrintError(log_, hint);
     }
 
-    Context& ctx_;
+    OperatorConsole& console_;
     LogToStdout& log_;
     std::string pending_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-} // namespace
+class HeadlessFrontEnd : public FrontEnd {
+  public:
+    HeadlessFrontEnd(int& argc, char** argv, FrontEndParts parts)
+        : app_(argc, argv), console_(parts.console), view_(parts.chat, parts.status, log_),
+          dialogs_(log_) {}
 
-int RunHeadless(int& argc, char** argv, const Options& options, SingleInstance& instance,
-                Transcript* transcript, std::unique_ptr<LineFile> recordTo) {
-    const auto started = std::chrono::steady_clock::now();
-    const sigset_t quitSignals = BlockQuitSignals();
-    QCoreApplication app(argc, argv);
-    Context ctx;
-    QuitOnSignals quitOnSignals(quitSignals,
-                                [&ctx](const char* signal) { EndBeforeQuit(ctx, signal); });
-    InstallCommands(ctx);
-    ApplyOptions(ctx, options);
-    MemoryWindow window;
-    LogToStdout log;
-    StreamLogBox eventLog([&log](std::string_view line) { log.writeLine(line); });
-    ctx.controls = window.handles();
-    ctx.controls.eventLog = &eventLog;
-    HeadlessStatusBar statusBar(log);
-    ctx.controls.statusBar = &statusBar;
-    HeadlessDialogs dialogs(log);
-    ctx.dialogs = &dialogs;
-    SystemClock clock;
-    SessionRecording recording(ctx, clock);
-    if (recordTo != nullptr)
-        recording.start(std::move(recordTo), options.record);
-    Server server(ctx, instance, {}, transcript);
+    Dialogs& dialogs() override { return dialogs_; }
+    // Headless, nobody sees the server come forward.
+    std::function<void()> onKnock() override { return {}; }
     // After the server's own flush, so a bot's answer goes out before the log
     // lines of the same turn are written.
-    log.flushBeforeEveryWait();
-    if (!NamedScriptsReadable(ctx))
-        return kExitBadStart;
-    if (options.deadlineSeconds > 0)
-        server.endAtDeadline(options.deadlineSeconds);
-    if (!StartListening(ctx, options.port)) {
+    void serverStarted() override { log_.flushBeforeEveryWait(); }
+    int startFailed(int status, std::string_view where) override {
         // The box has said why; this says where.
-        PrintError(log, ProgramName(argv[0]) + ": cannot listen on " +
-                            ListenAddressText(options.bindAddress) + ", port " +
-                            std::to_string(options.port));
-        return 1;
+        if (!where.empty())
+            PrintError(log_, where);
+        return status;
     }
-    OperatorStdin operatorInput(ctx, log);
-    const int status = app.exec();
-    // However the server ends, a signal included, the scenario is closed.
-    recording.stop();
-    std::string error;
-    if (!WriteReport(ctx, options.junit, started, error))
-        PrintError(log,
-                   "robotenv: cannot write JUnit report file '" + options.junit + "': " + error);
+    void listening() override { operatorInput_.emplace(console_, log_); }
+    int exec() override { return app_.exec(); }
+    // However the server ends, a signal included, the scenario has been closed.
+    std::string_view closingCause() const override { return {}; }
+    void printError(std::string_view text) override { PrintError(log_, text); }
     // Before the bot's connection ends with the server: whoever sees it end
     // finds the verdict in the log already.
-    log.flushAll();
-    return status;
+    void ending() override { log_.flushAll(); }
+
+  private:
+    QCoreApplication app_;
+    OperatorConsole& console_;
+    LogToStdout log_;
+    HeadlessView view_;
+    HeadlessDialogs dialogs_;
+    std::optional<OperatorStdin> operatorInput_;
+};
+
+} // namespace
+
+std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(int& argc, char** argv, FrontEndParts parts) {
+    return std::make_unique<HeadlessFrontEnd>(argc, argv, parts);
 }
 
 } // namespace robotenv

@@ -1,13 +1,15 @@
 #include "app/qt/main_window.h"
 
 #include "app/qt/window_metrics.h"
+#include "commands/operator/command_list.h"
 #include "commands/operator/console.h"
-#include "commands/operator/operator_input.h"
-#include "commands/script/flow.h"
+#include "commands/operator/events.h"
+#include "commands/operator/operator_console.h"
+#include "commands/recording/session_recording.h"
+#include "core/version.h"
 #include "platform/qt/edit_history.h"
 #include "platform/qt/enter_key_filter.h"
-#include "session/context.h"
-#include "session/window.h"
+#include "session/verdict.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -55,20 +58,18 @@ QStringList LocalFiles(const QMimeData* data) {
 
 } // namespace
 
-MainWindow::MainWindow(Context& ctx)
-    : ctx_(ctx), edit_(Child<QLineEdit>(this, "Edit")),
-      userList_(Child<ExtentListWidget>(this, "UserList")),
-      eventLog_(Child<ExtentListWidget>(this, "EventLog")),
+MainWindow::MainWindow(FrontEndParts parts)
+    : chat_(parts.chat), status_(parts.status), verdict_(parts.verdict), console_(parts.console),
+      recording_(parts.recording), edit_(Child<QLineEdit>(this, "Edit")),
+      userList_(Child<ExtentListWidget>(this, "UserList", ExtentListWidget::NewLines::Left)),
+      eventLog_(Child<ExtentListWidget>(this, "EventLog", ExtentListWidget::NewLines::Followed)),
       checksList_(Child<QListWidget>(this, "ChecksPanel")),
       commandList_(Child<ChoiceComboBox>(this, "CommandList")),
       multiChannel_(Child<QCheckBox>(this, "MultiChannel", "&Multi-channel")),
       runScript_(new QAction("&Run script...", this)), history_(new EditHistory(edit_)),
-      unit_(LayoutUnit(*multiChannel_, *commandList_)), editControl_(edit_),
-      userListControl_(userList_, QtListBox::NewLines::Left), commandListControl_(commandList_),
-      eventLogControl_(eventLog_, QtListBox::NewLines::Followed),
-      multiChannelControl_(multiChannel_), statusControl_(statusBar()), checksPanel_(checksList_),
-      startRecording_(new QAction("Start &recording...", this)),
-      stopRecording_(new QAction("Sto&p recording", this)), recording_(ctx, clock_) {
+      unit_(LayoutUnit(*multiChannel_, *commandList_)), runningScripts_(new QLabel(statusBar())),
+      checksPanel_(checksList_), startRecording_(new QAction("Start &recording...", this)),
+      stopRecording_(new QAction("Sto&p recording", this)) {
     InitResources();
     setWindowTitle(kAppName);
     setWindowIcon(QIcon(":/robot.png"));
@@ -83,8 +84,8 @@ MainWindow::MainWindow(Context& ctx)
     checksList_->setFocusPolicy(Qt::NoFocus);
     connect(checksList_, &QListWidget::itemDoubleClicked, this, &MainWindow::showLogLineOf);
     checksPanel_.onFirstRow = [this] { showChecks(); };
-    ctx.checks.setObserver(&checksPanel_);
-    ctx.scriptErrors.setObserver(&checksPanel_);
+    verdict_.checks.setObserver(&checksPanel_);
+    verdict_.scriptErrors.setObserver(&checksPanel_);
     // The protocol line the console builds holds at most this much typed text.
     edit_->setMaxLength(kEditLineLength);
     // A file dropped anywhere starts a script; the edit line takes no drops.
@@ -97,12 +98,18 @@ MainWindow::MainWindow(Context& ctx)
           static_cast<QWidget*>(commandList_), static_cast<QWidget*>(multiChannel_)})
         control->setEnabled(false);
 
+    runningScripts_->setObjectName("RunningScripts");
+    statusBar()->addPermanentWidget(runningScripts_);
+    runningScriptsChanged(status_.runningScripts());
+
     new EnterKeyFilter(edit_, [this] {
         history_->record(edit_->text());
-        OnEditEnter(ctx_);
+        enter();
     });
-    connect(commandList_, &QComboBox::currentIndexChanged, this,
-            [this] { edit_->setPlaceholderText(ToDisplay(ExpectedText(ctx_))); });
+    connect(commandList_, &QComboBox::currentIndexChanged, this, [this] {
+        edit_->setPlaceholderText(
+            ToDisplay(commandList_->currentIndex() == -1 ? "" : ExpectedText(chosenEvent())));
+    });
     connect(commandList_, &ChoiceComboBox::chosen, this, [this] { edit_->setFocus(); });
 
     QMenu* scripts = menuBar()->addMenu("&Script");
@@ -123,23 +130,99 @@ MainWindow::MainWindow(Context& ctx)
     // Only the operator's own clicks: the console ticks the box itself when a
     // bot connects.
     connect(multiChannel_, &QCheckBox::clicked, this,
-            [this](bool on) { OperatorTickedMultiChannel(ctx_, on); });
+            [this](bool on) { console_.setMultiChannel(on); });
 
-    ctx.controls.edit = &editControl_;
-    ctx.controls.userList = &userListControl_;
-    ctx.controls.commandList = &commandListControl_;
-    ctx.controls.eventLog = &eventLogControl_;
-    ctx.controls.multiChannel = &multiChannelControl_;
-    ctx.controls.statusBar = &statusControl_;
-    ctx.controls.averageCharWidth = fontMetrics().averageCharWidth();
+    // What the chat holds already, then every change.
+    const LineRing& lines = chat_.logLines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        eventLog_->appendLine(lines[i]);
+    for (const std::string& line : chat_.userList())
+        userList_->appendLine(line);
+    multiChannel_->setChecked(chat_.multiChannel());
+    if (chat_.consoleOpen())
+        consoleOpened();
+    chat_.watch(*this);
+    status_.watch(*this);
 
     move(kLeft, kTop);
     resize(X_SIZE, Y_SIZE);
 }
 
 MainWindow::~MainWindow() {
-    ctx_.checks.setObserver(nullptr);
-    ctx_.scriptErrors.setObserver(nullptr);
+    verdict_.checks.setObserver(nullptr);
+    verdict_.scriptErrors.setObserver(nullptr);
+    chat_.unwatch(*this);
+    status_.unwatch(*this);
+}
+
+const OperatorEvent* MainWindow::chosenEvent() const {
+    const QVariant code = commandList_->currentData();
+    return ChosenEvent(code.isValid() ? code.toInt() : -1);
+}
+
+void MainWindow::enter() {
+    const OperatorEvent* event = chosenEvent();
+    if (event == nullptr)
+        return;
+    // The events that need no typed text leave it unread.
+    const std::string typed = event->readsText() ? EditLineBytes(*edit_, kEditLineLength + 1) : "";
+    if (console_.perform(*event, typed))
+        edit_->clear();
+}
+
+void MainWindow::logged(std::string_view line) {
+    eventLog_->appendLine(line);
+    if (eventLog_->count() > kEventLogLines)
+        eventLog_->deleteLine(0);
+}
+
+void MainWindow::userListed(std::string_view line) {
+    userList_->appendLine(line);
+}
+
+void MainWindow::userUnlisted(int index) {
+    userList_->deleteLine(index);
+}
+
+void MainWindow::userListCleared() {
+    userList_->clearLines();
+}
+
+void MainWindow::multiChannelChanged(bool on) {
+    multiChannel_->setChecked(on);
+}
+
+void MainWindow::consoleOpened() {
+    for (QWidget* control :
+         {static_cast<QWidget*>(edit_), static_cast<QWidget*>(commandList_),
+          static_cast<QWidget*>(multiChannel_), static_cast<QWidget*>(userList_)})
+        control->setEnabled(true);
+    for (const OperatorEvent* event : CommandListOrder())
+        commandList_->addItem(ToDisplay(event->label), event->code);
+    commandList_->setCurrentIndex(commandList_->findData(FirstChosenEvent().code));
+}
+
+void MainWindow::consoleClosed() {
+    for (QWidget* control :
+         {static_cast<QWidget*>(edit_), static_cast<QWidget*>(commandList_),
+          static_cast<QWidget*>(multiChannel_), static_cast<QWidget*>(userList_)})
+        control->setEnabled(false);
+    commandList_->clear();
+    edit_->clear();
+}
+
+void MainWindow::said(std::string_view text) {
+    statusBar()->showMessage(ToDisplay(text));
+}
+
+void MainWindow::cleared() {
+    statusBar()->clearMessage();
+}
+
+void MainWindow::runningScriptsChanged(int count) {
+    runningScripts_->setText(count == 0   ? QStringLiteral("No script running")
+                             : count == 1 ? QStringLiteral("1 script running")
+                                          : QStringLiteral("%1 scripts running").arg(count));
 }
 
 // The event log on the left takes what room there is; the column of the check
@@ -207,15 +290,14 @@ void MainWindow::showLogLineOf(QListWidgetItem* row) {
         return;
     const QList<QListWidgetItem*> found = eventLog_->findItems(line, Qt::MatchExactly);
     if (found.isEmpty()) {
-        statusControl_.say("That line is no longer in the event log");
+        status_.say("That line is no longer in the event log");
         return;
     }
     eventLog_->scrollToItem(found.back(), QAbstractItemView::PositionAtCenter);
 }
 
 void MainWindow::showScriptState() {
-    const bool loggedIn =
-        ctx_.botSocket != INVALID_SOCKET && ctx_.loginState == LoginState::LoggedIn;
+    const bool loggedIn = console_.botLoggedIn();
     runScript_->setEnabled(loggedIn);
     runScript_->setToolTip(loggedIn ? QString("Run a script file against the bot")
                                     : QString("A bot must be logged in to run a script"));
@@ -256,8 +338,7 @@ void MainWindow::startScript(const QString& fileName) {
     const bool inside = !relative.startsWith("../") && relative != ".." &&
                         !QDir::isAbsolutePath(relative);
     const QByteArray name = QFile::encodeName(inside ? relative : fileName);
-    RunScriptForOperator(ctx_,
-                         std::string(name.constData(), static_cast<std::size_t>(name.size())));
+    console_.runScript(std::string(name.constData(), static_cast<std::size_t>(name.size())));
 }
 
 void MainWindow::chooseRecordingFile() {
@@ -273,17 +354,17 @@ void MainWindow::chooseRecordingFile() {
     std::string error;
     std::unique_ptr<LineFile> file = CreateLineFile(name, error);
     if (file == nullptr) {
-        statusControl_.say("Unable to record to " + name + ": " + error);
+        status_.say("Unable to record to " + name + ": " + error);
         return;
     }
     recording_.start(std::move(file), name);
-    statusControl_.say("Recording to " + name);
+    status_.say("Recording to " + name);
     showRecordingState();
 }
 
 void MainWindow::stopRecording() {
     recording_.stop();
-    statusControl_.say("Recording stopped");
+    status_.say("Recording stopped");
     showRecordingState();
 }
 
@@ -292,7 +373,7 @@ void MainWindow::showRecordingState() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (ConfirmClose(ctx_))
+    if (console_.mayClose())
         event->accept();
     else
         event->ignore();

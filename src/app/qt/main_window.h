@@ -1,24 +1,29 @@
 // The server's one window: the event log, the user list and the panel of the
 // scenario's checks, the "Multi-channel" check box, the command list and the
 // edit line, laid out in units of the window font's character width; a menu
-// that starts scripts, one that records the session, and a status bar.
+// that starts scripts, one that records the session, and a status bar. It
+// shows the chat and the status line, and hands what the operator does to the
+// logic.
 #pragma once
 
 #include "app/qt/checks_panel.h"
-#include "commands/recording/session_recording.h"
-#include "platform/clock.h"
+#include "app/qt/front_end.h"
 #include "platform/qt/choice_combo_box.h"
 #include "platform/qt/qt_controls.h"
+#include "session/chat.h"
+#include "session/status_line.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
 namespace robotenv {
 
-struct Context;
+struct OperatorEvent;
 class EditHistory;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private ChatObserver, private StatusObserver {
     Q_OBJECT
 
   public:
@@ -27,8 +32,9 @@ class MainWindow : public QMainWindow {
     static constexpr int X_SIZE = 700;
     static constexpr int Y_SIZE = 300;
 
-    // Builds the controls and hands them to the context.
-    explicit MainWindow(Context& ctx);
+    // Builds the controls and shows the chat, the status line and the
+    // scenario's checks in them from now on.
+    explicit MainWindow(FrontEndParts parts);
     ~MainWindow() override;
 
     // Shows the window at its place on the screen.
@@ -49,7 +55,7 @@ class MainWindow : public QMainWindow {
     QAction* startRecordingAction() const { return startRecording_; }
     QAction* stopRecordingAction() const { return stopRecording_; }
     SessionRecording& recording() { return recording_; }
-    QLabel* runningScripts() const { return statusControl_.runningScripts(); }
+    QLabel* runningScripts() const { return runningScripts_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,8 +77,26 @@ class MainWindow : public QMainWindow {
     void chooseRecordingFile();
     void stopRecording();
     void showRecordingState();
+    // The event of the entry chosen in the command list.
+    const OperatorEvent* chosenEvent() const;
+    void enter();
 
-    Context& ctx_;
+    void logged(std::string_view line) override;
+    void userListed(std::string_view line) override;
+    void userUnlisted(int index) override;
+    void userListCleared() override;
+    void multiChannelChanged(bool on) override;
+    void consoleOpened() override;
+    void consoleClosed() override;
+    void said(std::string_view text) override;
+    void cleared() override;
+    void runningScriptsChanged(int count) override;
+
+    Chat& chat_;
+    StatusLine& status_;
+    Verdict& verdict_;
+    OperatorConsole& console_;
+    SessionRecording& recording_;
     QLineEdit* edit_;
     ExtentListWidget* userList_;
     ExtentListWidget* eventLog_;
@@ -82,19 +106,11 @@ class MainWindow : public QMainWindow {
     QAction* runScript_;
     EditHistory* history_;
     int unit_;
-    QtEditLine editControl_;
-    QtListBox userListControl_;
-    QtComboBox commandListControl_;
-    QtListBox eventLogControl_;
-    QtCheckBox multiChannelControl_;
-    QtStatusBar statusControl_;
+    QLabel* runningScripts_;
     ChecksPanel checksPanel_;
     QVBoxLayout* rightColumn_ = nullptr;
     QAction* startRecording_;
     QAction* stopRecording_;
-    SystemClock clock_;
-    // Last, so that it is stopped while the controls it logs to are there.
-    SessionRecording recording_;
 };
 
 } // namespace robotenv

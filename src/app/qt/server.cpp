@@ -2,20 +2,22 @@
 
 #include "commands/script/scenario.h"
 #include "platform/single_instance.h"
+#include "protocol/line_formats.h"
 #include "protocol/transcript.h"
-#include "session/context.h"
-#include "session/window.h"
+#include "session/link.h"
+#include "session/services.h"
+#include "session/transmit.h"
 
 #include <QAbstractEventDispatcher>
 
 namespace robotenv {
 
-Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock,
-               Transcript* transcript)
-    : ctx_(ctx),
+Server::Server(ScriptScope scope, StatusLine& status, SingleInstance& instance,
+               std::function<void()> onKnock, Transcript* transcript)
+    : scope_(scope),
       watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
-      antiIdle_([&ctx] { OnAntiIdleTimer(ctx); }),
-      scriptAlarm_([this] { scripts_.ring(); }), scripts_(ctx, scriptAlarm_, clock_) {
+      antiIdle_([&link = scope.link] { Transmit(link, kAntiIdleLine); }),
+      scriptAlarm_([this] { scripts_.ring(); }), scripts_(scope, status, scriptAlarm_, clock_) {
     net_.setWatcher(&watcher_);
     // What a turn of the event loop sent goes out in one write per socket,
     // before the loop waits again: a burst of lines costs one write, a single
@@ -23,11 +25,12 @@ Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onK
     net_.setDeferred(true);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      &flusher_, [this] { net_.flushDeferred(); });
-    ctx.net = &net_;
-    ctx.wireTap = transcript;
-    ctx.antiIdleTimer = &antiIdle_;
-    ctx.scripts = &scripts_;
-    ctx.eventLoop = &loop_;
+    Link& link = scope.link;
+    link.net = &net_;
+    link.wireTap = transcript;
+    link.antiIdleTimer = &antiIdle_;
+    scope.services.scripts = &scripts_;
+    scope.services.eventLoop = &loop_;
     if (instance.knockSocket() >= 0) {
         knocks_ = std::make_unique<QSocketNotifier>(instance.knockSocket(), QSocketNotifier::Read);
         QObject::connect(knocks_.get(), &QSocketNotifier::activated,
@@ -40,15 +43,16 @@ Server::Server(Context& ctx, SingleInstance& instance, std::function<void()> onK
 
 void Server::endAtDeadline(int seconds) {
     deadline_.setSingleShot(true);
-    QObject::connect(&deadline_, &QTimer::timeout,
-                     [&ctx = ctx_, seconds] { EndAtDeadline(ctx, seconds); });
+    QObject::connect(&deadline_, &QTimer::timeout, [scope = scope_, seconds] {
+        EndAtDeadline(scope.verdict, scope.chat, scope.services, seconds);
+    });
     deadline_.start(std::chrono::seconds(seconds));
 }
 
 Server::~Server() {
     scripts_.endAll();
-    ctx_.scripts = nullptr;
-    ctx_.eventLoop = nullptr;
+    scope_.services.scripts = nullptr;
+    scope_.services.eventLoop = nullptr;
 }
 
 } // namespace robotenv

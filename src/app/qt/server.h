@@ -1,14 +1,14 @@
 // What the server runs on besides its front end: the sockets on the Qt event
-// loop, the anti-idle timer, and the knocks of later instances on the same
-// port. The front end (window or headless) has set the context's controls and
-// dialogs before; this fills in the rest of the platform.
+// loop, the anti-idle timer, the scripts' alarm and engine, the deadline, and
+// the knocks of later instances on the same port. It fills in the platform of
+// the bot's link and the services; the front end has given them their boxes.
 #pragma once
 
 #include "commands/script/engine.h"
-#include "platform/posix_net.h"
-#include "platform/qt/qt_event_loop.h"
 #include "platform/clock.h"
+#include "platform/posix_net.h"
 #include "platform/qt/qt_alarm.h"
+#include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_socket_watcher.h"
 #include "platform/qt/qt_timer.h"
 
@@ -20,16 +20,16 @@
 
 namespace robotenv {
 
-struct Context;
 class SingleInstance;
+class StatusLine;
 class Transcript;
 
 class Server {
   public:
     // `onKnock` runs when another instance asks for this one. With a
     // `transcript`, which must outlive the server, the bot's bytes go into it.
-    Server(Context& ctx, SingleInstance& instance, std::function<void()> onKnock,
-           Transcript* transcript = nullptr);
+    Server(ScriptScope scope, StatusLine& status, SingleInstance& instance,
+           std::function<void()> onKnock, Transcript* transcript = nullptr);
     // Ends the scripts first: none may run on what is gone.
     ~Server();
 
@@ -40,7 +40,7 @@ class Server {
     void endAtDeadline(int seconds);
 
   private:
-    Context& ctx_;
+    ScriptScope scope_;
     PosixNet net_;
     QtSocketWatcher watcher_;
     QtTimer antiIdle_;

@@ -2,7 +2,8 @@
 
 #include "core/format.h"
 #include "protocol/lines.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
 #include "session/roster.h"
 #include "session/transmit.h"
@@ -39,16 +40,10 @@ std::string ArgumentText(Argument arg) {
     return std::string(arg.value_or(""));
 }
 
-// Builds a line in the shared line buffer, whose storage is reused, and sends it.
+// Builds a line and sends it.
 template <class... Args>
-void Send(Context& ctx, void (*build)(std::string&, Args...), std::type_identity_t<Args>... args) {
-    build(ctx.lineBuffer, args...);
-    Transmit(ctx, ctx.lineBuffer);
-}
-
-void SendAsStored(Context& ctx, std::string_view line) {
-    ctx.lineBuffer.assign(line);
-    Transmit(ctx, ctx.lineBuffer);
+void Send(Link& link, Line (*build)(Args...), std::type_identity_t<Args>... args) {
+    Transmit(link, build(args...));
 }
 
 // The bot's own flags, shown in its emote line; nothing ever changes them.
@@ -56,84 +51,85 @@ constexpr uint32_t kBotFlags = 0;
 // The flags the server shows for the bot's whisper partner.
 constexpr uint32_t kWhisperPartnerFlags = 0x10;
 
-void ReplyEmote(Context& ctx, Argument arg) {
-    Send(ctx, EmoteLine, ctx.botName.c_str(), kBotFlags, ArgumentText(arg).c_str());
+void ReplyEmote(Chat& chat, Link& link, Argument arg) {
+    Send(link, EmoteLine, chat.botName().c_str(), kBotFlags, ArgumentText(arg).c_str());
 }
 
-void ReplyWhisper(Context& ctx, Argument arg) {
-    if (!ctx.controls.multiChannel->isChecked())
+void ReplyWhisper(Chat& chat, Link& link, Argument arg) {
+    if (!chat.multiChannel())
         return;
     HeadAndRest target = SplitAtBlank(arg.value_or(""));
     // A whisper without a name to send it to is as incomplete as one without text.
     if (!target.rest || target.head.empty()) {
-        Send(ctx, ErrorLine, "What do you want to say?");
+        Send(link, ErrorLine, "What do you want to say?");
         return;
     }
-    Send(ctx, WhisperToLine, target.head.c_str(), kWhisperPartnerFlags, target.rest->c_str());
+    Send(link, WhisperToLine, target.head.c_str(), kWhisperPartnerFlags, target.rest->c_str());
 }
 
-void ReplyWhois(Context& ctx, Argument arg) {
-    Send(ctx, WhoisLine, ArgumentText(arg).c_str(), ctx.channel.c_str());
+void ReplyWhois(Chat& chat, Link& link, Argument arg) {
+    Send(link, WhoisLine, ArgumentText(arg).c_str(), chat.channel().c_str());
 }
 
-void ReplyWhoami(Context& ctx, Argument) {
-    Send(ctx, WhoamiLine, ctx.botName.c_str(), ctx.channel.c_str());
+void ReplyWhoami(Chat& chat, Link& link, Argument) {
+    Send(link, WhoamiLine, chat.botName().c_str(), chat.channel().c_str());
 }
 
-void ReplyWho(Context& ctx, Argument) {
-    Send(ctx, WhoLine, ctx.channel.c_str());
+void ReplyWho(Chat& chat, Link& link, Argument) {
+    Send(link, WhoLine, chat.channel().c_str());
 }
 
-void ReplyUsers(Context& ctx, Argument) {
-    Send(ctx, UserCountLine, ctx.reportedUserCount);
+void ReplyUsers(Chat& chat, Link& link, Argument) {
+    Send(link, UserCountLine, chat.userCount());
 }
 
-void ReplyAway(Context& ctx, Argument) {
-    SendAsStored(ctx, kAwayLine);
+void ReplyAway(Chat&, Link& link, Argument) {
+    Transmit(link, kAwayLine);
 }
 
-void ReplyDoNotDisturb(Context& ctx, Argument) {
-    SendAsStored(ctx, kDoNotDisturbLine);
+void ReplyDoNotDisturb(Chat&, Link& link, Argument) {
+    Transmit(link, kDoNotDisturbLine);
 }
 
-void ReplyTime(Context& ctx, Argument) {
-    SendAsStored(ctx, kTimeLine);
+void ReplyTime(Chat&, Link& link, Argument) {
+    Transmit(link, kTimeLine);
 }
 
 // An information line about the name the bot gave; a command without an
 // argument gets no answer.
-template <void (*Build)(std::string& out, const char* name)>
-void ReplyAboutArgument(Context& ctx, Argument arg) {
+template <Line (*Build)(const char* name)>
+void ReplyAboutArgument(Chat&, Link& link, Argument arg) {
     if (arg)
-        Send(ctx, Build, ArgumentText(arg).c_str());
+        Send(link, Build, ArgumentText(arg).c_str());
 }
 
-void ReplyChannel(Context& ctx, Argument arg) {
-    Channel(ctx, arg.value_or(""));
+void ReplyChannel(Chat& chat, Link& link, Argument arg) {
+    Channel(chat, link, arg.value_or(""));
 }
 
-void ReplyRejoin(Context& ctx, Argument) {
-    const std::string current = ctx.channel;
-    Channel(ctx, current);
+void ReplyRejoin(Chat& chat, Link& link, Argument) {
+    const std::string current = chat.channel();
+    Channel(chat, link, current);
 }
 
 // The bot names the victim and, after a blank, the reason; the bot is the actor.
-template <BootLine Build> void ReplyBoot(Context& ctx, Argument arg) {
+template <BootLine Build> void ReplyBoot(Chat& chat, Link& link, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, Build, victim.head.c_str(), ctx.botName.c_str(), victim.rest.value_or("").c_str());
+    Send(link, Build, victim.head.c_str(), chat.botName().c_str(),
+         victim.rest.value_or("").c_str());
 }
 
 // The unban line has no place for a reason; any words after the name are dropped.
-void ReplyUnban(Context& ctx, Argument arg) {
+void ReplyUnban(Chat& chat, Link& link, Argument arg) {
     HeadAndRest victim = SplitAtBlank(arg.value_or(""));
-    Send(ctx, UnbannedLine, victim.head.c_str(), ctx.botName.c_str());
+    Send(link, UnbannedLine, victim.head.c_str(), chat.botName().c_str());
 }
 
 struct BotCommand {
     // The beginning of the line after its "/", lower case; a trailing blank
     // is part of it.
     std::string_view word;
-    void (*reply)(Context& ctx, Argument arg);
+    void (*reply)(Chat& chat, Link& link, Argument arg);
 };
 
 // Tried in this order, so a longer command must stand before a shorter one it
@@ -233,25 +229,16 @@ const BotCommand* MatchCommand(std::string_view command) {
 
 } // namespace
 
-int AnswerBotLine(Context& ctx, char* line) {
-    const std::string_view text(line);
-    ctx.checks.hear(text);
-    if (ctx.recorder != nullptr)
-        ctx.recorder->botLine(text);
-    if (ctx.debug)
-        Log(ctx, "DEBUG: Line completed -- parsing");
-    JoinLineTo(ctx.lineBuffer, {ctx.channel, ": <", ctx.botName, "> ", text});
-    Log(ctx, ctx.lineBuffer);
-    if (text.empty() || text.front() != '/')
-        return 1;
-    const BotCommand* command = MatchCommand(text.substr(1));
+void AnswerBotLine(Chat& chat, Link& link, std::string_view line) {
+    if (line.empty() || line.front() != '/')
+        return;
+    const BotCommand* command = MatchCommand(line.substr(1));
     if (command == nullptr)
-        return 1;
+        return;
     Argument arg;
-    if (std::size_t blank = text.find(' '); blank != std::string_view::npos)
-        arg = text.substr(blank + 1);
-    command->reply(ctx, arg);
-    return 1;
+    if (std::size_t blank = line.find(' '); blank != std::string_view::npos)
+        arg = line.substr(blank + 1);
+    command->reply(chat, link, arg);
 }
 
 } // namespace robotenv

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <string_view>
+
 namespace robotenv {
 
-struct Context;
+class Chat;
+struct Link;
 
-// Handles one line of a logged-in bot: logs it as the bot's talk and answers
-// its slash command.
-int AnswerBotLine(Context& ctx, char* line);
+// Answers the slash command of a logged-in bot's line, if it holds one.
+void AnswerBotLine(Chat& chat, Link& link, std::string_view line);
 
 } // namespace robotenv

@@ -1,11 +1,15 @@
-// The operator's event console: the command list and the edit line.
+// The operator's events as the console takes them: which event an entry of
+// the command list stands for, what its edit line is to hold, whether a text
+// is taken.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace robotenv {
 
-struct Context;
+class Chat;
+struct Link;
 struct OperatorEvent;
 
 // The most characters of typed text an event reads, as a buffer of 255 bytes
@@ -16,26 +20,29 @@ inline constexpr int kEditLineLength = 254;
 // reads no text.
 inline constexpr std::string_view kNoTextNeeded = "(no text needed; press Enter)";
 
-// Fills the command list of a console just opened and selects its default
-// event.
-void FillCommandList(Context& ctx);
+// With -debug, logs how the command list of a console just opened is filled.
+void LogCommandList(Chat& chat);
 
-// One key-down of Enter in the edit line: performs the event chosen in the
-// command list with the edit line's text.
-void OnEditEnter(Context& ctx);
+// The event that the command-list entry carrying `code` stands for: Talk when
+// no entry is chosen (-1); none when no event has the code.
+const OperatorEvent* ChosenEvent(int code);
 
-// What the edit line is to hold for the event chosen in the command list: its
-// fields, as "NAME FLAGS TEXT", or kNoTextNeeded; empty while none is chosen.
-std::string_view ExpectedText(const Context& ctx);
+// What the edit line is to hold for `event`: its fields, as "NAME FLAGS
+// TEXT", or kNoTextNeeded; empty for none.
+std::string_view ExpectedText(const OperatorEvent* event);
 
-// Performs `event` with `typed` as the edit line's text, as Enter does; only
-// its first line counts, as the edit line holds one line.
-void PerformOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view typed);
+// The text `event` reads of what was typed: its first line, as the edit line
+// holds one line, or none for an event that reads no text.
+std::string EventText(const OperatorEvent& event, std::string_view typed);
+
+// Whether `event` takes `typed` as the edit line's text, rather than being
+// dropped for a missing field; as Enter reads it, only its first line counts.
+bool TakesText(const OperatorEvent& event, std::string_view typed);
 
 // Performs `event` with `text` for a script: the same lines logged and sent
-// and the same roster change as from the console, while the operator's edit
-// line and status bar are left alone and nothing is recorded. False when the
-// event was dropped for a missing field.
-bool PlayOperatorEvent(Context& ctx, const OperatorEvent& event, std::string_view text);
+// and the same roster change as from the console, while the status line is
+// left alone and nothing is recorded. False when the event was dropped for a
+// missing field.
+bool PlayOperatorEvent(Chat& chat, Link& link, const OperatorEvent& event, std::string_view text);
 
 } // namespace robotenv

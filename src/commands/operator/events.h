@@ -1,5 +1,6 @@
 // The operator's events: one row each, with the label the command list shows,
-// the fields the edit line must hold and the function that performs it.
+// the fields the edit line must hold and the check that it holds them, and the
+// function that performs it.
 #pragma once
 
 #include <array>
@@ -7,22 +8,20 @@
 
 namespace robotenv {
 
-struct Context;
+class Chat;
+struct Link;
 
-// How an event leaves the console.
+// How a performed event leaves the edit line.
 enum class Ending {
-    // The event was dropped for a missing or empty field: nothing was logged
-    // or sent, the operator is told so, and the edit line keeps its text to be
-    // mended.
-    Keep,
-    // The event logged and sent on its own; the edit line keeps its text.
+    // It keeps its text.
     Done,
-    // Only the edit line is cleared.
+    // It is cleared.
     Clear,
-    // The line buffer is logged, sent when it is a protocol line, and the
-    // edit line is cleared.
-    Common,
 };
+
+// Logs the line an event made and, when it is a protocol line, sends it: how
+// most events end.
+Ending Emit(Chat& chat, Link& link, std::string_view line);
 
 struct OperatorEvent {
     std::string_view label;
@@ -31,8 +30,14 @@ struct OperatorEvent {
     // What the edit line must hold, in order and separated by single spaces;
     // empty for an event that reads no text.
     std::string_view fields;
-    // Builds and sends the event from the typed text.
-    Ending (*perform)(Context& ctx, std::string_view text);
+    // Whether the typed text holds those fields. A text that does not drops
+    // the event: nothing is logged or sent, the operator is told so, and the
+    // edit line keeps its text to be mended.
+    bool (*takes)(std::string_view text);
+    // Builds and sends the event from a typed text that it takes.
+    Ending (*perform)(Chat& chat, Link& link, std::string_view text);
+    // Chosen in the command list when a console opens; one row is.
+    bool chosenFirst = false;
 
     bool readsText() const { return !fields.empty(); }
 };
@@ -45,26 +50,28 @@ extern const std::array<OperatorEvent, 15> kOperatorEvents;
 
 // The row whose code is `code`, or none.
 const OperatorEvent* FindOperatorEvent(int code);
+// The row chosen when a console opens.
+const OperatorEvent& FirstChosenEvent();
 
 // Lines that need no typed text.
-Ending UserCountEvent(Context& ctx, std::string_view text);
-Ending TimeEvent(Context& ctx, std::string_view text);
+Ending UserCountEvent(Chat& chat, Link& link, std::string_view text);
+Ending TimeEvent(Chat& chat, Link& link, std::string_view text);
 
 // Lines built from the typed text alone.
-Ending InformationEvent(Context& ctx, std::string_view text);
-Ending ErrorEvent(Context& ctx, std::string_view text);
-Ending RawEvent(Context& ctx, std::string_view text);
-Ending UnbanEvent(Context& ctx, std::string_view text);
-Ending ChangeStateEvent(Context& ctx, std::string_view text);
-Ending TalkEvent(Context& ctx, std::string_view text);
-Ending WhisperEvent(Context& ctx, std::string_view text);
-Ending EmoteEvent(Context& ctx, std::string_view text);
+Ending InformationEvent(Chat& chat, Link& link, std::string_view text);
+Ending ErrorEvent(Chat& chat, Link& link, std::string_view text);
+Ending RawEvent(Chat& chat, Link& link, std::string_view text);
+Ending UnbanEvent(Chat& chat, Link& link, std::string_view text);
+Ending ChangeStateEvent(Chat& chat, Link& link, std::string_view text);
+Ending TalkEvent(Chat& chat, Link& link, std::string_view text);
+Ending WhisperEvent(Chat& chat, Link& link, std::string_view text);
+Ending EmoteEvent(Chat& chat, Link& link, std::string_view text);
 
 // Events that change the roster or the channel.
-Ending JoinEvent(Context& ctx, std::string_view text);
-Ending LeaveEvent(Context& ctx, std::string_view text);
-Ending KickEvent(Context& ctx, std::string_view text);
-Ending BanEvent(Context& ctx, std::string_view text);
-Ending ChannelEvent(Context& ctx, std::string_view text);
+Ending JoinEvent(Chat& chat, Link& link, std::string_view text);
+Ending LeaveEvent(Chat& chat, Link& link, std::string_view text);
+Ending KickEvent(Chat& chat, Link& link, std::string_view text);
+Ending BanEvent(Chat& chat, Link& link, std::string_view text);
+Ending ChannelEvent(Chat& chat, Link& link, std::string_view text);
 
 } // namespace robotenv

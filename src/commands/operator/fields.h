@@ -1,5 +1,6 @@
-// Cutting the operator's typed text into fields. Only the space character
-// separates fields, and each separator is one single space.
+// Cutting the operator's typed text into fields, and telling whether it holds
+// those an event needs. Only the space character separates fields, and each
+// separator is one single space.
 #pragma once
 
 #include <string>
@@ -15,6 +16,28 @@ inline constexpr std::size_t kNoSpace = std::string_view::npos;
 inline std::size_t NameEnd(std::string_view text) {
     const std::size_t first = text.find(' ');
     return first == 0 ? kNoSpace : first;
+}
+
+// Whether a typed text holds what an event needs: any text, even none; some
+// text; a name and a space; a name, a space, a flags field that may be empty
+// and a space; a name, a space, a flags field of at least one character and a
+// space.
+inline bool AnyText(std::string_view) {
+    return true;
+}
+inline bool SomeText(std::string_view text) {
+    return !text.empty();
+}
+inline bool NameFirst(std::string_view text) {
+    return NameEnd(text) != kNoSpace;
+}
+inline bool NameFlagsAndText(std::string_view text) {
+    const std::size_t first = NameEnd(text);
+    return first != kNoSpace && text.find(' ', first + 1) != kNoSpace;
+}
+inline bool NameFlagsAndIcon(std::string_view text) {
+    const std::size_t first = NameEnd(text);
+    return first != kNoSpace && text.find(' ', first + 2) != kNoSpace;
 }
 
 // The field from `begin` up to `end` (not included) or to the end of the text,

@@ -2,7 +2,8 @@
 #include "commands/operator/fields.h"
 #include "core/format.h"
 #include "protocol/lines.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/roster.h"
 #include "session/transmit.h"
 
@@ -12,79 +13,67 @@ namespace {
 
 // Talk, Whisper and Emote: name, flags field (possibly empty), then the
 // message, spaces included. The name need not be in the roster.
-Ending Say(Context& ctx, std::string_view text, SpeechLine build) {
-    std::size_t first = NameEnd(text);
-    std::size_t second = first == kNoSpace ? kNoSpace : text.find(' ', first + 1);
-    if (second == kNoSpace)
-        return Ending::Keep;
-    build(ctx.lineBuffer, Field(text, 0, first).c_str(),
-          SpeakerFlags(text.substr(first + 1, second - first - 1)),
-          Field(text, second + 1).c_str());
-    return Ending::Common;
+Ending Say(Chat& chat, Link& link, std::string_view text, SpeechLine build) {
+    const std::size_t first = NameEnd(text);
+    const std::size_t second = text.find(' ', first + 1);
+    return Emit(chat, link,
+                build(Field(text, 0, first).c_str(),
+                      SpeakerFlags(text.substr(first + 1, second - first - 1)),
+                      Field(text, second + 1).c_str()));
 }
 
 } // namespace
 
-Ending UserCountEvent(Context& ctx, std::string_view) {
-    UserCountLine(ctx.lineBuffer, ctx.reportedUserCount);
-    Transmit(ctx, ctx.lineBuffer);
+Ending UserCountEvent(Chat& chat, Link& link, std::string_view) {
+    Transmit(link, UserCountLine(chat.userCount()));
     return Ending::Clear;
 }
 
-Ending TimeEvent(Context& ctx, std::string_view) {
-    ctx.lineBuffer = kTimeLine;
-    Transmit(ctx, ctx.lineBuffer);
+Ending TimeEvent(Chat&, Link& link, std::string_view) {
+    Transmit(link, kTimeLine);
     return Ending::Clear;
 }
 
 // Information and Error: the whole text, empty or not.
-Ending InformationEvent(Context& ctx, std::string_view text) {
-    InfoLine(ctx.lineBuffer, Field(text, 0).c_str());
-    return Ending::Common;
+Ending InformationEvent(Chat& chat, Link& link, std::string_view text) {
+    return Emit(chat, link, InfoLine(Field(text, 0).c_str()));
 }
 
-Ending ErrorEvent(Context& ctx, std::string_view text) {
-    ErrorLine(ctx.lineBuffer, Field(text, 0).c_str());
-    return Ending::Common;
+Ending ErrorEvent(Chat& chat, Link& link, std::string_view text) {
+    return Emit(chat, link, ErrorLine(Field(text, 0).c_str()));
 }
 
-Ending RawEvent(Context& ctx, std::string_view text) {
-    ctx.lineBuffer = Cut(text, kMaxLine);
-    return Ending::Common;
+Ending RawEvent(Chat& chat, Link& link, std::string_view text) {
+    return Emit(chat, link, Line(text));
 }
 
 // Name, then the actor: all after the first space.
-Ending UnbanEvent(Context& ctx, std::string_view text) {
-    std::size_t first = NameEnd(text);
-    if (first == kNoSpace)
-        return Ending::Keep;
-    UnbannedLine(ctx.lineBuffer, Field(text, 0, first).c_str(), Field(text, first + 1).c_str());
-    return Ending::Common;
+Ending UnbanEvent(Chat& chat, Link& link, std::string_view text) {
+    const std::size_t first = NameEnd(text);
+    return Emit(chat, link,
+                UnbannedLine(Field(text, 0, first).c_str(), Field(text, first + 1).c_str()));
 }
 
 // Name and flags; the roster is neither consulted nor changed. Flags without a
 // hexadecimal number give 0x10 here and when a user speaks, as the script
 // commands give them, so that an event looks the same to the bot whether the
 // operator or a script makes it up.
-Ending ChangeStateEvent(Context& ctx, std::string_view text) {
-    std::size_t first = NameEnd(text);
-    if (first == kNoSpace)
-        return Ending::Keep;
-    UserFlagsLine(ctx.lineBuffer, Field(text, 0, first).c_str(),
-                  SpeakerFlags(text.substr(first + 1)));
-    return Ending::Common;
+Ending ChangeStateEvent(Chat& chat, Link& link, std::string_view text) {
+    const std::size_t first = NameEnd(text);
+    return Emit(chat, link,
+                UserFlagsLine(Field(text, 0, first).c_str(), SpeakerFlags(text.substr(first + 1))));
 }
 
-Ending TalkEvent(Context& ctx, std::string_view text) {
-    return Say(ctx, text, TalkLine);
+Ending TalkEvent(Chat& chat, Link& link, std::string_view text) {
+    return Say(chat, link, text, TalkLine);
 }
 
-Ending WhisperEvent(Context& ctx, std::string_view text) {
-    return Say(ctx, text, WhisperFromLine);
+Ending WhisperEvent(Chat& chat, Link& link, std::string_view text) {
+    return Say(chat, link, text, WhisperFromLine);
 }
 
-Ending EmoteEvent(Context& ctx, std::string_view text) {
-    return Say(ctx, text, EmoteLine);
+Ending EmoteEvent(Chat& chat, Link& link, std::string_view text) {
+    return Say(chat, link, text, EmoteLine);
 }
 
 } // namespace robotenv

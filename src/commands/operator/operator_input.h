@@ -1,5 +1,6 @@
 // The operator console without a window: each line of text stands for choosing
-// an event in the command list and pressing Enter in the edit line.
+// an event in the command list and pressing Enter in the edit line, or for
+// ticking the "Multi-channel" box.
 #pragma once
 
 #include <string>
@@ -7,7 +8,6 @@
 
 namespace robotenv {
 
-struct Context;
 struct OperatorEvent;
 
 // The check box as a line names it: "Multi-channel on" or "Multi-channel off".
@@ -28,15 +28,5 @@ struct OperatorLine {
 // A line begins with an event's label, letter case ignored; one space ends the
 // label and the rest of the line, exactly as it stands, is the text.
 OperatorLine ParseOperatorLine(std::string_view line);
-
-// The operator ticks (or unticks) the "Multi-channel" box from a line.
-void SetMultiChannel(Context& ctx, bool on);
-// The operator has ticked or unticked the box, by a line or in the window:
-// a recording hears of it.
-void OperatorTickedMultiChannel(Context& ctx, bool on);
-
-// Carries the line out. Returns an empty text when it was taken or was
-// empty, else a one-line hint for the operator.
-std::string HandleOperatorLine(Context& ctx, std::string_view line);
 
 } // namespace robotenv

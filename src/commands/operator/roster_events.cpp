@@ -2,7 +2,8 @@
 #include "commands/operator/fields.h"
 #include "core/format.h"
 #include "protocol/lines.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
 #include "session/roster.h"
 #include "session/transmit.h"
@@ -16,78 +17,66 @@ constexpr const char* kNotInDataList = "WARNING: User not in data list!";
 
 // Name, actor, optional reason: the information line, then the leave line with
 // flags 0, whether or not the name is in the roster.
-Ending Boot(Context& ctx, std::string_view text, BootLine withReason,
-            void (*withoutReason)(std::string& out, const char* name, const char* actor)) {
-    std::size_t first = NameEnd(text);
-    if (first == kNoSpace)
-        return Ending::Keep;
+Ending Boot(Chat& chat, Link& link, std::string_view text, BootLine withReason,
+            Line (*withoutReason)(const char* name, const char* actor)) {
+    const std::size_t first = NameEnd(text);
     const std::string name = Field(text, 0, first);
     std::size_t second = text.find(' ', first + 1);
     const std::string actor = Field(text, first + 1, second);
-    if (second != kNoSpace && second + 1 < text.size())
-        withReason(ctx.lineBuffer, name.c_str(), actor.c_str(), Field(text, second + 1).c_str());
-    else
-        withoutReason(ctx.lineBuffer, name.c_str(), actor.c_str());
-    Log(ctx, ctx.lineBuffer);
-    Transmit(ctx, ctx.lineBuffer);
-    LeaveLine(ctx.lineBuffer, name.c_str(), 0u);
-    RemoveUser(ctx, name, FindUser(ctx, name));
-    return Ending::Common;
+    Emit(chat, link,
+         second != kNoSpace && second + 1 < text.size()
+             ? withReason(name.c_str(), actor.c_str(), Field(text, second + 1).c_str())
+             : withoutReason(name.c_str(), actor.c_str()));
+    const Line leave = LeaveLine(name.c_str(), 0u);
+    RemoveUser(chat, name, chat.findUser(name));
+    return Emit(chat, link, leave);
 }
 
 } // namespace
 
 // Name, flags field, icon. The icon's separator is looked for from the second
 // character after the first space, so the flags field is never empty.
-Ending JoinEvent(Context& ctx, std::string_view text) {
-    std::size_t first = NameEnd(text);
-    if (first == kNoSpace)
-        return Ending::Keep;
-    std::size_t beforeIcon = text.find(' ', first + 2);
-    if (beforeIcon == kNoSpace)
-        return Ending::Keep;
+Ending JoinEvent(Chat& chat, Link& link, std::string_view text) {
+    const std::size_t first = NameEnd(text);
+    const std::size_t beforeIcon = text.find(' ', first + 2);
     const std::string_view flags = text.substr(first + 1, beforeIcon - first - 1);
     // A flags field without a number leaves the user's flags at 0.
-    const User& user = AddUser(ctx, Field(text, 0, first), 0, &flags, Field(text, beforeIcon + 1));
+    const User& user =
+        AddUser(chat, link.dialogs, Field(text, 0, first), 0, &flags, Field(text, beforeIcon + 1));
     // The stored entry, so that the line shows the roster's limits on names and icons.
-    JoinLine(ctx.lineBuffer, user.name.c_str(), user.flags, user.icon.c_str());
-    return Ending::Common;
+    return Emit(chat, link, JoinLine(user.name.c_str(), user.flags, user.icon.c_str()));
 }
 
-// The whole text is the name; without one the event is dropped. The leave
-// line carries the name as typed and the flags stored for the user.
-Ending LeaveEvent(Context& ctx, std::string_view text) {
-    if (text.empty())
-        return Ending::Keep;
+// The whole text is the name. The leave line carries the name as typed and
+// the flags stored for the user.
+Ending LeaveEvent(Chat& chat, Link& link, std::string_view text) {
     const std::string name(text);
-    User* entry = FindUser(ctx, name);
+    User* entry = chat.findUser(name);
     if (entry == nullptr) {
-        if (!RemoveUser(ctx, name, nullptr))
-            Log(ctx, kNotInDataList);
+        if (!RemoveUser(chat, name, nullptr))
+            Log(chat, kNotInDataList);
         return Ending::Clear;
     }
-    LogF(ctx, "%s left channel %s", name.c_str(), ctx.channel.c_str());
-    LeaveLine(ctx.lineBuffer, name.c_str(), entry->flags);
-    if (!RemoveUser(ctx, name, entry))
-        Log(ctx, kNotInDataList);
-    return Ending::Common;
+    LogF(chat, "%s left channel %s", name.c_str(), chat.channel().c_str());
+    const Line leave = LeaveLine(name.c_str(), entry->flags);
+    if (!RemoveUser(chat, name, entry))
+        Log(chat, kNotInDataList);
+    return Emit(chat, link, leave);
 }
 
 // The whole text, spaces included, is the channel's name. Channel logs and
 // sends on its own, and the name stays in the edit line.
-Ending ChannelEvent(Context& ctx, std::string_view text) {
-    if (text.empty())
-        return Ending::Keep;
-    Channel(ctx, text);
+Ending ChannelEvent(Chat& chat, Link& link, std::string_view text) {
+    Channel(chat, link, text);
     return Ending::Done;
 }
 
-Ending KickEvent(Context& ctx, std::string_view text) {
-    return Boot(ctx, text, KickedLine, KickedWithoutReasonLine);
+Ending KickEvent(Chat& chat, Link& link, std::string_view text) {
+    return Boot(chat, link, text, KickedLine, KickedWithoutReasonLine);
 }
 
-Ending BanEvent(Context& ctx, std::string_view text) {
-    return Boot(ctx, text, BannedLine, BannedWithoutReasonLine);
+Ending BanEvent(Chat& chat, Link& link, std::string_view text) {
+    return Boot(chat, link, text, BannedLine, BannedWithoutReasonLine);
 }
 
 } // namespace robotenv

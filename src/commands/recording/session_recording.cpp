@@ -3,8 +3,11 @@
 #include "commands/script/escape.h"
 #include "commands/script/line_assembly.h"
 #include "core/format.h"
-#include "session/context.h"
+#include "core/version.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
+#include "session/services.h"
 
 namespace robotenv {
 
@@ -59,13 +62,15 @@ std::string AwaitedLine(std::string_view line) {
 
 } // namespace
 
-SessionRecording::SessionRecording(Context& ctx, const Clock& clock) : ctx_(ctx), clock_(clock) {
-    ctx_.recorder = this;
+SessionRecording::SessionRecording(Chat& chat, const Link& link, Services& services,
+                                   const Clock& clock)
+    : chat_(chat), link_(link), services_(services), clock_(clock) {
+    services_.recorder = this;
 }
 
 SessionRecording::~SessionRecording() {
     stop();
-    ctx_.recorder = nullptr;
+    services_.recorder = nullptr;
 }
 
 void SessionRecording::start(std::unique_ptr<LineFile> file, const std::string& name) {
@@ -73,9 +78,9 @@ void SessionRecording::start(std::unique_ptr<LineFile> file, const std::string& 
     file_ = std::move(file);
     name_ = name;
     begun_ = false;
-    LogF(ctx_, "Recording the session to %s", name_.c_str());
+    LogF(chat_, "Recording the session to %s", name_.c_str());
     write("# Recorded on " + clock_.dateText() + " by " + kAppName);
-    if (ctx_.loginState == LoginState::LoggedIn)
+    if (link_.loginState == LoginState::LoggedIn)
         begin();
 }
 
@@ -87,7 +92,7 @@ void SessionRecording::stop() {
     if (!begun_)
         write("# No bot logged in while this was recorded.");
     file_.reset();
-    LogF(ctx_, "Recording to %s stopped", name_.c_str());
+    LogF(chat_, "Recording to %s stopped", name_.c_str());
 }
 
 void SessionRecording::begin() {
@@ -95,7 +100,7 @@ void SessionRecording::begin() {
     // The replay's bot logs in afresh; the box is ticked whenever a bot
     // connects, so only an unticked box is to be written.
     write(FormatLine("/awaitlogin %d", kRecordedLoginWaitMs));
-    if (!ctx_.controls.multiChannel->isChecked())
+    if (!chat_.multiChannel())
         write("/op Multi-channel off");
     replayedUntilMs_ = clock_.nowMs();
 }
@@ -129,7 +134,7 @@ void SessionRecording::operatorEvent(std::string_view label, std::string_view te
         return;
     // A replay gives its events once the bot has logged in; one given to a
     // bot that has connected again but not yet logged in has no place there.
-    if (ctx_.loginState != LoginState::LoggedIn) {
+    if (link_.loginState != LoginState::LoggedIn) {
         write("# Left out, given before the bot logged in again: " + std::string(label));
         return;
     }
@@ -163,7 +168,7 @@ void SessionRecording::write(const std::string& line) {
     // whenever the server ends, killed outright too.
     if (!file_->writeLine(line, kQuit)) {
         file_.reset();
-        LogF(ctx_, "Recording to %s stopped: the file cannot be written", name_.c_str());
+        LogF(chat_, "Recording to %s stopped: the file cannot be written", name_.c_str());
     }
 }
 

@@ -13,7 +13,9 @@
 
 namespace robotenv {
 
-struct Context;
+class Chat;
+struct Link;
+struct Services;
 
 // What a recording writes, for the bot's answers and its login; a replay
 // that waits longer than these has found a fault in the bot.
@@ -22,8 +24,9 @@ inline constexpr int kRecordedLineWaitMs = 5000;
 
 class SessionRecording : public SessionRecorder {
   public:
-    // Hears the session of `ctx` from now until it is destroyed.
-    SessionRecording(Context& ctx, const Clock& clock);
+    // Hears the session from now until it is destroyed, as the services'
+    // recorder; the chat and the link are read, and the log tells of it.
+    SessionRecording(Chat& chat, const Link& link, Services& services, const Clock& clock);
     // Stops a recording still going, as stop() does.
     ~SessionRecording() override;
     SessionRecording(const SessionRecording&) = delete;
@@ -49,7 +52,9 @@ class SessionRecording : public SessionRecorder {
     void writePause();
     void write(const std::string& line);
 
-    Context& ctx_;
+    Chat& chat_;
+    const Link& link_;
+    Services& services_;
     const Clock& clock_;
     std::unique_ptr<LineFile> file_;
     std::string name_;

@@ -1,7 +1,9 @@
 #include "commands/script/check_commands.h"
 
 #include "commands/script/script_error.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/link.h"
+#include "session/verdict.h"
 
 #include <algorithm>
 #include <climits>
@@ -43,7 +45,7 @@ const char* TimeAlone(const ScriptCommandLine& cmd, int& ms) {
 } // namespace
 
 bool ScriptBeginCheck(ScriptCommandLine& cmd) {
-    Context& ctx = cmd.ctx;
+    ScriptScope& scope = cmd.scope;
     const std::string_view rest(cmd.line + 1);
     const CheckKindRow* row = FindCheckKind(rest.substr(0, rest.find(' ')));
     int ms = 0;
@@ -51,13 +53,13 @@ bool ScriptBeginCheck(ScriptCommandLine& cmd) {
                        : row->takesText ? TimeAndText(cmd, ms)
                                         : TimeAlone(cmd, ms);
     if (text == nullptr) {
-        ReportMalformed(ctx, cmd.scriptName, cmd.lineNumber, cmd.line);
+        ReportMalformed(scope, cmd.scriptName, cmd.lineNumber, cmd.line);
         return true;
     }
     // A check that quietly lost a "$" would look for another text than the
     // one written.
     if (cmd.strayDollar) {
-        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
                           "malformed check \"%s\" -- a \"$\" in it begins no variable ($users, "
                           "$channel, $botname); write \\$ for a dollar sign",
                           cmd.line);
@@ -68,19 +70,19 @@ bool ScriptBeginCheck(ScriptCommandLine& cmd) {
         std::string error;
         compiled = row->compile(text, error);
         if (compiled == nullptr) {
-            ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+            ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
                               "bad pattern \"%s\": %s", text, error.c_str());
             return true;
         }
     }
     // With no bot logged in, no line can answer it.
     const bool answerable =
-        row->awaits != CheckAwaits::BotLine || ctx.loginState == LoginState::LoggedIn;
+        row->awaits != CheckAwaits::BotLine || scope.link.loginState == LoginState::LoggedIn;
     const std::uint64_t check =
-        ctx.checks.begin(cmd.scriptName, cmd.lineNumber, text, row->kind,
-                         answerable ? cmd.reader : 0, ms, std::move(compiled));
+        scope.verdict.checks.begin(cmd.scriptName, cmd.lineNumber, text, row->kind,
+                                   answerable ? cmd.reader : 0, ms, std::move(compiled));
     if (!answerable)
-        ctx.checks.end(ctx, check, CheckEnd::NoBot);
+        scope.verdict.checks.end(scope.chat, check, CheckEnd::NoBot);
     else
         cmd.pause.awaitedCheck = check;
     return true;

@@ -17,8 +17,8 @@ const char* Compose(ScriptCommandLine& cmd, const char* format, ...) {
     return cmd.scratch;
 }
 
-void ReportMalformed(Context& ctx, const char* scriptName, int lineNumber, const char* line) {
-    ReportScriptError(ctx, scriptName, lineNumber, ScriptFault::Line,
+void ReportMalformed(ScriptScope& scope, const char* scriptName, int lineNumber, const char* line) {
+    ReportScriptError(scope, scriptName, lineNumber, ScriptFault::Line,
                       "malformed command \"%s\" -- skipping", line);
 }
 

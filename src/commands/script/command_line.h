@@ -3,18 +3,18 @@
 #pragma once
 
 #include "commands/script/interpreter.h"
+#include "commands/script/script_scope.h"
+#include "core/format.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace robotenv {
 
-struct Context;
-
-inline constexpr std::size_t kScratchSize = 256;
+inline constexpr std::size_t kScratchSize = kMaxLine + 1;
 
 struct ScriptCommandLine {
-    Context& ctx;
+    ScriptScope& scope;
     const char* scriptName;
     // The script file's line it came from; 0 when not known.
     int lineNumber;
@@ -32,7 +32,7 @@ struct ScriptCommandLine {
 };
 
 // Reports that the line lacks what its command needs and is skipped.
-void ReportMalformed(Context& ctx, const char* scriptName, int lineNumber, const char* line);
+void ReportMalformed(ScriptScope& scope, const char* scriptName, int lineNumber, const char* line);
 
 // Formats into the scratch buffer, cut at 255 characters; returns the buffer.
 const char* Compose(ScriptCommandLine& cmd, const char* format, ...)

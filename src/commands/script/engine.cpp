@@ -6,6 +6,8 @@
 #include "commands/script/script_file.h"
 #include "platform/alarm.h"
 #include "platform/clock.h"
+#include "session/status_line.h"
+#include "session/verdict.h"
 
 #include <algorithm>
 #include <optional>
@@ -36,14 +38,14 @@ struct ScriptEngine::Script {
     bool finished = false;
 };
 
-ScriptEngine::ScriptEngine(Context& ctx, Alarm& alarm, const Clock& clock)
-    : ctx_(ctx), alarm_(alarm), clock_(clock) {
-    ctx_.checks.setWaiter(this);
+ScriptEngine::ScriptEngine(ScriptScope scope, StatusLine& status, Alarm& alarm, const Clock& clock)
+    : scope_(scope), status_(status), alarm_(alarm), clock_(clock) {
+    scope_.verdict.checks.setWaiter(this);
 }
 
 ScriptEngine::~ScriptEngine() {
     endAll();
-    ctx_.checks.setWaiter(nullptr);
+    scope_.verdict.checks.setWaiter(nullptr);
 }
 
 int ScriptEngine::running() const {
@@ -56,7 +58,7 @@ bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
         return false;
     Script& script = *scripts_.emplace_back(std::make_unique<Script>());
     script.name = fileName;
-    script.reader = ctx_.checks.addReader();
+    script.reader = scope_.verdict.checks.addReader();
     // A negative delay means no wait at all; a script without a name ends at
     // once, with nothing to wait for.
     const int delay = fileName.empty() ? 0 : std::max(0, delaySeconds);
@@ -76,7 +78,7 @@ void ScriptEngine::endAll() {
         script->due.reset();
         if (!script->finished) {
             script->finished = true;
-            ctx_.checks.removeReader(script->reader);
+            scope_.verdict.checks.removeReader(script->reader);
         }
     }
     if (ringing_ == 0)
@@ -122,12 +124,12 @@ void ScriptEngine::runOn(Script& script, int& budget) {
     if (script.awaitedCheck != 0) {
         const std::uint64_t check = script.awaitedCheck;
         script.awaitedCheck = 0;
-        ctx_.checks.finish(ctx_, check);
+        scope_.verdict.checks.finish(scope_.chat, check);
     }
     if (!script.assembler && !readFile(script))
         return;
     const LineAssembler::Lookup lookup = [this](ScriptVariable variable) {
-        return VariableValue(ctx_, variable);
+        return VariableValue(scope_.chat, variable);
     };
     while (budget > 0) {
         if (!script.assembler->next(script.line, lookup)) {
@@ -136,7 +138,7 @@ void ScriptEngine::runOn(Script& script, int& budget) {
         }
         --budget;
         ScriptLinePause pause;
-        const int goOn = ExecuteScriptLine(ctx_, script.name.c_str(),
+        const int goOn = ExecuteScriptLine(scope_, script.name.c_str(),
                                            script.assembler->lineNumber(), script.line.data(),
                                            pause, script.reader, script.assembler->strayDollar());
         if (goOn == 0 || ended_) {
@@ -150,14 +152,14 @@ void ScriptEngine::runOn(Script& script, int& budget) {
         }
         if (pause.awaitedCheck == 0)
             continue;
-        const Check* check = ctx_.checks.find(pause.awaitedCheck);
+        const Check* check = scope_.verdict.checks.find(pause.awaitedCheck);
         if (check != nullptr && check->waiting && !check->decided && check->timeoutMs > 0) {
             script.awaitedCheck = pause.awaitedCheck;
             dueAt(script, now + check->timeoutMs);
             return;
         }
         // Decided at once, or with no time to wait.
-        ctx_.checks.finish(ctx_, pause.awaitedCheck);
+        scope_.verdict.checks.finish(scope_.chat, pause.awaitedCheck);
     }
 }
 
@@ -168,7 +170,7 @@ bool ScriptEngine::readFile(Script& script) {
         return false;
     }
     if (!ReadScript(script.name, script.text, message)) {
-        ReportUnopenedScript(ctx_, script.name, message);
+        ReportUnopenedScript(scope_, script.name, message);
         finish(script);
         return false;
     }
@@ -198,7 +200,7 @@ void ScriptEngine::finish(Script& script) {
     unschedule(script);
     script.finished = true;
     script.awaitedCheck = 0;
-    ctx_.checks.removeReader(script.reader);
+    scope_.verdict.checks.removeReader(script.reader);
     showRunning();
 }
 
@@ -212,8 +214,8 @@ void ScriptEngine::setAlarm() {
 }
 
 void ScriptEngine::showRunning() {
-    if (!ended_ && ctx_.controls.statusBar != nullptr)
-        ctx_.controls.statusBar->showRunningScripts(running());
+    if (!ended_)
+        status_.showRunningScripts(running());
 }
 
 } // namespace robotenv

@@ -1,11 +1,13 @@
-// Runs scripts on the event loop of the thread that owns the context, with no
-// thread of their own. A running script executes its lines until one must
+// Runs scripts on the event loop of the thread that runs it, with no thread
+// of their own. A running script executes its lines until one must
 // wait (a pause, a check of the bot), then parks: on the alarm for a pause, on
 // its check (and the check's time) for a check. The scripts due at the same
 // moment run in the order they came due.
 #pragma once
 
-#include "session/context.h"
+#include "commands/script/script_scope.h"
+#include "session/checks.h"
+#include "session/services.h"
 
 #include <cstdint>
 #include <list>
@@ -18,6 +20,7 @@ namespace robotenv {
 
 class Alarm;
 class Clock;
+class StatusLine;
 
 class ScriptEngine final : public ScriptStarter, public CheckWaiter {
   public:
@@ -26,9 +29,9 @@ class ScriptEngine final : public ScriptStarter, public CheckWaiter {
     // operator's input or the timers waiting for long.
     static constexpr int kLinesPerTurn = 256;
 
-    // The context, the alarm and the clock must outlive the engine. The alarm
-    // is to call ring() when it rings.
-    ScriptEngine(Context& ctx, Alarm& alarm, const Clock& clock);
+    // What the scripts reach, the status line, the alarm and the clock must
+    // outlive the engine. The alarm is to call ring() when it rings.
+    ScriptEngine(ScriptScope scope, StatusLine& status, Alarm& alarm, const Clock& clock);
     ~ScriptEngine() override;
 
     ScriptEngine(const ScriptEngine&) = delete;
@@ -36,7 +39,7 @@ class ScriptEngine final : public ScriptStarter, public CheckWaiter {
 
     // The script reads its file once `delaySeconds` have passed and runs from
     // the next turn of the event loop on; its checks see the bot's lines from
-    // now on. The status bar shows how many scripts run, as they start and
+    // now on. The status line shows how many scripts run, as they start and
     // end. False once the engine has ended its scripts.
     bool start(const std::string& fileName, int delaySeconds) override;
     // Ends every script where it is parked; later starts are refused.
@@ -64,7 +67,8 @@ class ScriptEngine final : public ScriptStarter, public CheckWaiter {
     void setAlarm();
     void showRunning();
 
-    Context& ctx_;
+    ScriptScope scope_;
+    StatusLine& status_;
     Alarm& alarm_;
     const Clock& clock_;
     std::list<std::unique_ptr<Script>> scripts_;

@@ -2,50 +2,42 @@
 
 #include "commands/script/script_error.h"
 #include "core/format.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
 #include "session/roster.h"
+#include "session/services.h"
+#include "session/status_line.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 
 namespace robotenv {
 
 namespace {
 
-// Starts a script and says so in the log, in the name of whoever asked: a
-// script (from the line `scriptLine` of its file), or the operator (none).
-// False when its thread could not be started: for a script that is a script
-// error, which counts against the verdict; for the operator it is not.
-bool StartLogged(Context& ctx, const char* starter, const std::string& fileName, int seconds,
-                 bool ending, std::optional<int> scriptLine) {
+// Starts a script and says so in the log, in the name of whoever asked.
+// False when its thread could not be started.
+bool StartLogged(Chat& chat, ScriptStarter* scripts, const char* starter,
+                 const std::string& fileName, int seconds, bool ending) {
     if (ending)
-        LogF(ctx, "%s: loading script %s and terminating", starter, fileName.c_str());
+        LogF(chat, "%s: loading script %s and terminating", starter, fileName.c_str());
     else
-        LogF(ctx, "%s: loading script %s", starter, fileName.c_str());
-    if (ctx.scripts != nullptr && ctx.scripts->start(fileName, seconds))
-        return true;
-    if (scriptLine)
-        ReportScriptError(ctx, starter, *scriptLine, ScriptFault::State,
-                          "unable to start new script thread for \"%.256s\"", fileName.c_str());
-    else
-        LogF(ctx, "%s: unable to start new script thread for \"%.256s\"", starter,
-             fileName.c_str());
-    return false;
+        LogF(chat, "%s: loading script %s", starter, fileName.c_str());
+    return scripts != nullptr && scripts->start(fileName, seconds);
 }
 
 // A delay in seconds, a space and a file name. False when the new script
 // started and this one is to end.
 bool LoadScript(ScriptCommandLine& cmd, bool ending) {
-    Context& ctx = cmd.ctx;
+    ScriptScope& scope = cmd.scope;
     const long delay = ScanDecimal(cmd.args);
     const char* space = std::strchr(cmd.args, ' ');
     if (space == nullptr) {
-        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
                           "incomplete script load line \"%s\"", cmd.line);
         return true;
     }
@@ -53,16 +45,19 @@ bool LoadScript(ScriptCommandLine& cmd, bool ending) {
     try {
         fileName = space + 1;
     } catch (const std::bad_alloc&) {
-        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
                           "unable to store script filename for next script -- cancelling new "
                           "script");
         return true;
     }
     const int seconds = static_cast<int>(std::clamp<long>(delay, INT_MIN, INT_MAX));
-    // The current script goes on, after an "ex" line too, when the new one
-    // cannot start.
-    return !(StartLogged(ctx, cmd.scriptName, fileName, seconds, ending, cmd.lineNumber) &&
-             ending);
+    if (StartLogged(scope.chat, scope.services.scripts, cmd.scriptName, fileName, seconds, ending))
+        return !ending;
+    // A script that cannot start is a script error, which counts against the
+    // verdict; the current script goes on, after an "ex" line too.
+    ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+                      "unable to start new script thread for \"%.256s\"", fileName.c_str());
+    return true;
 }
 
 } // namespace
@@ -74,7 +69,7 @@ bool ScriptSleep(ScriptCommandLine& cmd) {
 }
 
 bool ScriptChannel(ScriptCommandLine& cmd) {
-    Channel(cmd.ctx, cmd.args);
+    Channel(cmd.scope.chat, cmd.scope.link, cmd.args);
     return true;
 }
 
@@ -86,16 +81,20 @@ bool ScriptExec(ScriptCommandLine& cmd) {
     return LoadScript(cmd, true);
 }
 
-void RunScriptForOperator(Context& ctx, const std::string& fileName) {
+void RunScriptForOperator(Chat& chat, const Link& link, StatusLine& status, ScriptStarter* scripts,
+                          const std::string& fileName) {
     std::string said;
-    if (ctx.botSocket == INVALID_SOCKET || ctx.loginState != LoginState::LoggedIn)
+    if (!link.loggedIn()) {
         said = "A bot must be logged in to run a script";
-    else if (StartLogged(ctx, kOperatorStarter, fileName, 0, false, std::nullopt))
+    } else if (StartLogged(chat, scripts, kOperatorStarter, fileName, 0, false)) {
         said = "Started script " + fileName;
-    else
+    } else {
+        // The operator's own start counts against no verdict.
+        LogF(chat, "%s: unable to start new script thread for \"%.256s\"", kOperatorStarter,
+             fileName.c_str());
         said = "Unable to start script " + fileName;
-    if (ctx.controls.statusBar != nullptr)
-        ctx.controls.statusBar->say(said);
+    }
+    status.say(said);
 }
 
 } // namespace robotenv

@@ -7,6 +7,11 @@
 
 namespace robotenv {
 
+class Chat;
+struct Link;
+class ScriptStarter;
+class StatusLine;
+
 // "/s MS": the script's thread sleeps MS milliseconds.
 bool ScriptSleep(ScriptCommandLine& cmd);
 // "/chann NAME": the bot is put into the channel.
@@ -20,7 +25,8 @@ bool ScriptExec(ScriptCommandLine& cmd);
 inline constexpr const char* kOperatorStarter = "operator";
 
 // The window's "Run script": starts the script at once, as "/r 0 FILE" does,
-// while a bot is logged in; the status bar says what came of it.
-void RunScriptForOperator(Context& ctx, const std::string& fileName);
+// while a bot is logged in; the status line says what came of it.
+void RunScriptForOperator(Chat& chat, const Link& link, StatusLine& status, ScriptStarter* scripts,
+                          const std::string& fileName);
 
 } // namespace robotenv

@@ -4,7 +4,8 @@
 #include "commands/script/script_commands.h"
 #include "commands/script/script_error.h"
 #include "commands/script/unrun_line.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
 #include "session/transmit.h"
 
@@ -14,43 +15,43 @@
 
 namespace robotenv {
 
-int ExecuteScriptLine(Context& ctx, const char* scriptName, int lineNumber, char* line,
+int ExecuteScriptLine(ScriptScope& scope, const char* scriptName, int lineNumber, char* line,
                       ScriptLinePause& pause, std::uint64_t reader, bool strayDollar) {
     pause = {};
     if (line[0] >= '0' && line[0] <= '9') {
         // A raw protocol line goes out as written, a "%" included.
-        Log(ctx, line);
-        Transmit(ctx, line);
+        Log(scope.chat, line);
+        Transmit(scope.link, line);
         return 1;
     }
     // Comments and every other line that is no command do nothing.
     if (line[0] != '/') {
         if (const std::string why = WhyNotRun(line); !why.empty())
-            WarnNotRun(ctx, scriptName, lineNumber, why);
+            WarnNotRun(scope.chat, scriptName, lineNumber, why);
         return 1;
     }
     const ScriptCommand* command = LookUpScriptCommand(line + 1);
     if (command == nullptr) {
-        ReportScriptError(ctx, scriptName, lineNumber, ScriptFault::Line,
+        ReportScriptError(scope, scriptName, lineNumber, ScriptFault::Line,
                           "unrecognized command \"%.15s\"", line);
         return 1;
     }
     char* space = std::strchr(line, ' ');
     // A quit line has nothing to say after its command word.
     if (space == nullptr && !command->standsAlone) {
-        ReportMalformed(ctx, scriptName, lineNumber, line);
+        ReportMalformed(scope, scriptName, lineNumber, line);
         return 1;
     }
     std::unique_ptr<char[]> scratch(new (std::nothrow) char[kScratchSize]);
     if (scratch == nullptr) {
-        ReportScriptError(ctx, scriptName, lineNumber, ScriptFault::State,
+        ReportScriptError(scope, scriptName, lineNumber, ScriptFault::State,
                           "unable to create scratch buffer -- aborting line");
         return 1;
     }
     scratch[0] = '\0';
     char* args = space != nullptr ? space + 1 : line + std::strlen(line);
-    ScriptCommandLine cmd{ctx,  scriptName, lineNumber, line,       args,
-                          scratch.get(), reader, strayDollar, pause};
+    ScriptCommandLine cmd{scope,         scriptName, lineNumber,  line, args,
+                          scratch.get(), reader,     strayDollar, pause};
     return command->run(cmd) ? 1 : 0;
 }
 

@@ -1,12 +1,12 @@
 // The script command interpreter: one assembled line at a time, on the thread
-// that owns the context.
+// that runs the event loop.
 #pragma once
 
 #include <cstdint>
 
 namespace robotenv {
 
-struct Context;
+struct ScriptScope;
 
 // What a line asks of its script besides what it does at once: a pause of
 // `sleepMs` milliseconds before the next line, or to wait for the check
@@ -25,7 +25,7 @@ struct ScriptLinePause {
 // waiting itself. A line that looks like a command but does not run is
 // warned of. Returns 0 when the script must stop at once (its successor has
 // started, or it ended the scenario), else 1.
-int ExecuteScriptLine(Context& ctx, const char* scriptName, int lineNumber, char* line,
+int ExecuteScriptLine(ScriptScope& scope, const char* scriptName, int lineNumber, char* line,
                       ScriptLinePause& pause, std::uint64_t reader = 0, bool strayDollar = false);
 
 } // namespace robotenv

@@ -4,24 +4,15 @@
 #include "commands/operator/events.h"
 #include "commands/operator/operator_input.h"
 #include "commands/script/script_error.h"
-#include "platform/memory_controls.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/link.h"
 
 namespace robotenv {
 
 namespace {
 
-// Whether the event would be taken with `text` rather than dropped for a
-// missing field, found by playing it on a server of its own that nobody sees.
-bool WouldBeTaken(const OperatorEvent& event, std::string_view text) {
-    MemoryWindow window;
-    Context scratch;
-    scratch.controls = window.handles();
-    return PlayOperatorEvent(scratch, event, text);
-}
-
 void ReportDropped(ScriptCommandLine& cmd, const OperatorEvent& event) {
-    ReportScriptError(cmd.ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+    ReportScriptError(cmd.scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
                       "%.*s needs %.*s: nothing was sent", static_cast<int>(event.label.size()),
                       event.label.data(), static_cast<int>(event.fields.size()),
                       event.fields.data());
@@ -29,19 +20,19 @@ void ReportDropped(ScriptCommandLine& cmd, const OperatorEvent& event) {
 
 // The operator can give no event while no bot is connected; nor can a script.
 void ReportNoBot(ScriptCommandLine& cmd) {
-    ReportScriptError(cmd.ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+    ReportScriptError(cmd.scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
                       "no bot is connected: \"%.200s\" is dropped", cmd.line);
 }
 
 } // namespace
 
 bool ScriptOperatorEvent(ScriptCommandLine& cmd) {
-    Context& ctx = cmd.ctx;
+    ScriptScope& scope = cmd.scope;
     const OperatorLine parsed = ParseOperatorLine(cmd.args);
-    const bool botConnected = ctx.botSocket != INVALID_SOCKET;
+    const bool botConnected = scope.link.connected();
     switch (parsed.kind) {
     case OperatorLine::Unknown:
-        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
                           "no operator event \"%.200s\"", cmd.args);
         break;
     case OperatorLine::MultiChannelOn:
@@ -49,16 +40,16 @@ bool ScriptOperatorEvent(ScriptCommandLine& cmd) {
         if (!botConnected)
             ReportNoBot(cmd);
         else
-            ctx.controls.multiChannel->setChecked(parsed.kind == OperatorLine::MultiChannelOn);
+            scope.chat.setMultiChannel(parsed.kind == OperatorLine::MultiChannelOn);
         break;
     case OperatorLine::Event:
         // Without a bot a dropped event is still told apart, so that a check
         // of the file finds it.
-        if (!botConnected && !WouldBeTaken(*parsed.event, parsed.text))
+        if (!botConnected && !TakesText(*parsed.event, parsed.text))
             ReportDropped(cmd, *parsed.event);
         else if (!botConnected)
             ReportNoBot(cmd);
-        else if (!PlayOperatorEvent(ctx, *parsed.event, parsed.text))
+        else if (!PlayOperatorEvent(scope.chat, scope.link, *parsed.event, parsed.text))
             ReportDropped(cmd, *parsed.event);
         break;
     }

@@ -1,8 +1,11 @@
 #include "commands/script/scenario.h"
 
+#include "commands/script/script_scope.h"
 #include "core/format.h"
-#include "session/context.h"
+#include "session/chat.h"
 #include "session/log.h"
+#include "session/services.h"
+#include "session/verdict.h"
 
 #include <string>
 
@@ -14,71 +17,73 @@ namespace {
 // logs the verdict and leaves the event loop with its status. `cutShort`
 // names what came before the scenario's /quit; none for /quit itself. Only
 // the first end counts.
-int EndScenario(Context& ctx, CheckEnd how, std::string_view why, std::string_view cutShort) {
-    ScenarioEnd& end = ctx.scenarioEnd;
+int EndScenario(Verdict& verdict, Chat& chat, const Services& services, CheckEnd how,
+                std::string_view why, std::string_view cutShort) {
+    ScenarioEnd& end = verdict.end;
     if (end.ended)
-        return VerdictStatus(ctx);
+        return VerdictStatus(verdict);
     end.ended = true;
-    ctx.checks.failWaiting(ctx, how, why);
+    verdict.checks.failWaiting(chat, how, why);
     // Nothing the scripts would still do belongs to the scenario.
-    if (ctx.scripts != nullptr)
-        ctx.scripts->endAll();
+    if (services.scripts != nullptr)
+        services.scripts->endAll();
     std::string suffix;
     if (!cutShort.empty()) {
         end.failure = std::string(cutShort) + " before its /quit";
         suffix = " -- cut short before its /quit";
-    } else if (ctx.checks.count() == 0) {
+    } else if (verdict.checks.count() == 0) {
         end.failure = "no check was made";
         suffix = " -- " + end.failure;
     }
-    const std::string verdict =
-        FormatN(kMaxLogLine, "Scenario finished: %d checks, %d passed, %d failed, %d script errors%s",
-                ctx.checks.count(), ctx.checks.passed(), ctx.checks.failed(),
-                ctx.scriptErrors.count(), suffix.c_str());
-    Log(ctx, verdict);
-    if (ScenarioObserver* observer = ctx.checks.observer())
-        observer->verdict(verdict);
-    const int status = VerdictStatus(ctx);
-    if (ctx.eventLoop != nullptr)
-        ctx.eventLoop->exit(status);
+    const std::string line = FormatN(
+        kMaxLogLine, "Scenario finished: %d checks, %d passed, %d failed, %d script errors%s",
+        verdict.checks.count(), verdict.checks.passed(), verdict.checks.failed(),
+        verdict.scriptErrors.count(), suffix.c_str());
+    Log(chat, line);
+    if (ScenarioObserver* observer = verdict.checks.observer())
+        observer->verdict(line);
+    const int status = VerdictStatus(verdict);
+    if (services.eventLoop != nullptr)
+        services.eventLoop->exit(status);
     return status;
 }
 
 } // namespace
 
 bool ScriptQuit(ScriptCommandLine& cmd) {
-    EndScenario(cmd.ctx, CheckEnd::Quit, {}, {});
+    EndScenario(cmd.scope.verdict, cmd.scope.chat, cmd.scope.services, CheckEnd::Quit, {}, {});
     return false;
 }
 
-void EndAtDeadline(Context& ctx, int seconds) {
-    if (ctx.scenarioEnd.ended)
+void EndAtDeadline(Verdict& verdict, Chat& chat, const Services& services, int seconds) {
+    if (verdict.end.ended)
         return;
     const std::string reached = FormatLine("Scenario deadline of %d s reached", seconds);
-    Log(ctx, reached);
-    EndScenario(ctx, CheckEnd::Deadline, {}, reached);
+    Log(chat, reached);
+    EndScenario(verdict, chat, services, CheckEnd::Deadline, {}, reached);
 }
 
-int EndBeforeQuit(Context& ctx, std::string_view cause) {
-    if (ctx.scenarioEnd.ended)
-        return VerdictStatus(ctx);
-    if (!ScenarioRuns(ctx)) {
-        if (ctx.eventLoop != nullptr)
-            ctx.eventLoop->exit(0);
+int EndBeforeQuit(Verdict& verdict, Chat& chat, const Services& services, std::string_view cause) {
+    if (verdict.end.ended)
+        return VerdictStatus(verdict);
+    if (!ScenarioRuns(verdict)) {
+        if (services.eventLoop != nullptr)
+            services.eventLoop->exit(0);
         return 0;
     }
     const std::string cutShort = "Scenario cut short by " + std::string(cause);
-    Log(ctx, cutShort);
-    return EndScenario(ctx, CheckEnd::ServerEnd, "cut short by " + std::string(cause), cutShort);
+    Log(chat, cutShort);
+    return EndScenario(verdict, chat, services, CheckEnd::ServerEnd,
+                       "cut short by " + std::string(cause), cutShort);
 }
 
-bool ScenarioRuns(const Context& ctx) {
-    return ctx.scenarioEnd.asked || ctx.checks.count() > 0;
+bool ScenarioRuns(const Verdict& verdict) {
+    return verdict.end.asked || verdict.checks.count() > 0;
 }
 
-int VerdictStatus(const Context& ctx) {
-    return ctx.checks.failed() == 0 && ctx.scriptErrors.count() == 0 &&
-                   ctx.scenarioEnd.failure.empty()
+int VerdictStatus(const Verdict& verdict) {
+    return verdict.checks.failed() == 0 && verdict.scriptErrors.count() == 0 &&
+                   verdict.end.failure.empty()
                ? 0
                : 1;
 }

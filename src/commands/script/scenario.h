@@ -8,13 +8,17 @@
 
 namespace robotenv {
 
+class Chat;
+struct Services;
+struct Verdict;
+
 // "/quit": every waiting check fails, the verdict is logged and the server
 // ends with it. No script runs anything more.
 bool ScriptQuit(ScriptCommandLine& cmd);
 
 // The deadline of `seconds` has come: every waiting check fails, the verdict
 // is logged and the server ends with status 1.
-void EndAtDeadline(Context& ctx, int seconds);
+void EndAtDeadline(Verdict& verdict, Chat& chat, const Services& services, int seconds);
 
 // The server is to end before the scenario's /quit, by a signal or the
 // window's closing (`cause`: "SIGTERM", "closing the window"). While a
@@ -22,13 +26,13 @@ void EndAtDeadline(Context& ctx, int seconds);
 // logged and the status is 1; otherwise the status is 0. The event loop is
 // left with that status; the status is returned too, for a loop that has
 // already ended.
-int EndBeforeQuit(Context& ctx, std::string_view cause);
+int EndBeforeQuit(Verdict& verdict, Chat& chat, const Services& services, std::string_view cause);
 
 // Whether a scenario runs: one was asked for, or a check was made.
-bool ScenarioRuns(const Context& ctx);
+bool ScenarioRuns(const Verdict& verdict);
 
 // 0 when no check failed, no script line went wrong and the scenario's own end
 // did not fail it, else 1.
-int VerdictStatus(const Context& ctx);
+int VerdictStatus(const Verdict& verdict);
 
 } // namespace robotenv

@@ -2,13 +2,16 @@
 
 #include "commands/script/interpreter.h"
 #include "commands/script/line_assembly.h"
-#include "commands/script/script_file.h"
 #include "commands/script/script_commands.h"
+#include "commands/script/script_file.h"
 #include "commands/script/unrun_line.h"
 #include "core/format.h"
-#include "platform/memory_controls.h"
-#include "session/context.h"
+#include "session/bot_session.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/roster.h"
+#include "session/services.h"
+#include "session/verdict.h"
 
 #include <algorithm>
 #include <deque>
@@ -71,11 +74,10 @@ class FileChecker {
     FileChecker(ScriptReview& review, std::deque<Pending>& pending, const std::string& directory)
         : findings_(review.findings), reached_(review.reached), pending_(pending),
           directory_(directory) {
-        ctx_.controls = window_.handles();
-        ctx_.scripts = &starter_;
-        ctx_.botName = "bot";
-        ctx_.reportedUserCount = 1;
-        Channel(ctx_, "Public Chat 1");
+        services_.scripts = &starter_;
+        chat_.setBotName("bot");
+        chat_.setUserCount(1);
+        Channel(chat_, link_, kFirstChannel);
     }
 
     void check(const Pending& script) {
@@ -89,7 +91,7 @@ class FileChecker {
             return;
         }
         const LineAssembler::Lookup lookup = [this](ScriptVariable v) {
-            return VariableValue(ctx_, v);
+            return VariableValue(chat_, v);
         };
         LineAssembler assembler(text);
         std::string line;
@@ -117,7 +119,7 @@ class FileChecker {
         }
     }
 
-    bool madeCheck() const { return ctx_.checks.count() > 0; }
+    bool madeCheck() const { return verdict_.checks.count() > 0; }
 
   private:
     static bool IsQuit(const std::string& line) {
@@ -143,7 +145,7 @@ class FileChecker {
         }
         if (!beganCheck)
             return;
-        const Check* check = &ctx_.checks.kept().back();
+        const Check* check = &verdict_.checks.kept().back();
         if (check->timeoutMs != 0)
             return;
         const CheckKindRow& row = RowOf(check->kind);
@@ -167,20 +169,20 @@ class FileChecker {
                 warn(name, number, "does not run: " + why);
             return true;
         }
-        const int errorsBefore = ctx_.scriptErrors.count();
-        const int checksBefore = ctx_.checks.count();
+        const int errorsBefore = verdict_.scriptErrors.count();
+        const int checksBefore = verdict_.checks.count();
         starter_.started.clear();
         ScriptLinePause pause;
         const std::string original = line;
         const int result =
-            ExecuteScriptLine(ctx_, name.c_str(), number, line.data(), pause, 0, strayDollar);
-        const auto& kept = ctx_.scriptErrors.kept();
+            ExecuteScriptLine(scope_, name.c_str(), number, line.data(), pause, 0, strayDollar);
+        const auto& kept = verdict_.scriptErrors.kept();
         const auto added = std::min<std::size_t>(
-            static_cast<std::size_t>(ctx_.scriptErrors.count() - errorsBefore), kept.size());
+            static_cast<std::size_t>(verdict_.scriptErrors.count() - errorsBefore), kept.size());
         for (auto it = kept.end() - static_cast<std::ptrdiff_t>(added); it != kept.end(); ++it)
             if (it->fault == ScriptFault::Line)
                 report(name, number, it->text);
-        lookAtLine(name, number, original, ctx_.checks.count() > checksBefore);
+        lookAtLine(name, number, original, verdict_.checks.count() > checksBefore);
         for (const std::string& started : starter_.started) {
             pending_.push_back({started, name, number, given_});
             reached_.insert(started);
@@ -201,9 +203,14 @@ class FileChecker {
     std::deque<Pending>& pending_;
     const std::string& directory_;
     std::size_t given_ = 0;
-    MemoryWindow window_;
     NotingStarter starter_;
-    Context ctx_;
+    // A server of its own that nobody sees, with no socket layer.
+    Chat chat_;
+    Link link_;
+    Verdict verdict_;
+    Services services_;
+    BotSession session_{link_, chat_, verdict_, services_};
+    ScriptScope scope_{chat_, link_, session_, verdict_, services_};
 };
 
 } // namespace

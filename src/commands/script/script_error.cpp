@@ -1,15 +1,18 @@
 #include "commands/script/script_error.h"
 
+#include "commands/script/script_scope.h"
 #include "core/format.h"
-#include "session/context.h"
+#include "session/chat.h"
 #include "session/log.h"
+#include "session/services.h"
+#include "session/verdict.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace robotenv {
 
-void ReportScriptError(Context& ctx, const char* scriptName, int line, ScriptFault fault,
+void ReportScriptError(ScriptScope& scope, const char* scriptName, int line, ScriptFault fault,
                        const char* format, ...) {
     char text[kMaxLogLine + 1];
     va_list args;
@@ -18,14 +21,15 @@ void ReportScriptError(Context& ctx, const char* scriptName, int line, ScriptFau
         text[0] = '\0';
     va_end(args);
     std::string message = FormatN(kMaxLogLine, "%s: %s", scriptName, text);
-    Log(ctx, message);
-    ctx.scriptErrors.add({scriptName, line, text, std::move(message), fault});
+    Log(scope.chat, message);
+    scope.verdict.scriptErrors.add({scriptName, line, text, std::move(message), fault});
 }
 
-void ReportUnopenedScript(Context& ctx, const std::string& scriptName, const std::string& message) {
-    ctx.scriptErrors.add({scriptName, 0, message, message, ScriptFault::Line});
-    if (ctx.dialogs != nullptr)
-        ctx.dialogs->inform(message, BoxIcon::Warning);
+void ReportUnopenedScript(ScriptScope& scope, const std::string& scriptName,
+                          const std::string& message) {
+    scope.verdict.scriptErrors.add({scriptName, 0, message, message, ScriptFault::Line});
+    if (scope.services.dialogs != nullptr)
+        scope.services.dialogs->inform(message, BoxIcon::Warning);
 }
 
 } // namespace robotenv

@@ -8,13 +8,14 @@
 
 namespace robotenv {
 
-struct Context;
+struct ScriptScope;
 
 // Logs "SCRIPT: TEXT" and counts it; `line` is the script file's line.
-void ReportScriptError(Context& ctx, const char* scriptName, int line, ScriptFault fault,
+void ReportScriptError(ScriptScope& scope, const char* scriptName, int line, ScriptFault fault,
                        const char* format, ...) __attribute__((format(printf, 5, 6)));
 
 // A script that cannot be opened: `message` is shown in a box and counted.
-void ReportUnopenedScript(Context& ctx, const std::string& scriptName, const std::string& message);
+void ReportUnopenedScript(ScriptScope& scope, const std::string& scriptName,
+                          const std::string& message);
 
 } // namespace robotenv

@@ -2,7 +2,7 @@
 
 #include "core/format.h"
 #include "platform/files.h"
-#include "session/context.h"
+#include "session/chat.h"
 
 namespace robotenv {
 
@@ -13,14 +13,14 @@ constexpr std::size_t kMaxOpenErrorText = 2047;
 
 } // namespace
 
-std::string VariableValue(const Context& ctx, ScriptVariable variable) {
+std::string VariableValue(const Chat& chat, ScriptVariable variable) {
     switch (variable) {
     case ScriptVariable::Users:
-        return std::to_string(ctx.reportedUserCount);
+        return std::to_string(chat.userCount());
     case ScriptVariable::Channel:
-        return ctx.channel;
+        return chat.channel();
     case ScriptVariable::BotName:
-        return ctx.botName;
+        return chat.botName();
     }
     return {};
 }

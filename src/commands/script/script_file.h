@@ -8,7 +8,7 @@
 
 namespace robotenv {
 
-struct Context;
+class Chat;
 
 // A script file is read whole; a larger one than this does not run at all:
 // running the start of a file would report lost lines as success.
@@ -21,6 +21,6 @@ bool ReadScript(const std::string& scriptName, std::string& text, std::string& m
                 const std::string& directory = {});
 
 // The current value of a script variable.
-std::string VariableValue(const Context& ctx, ScriptVariable variable);
+std::string VariableValue(const Chat& chat, ScriptVariable variable);
 
 } // namespace robotenv

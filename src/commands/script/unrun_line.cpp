@@ -2,7 +2,7 @@
 
 #include "commands/script/script_commands.h"
 #include "core/format.h"
-#include "session/context.h"
+#include "session/chat.h"
 #include "session/log.h"
 
 namespace robotenv {
@@ -29,8 +29,8 @@ std::string WhyNotRun(std::string_view line) {
     return why;
 }
 
-void WarnNotRun(Context& ctx, const char* scriptName, int lineNumber, std::string_view why) {
-    LogF(ctx, "%s: warning: line %d does not run: %.*s", scriptName, lineNumber,
+void WarnNotRun(Chat& chat, const char* scriptName, int lineNumber, std::string_view why) {
+    LogF(chat, "%s: warning: line %d does not run: %.*s", scriptName, lineNumber,
          static_cast<int>(why.size()), why.data());
 }
 

@@ -13,7 +13,7 @@ namespace robotenv {
 std::string WhyNotRun(std::string_view line);
 
 // Logs that the script's line does not run, and why.
-struct Context;
-void WarnNotRun(Context& ctx, const char* scriptName, int lineNumber, std::string_view why);
+class Chat;
+void WarnNotRun(Chat& chat, const char* scriptName, int lineNumber, std::string_view why);
 
 } // namespace robotenv

@@ -3,9 +3,11 @@
 #include "commands/script/script_error.h"
 #include "core/format.h"
 #include "protocol/lines.h"
-#include "session/context.h"
+#include "session/chat.h"
+#include "session/link.h"
 #include "session/log.h"
 #include "session/roster.h"
+#include "session/services.h"
 #include "session/transmit.h"
 
 #include <array>
@@ -29,11 +31,11 @@ std::array<const char*, 5> Slots(char* const fields[5]) {
 // A line without the fields its command needs: the five slots are shown.
 void ReportMalformedFields(ScriptCommandLine& cmd, const char* what, char* const fields[5]) {
     const auto s = Slots(fields);
-    ReportScriptError(cmd.ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+    ReportScriptError(cmd.scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
                       "%s \"%s %s %s %s %s\"", what, s[0], s[1], s[2], s[3], s[4]);
 }
 
-using UserArrival = void (*)(std::string& out, const char* name, uint32_t flags, const char* icon);
+using UserArrival = Line (*)(const char* name, uint32_t flags, const char* icon);
 
 // "NAME FLAGS ICON": the user is added and the bot told with the line `build` makes.
 void Arrive(ScriptCommandLine& cmd, UserArrival build) {
@@ -45,9 +47,9 @@ void Arrive(ScriptCommandLine& cmd, UserArrival build) {
         return;
     }
     const std::string_view flagsText = f[1];
-    const User& user = AddUser(cmd.ctx, f[0], 0, &flagsText, f[2]);
-    build(cmd.ctx.lineBuffer, f[0], user.flags, f[2]);
-    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
+    const User& user =
+        AddUser(cmd.scope.chat, cmd.scope.services.dialogs, f[0], 0, &flagsText, f[2]);
+    Transmit(cmd.scope.link, build(f[0], user.flags, f[2]));
 }
 
 // "NAME FLAGS TEXT": `logLine` composes the log's line of the split fields
@@ -61,9 +63,8 @@ void Speak(ScriptCommandLine& cmd, SpeechLine build,
         return;
     }
     logLine(cmd, f);
-    Log(cmd.ctx, cmd.scratch);
-    build(cmd.ctx.lineBuffer, f[0], SpeakerFlags(f[1]), f[2]);
-    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
+    Log(cmd.scope.chat, cmd.scratch);
+    Transmit(cmd.scope.link, build(f[0], SpeakerFlags(f[1]), f[2]));
 }
 
 // "NAME ACTOR [REASON]": a bare sentence, not wrapped in an information line.
@@ -74,16 +75,15 @@ void Boot(ScriptCommandLine& cmd, BootLine build) {
         ReportMalformedFields(cmd, "malformed boot", f);
         return;
     }
-    build(cmd.ctx.lineBuffer, f[0], f[1], found == 3 ? f[2] : "");
-    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
-    Log(cmd.ctx, cmd.ctx.lineBuffer);
+    const Line line = build(f[0], f[1], found == 3 ? f[2] : "");
+    Transmit(cmd.scope.link, line);
+    Log(cmd.scope.chat, line);
 }
 
 // Both log the same information line.
-void Inform(ScriptCommandLine& cmd, void (*build)(std::string& out, const char* text)) {
-    build(cmd.ctx.lineBuffer, cmd.args);
-    Transmit(cmd.ctx, cmd.ctx.lineBuffer);
-    Log(cmd.ctx, Compose(cmd, "%s: information: %s", cmd.scriptName, cmd.args));
+void Inform(ScriptCommandLine& cmd, Line (*build)(const char* text)) {
+    Transmit(cmd.scope.link, build(cmd.args));
+    Log(cmd.scope.chat, Compose(cmd, "%s: information: %s", cmd.scriptName, cmd.args));
 }
 
 } // namespace
@@ -114,27 +114,26 @@ bool ScriptJoin(ScriptCommandLine& cmd) {
 }
 
 bool ScriptLeave(ScriptCommandLine& cmd) {
-    Context& ctx = cmd.ctx;
+    ScriptScope& scope = cmd.scope;
     const char* name = cmd.args;
     if (name[0] == '\0') {
-        ReportMalformed(ctx, cmd.scriptName, cmd.lineNumber, cmd.line);
+        ReportMalformed(scope, cmd.scriptName, cmd.lineNumber, cmd.line);
         return true;
     }
-    User* entry = FindUser(ctx, name);
+    User* entry = scope.chat.findUser(name);
     if (entry != nullptr) {
-        LogF(ctx, "%s left channel %s", name, ctx.channel.c_str());
-        LeaveLine(ctx.lineBuffer, name, entry->flags);
-        Transmit(ctx, ctx.lineBuffer);
+        LogF(scope.chat, "%s left channel %s", name, scope.chat.channel().c_str());
+        Transmit(scope.link, LeaveLine(name, entry->flags));
     }
-    if (!RemoveUser(ctx, name, entry))
-        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+    if (!RemoveUser(scope.chat, name, entry))
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
                           "user deleted by \"%s\" not in list!", cmd.line);
     return true;
 }
 
 bool ScriptTalk(ScriptCommandLine& cmd) {
     Speak(cmd, TalkLine, [](ScriptCommandLine& c, char* const f[5]) {
-        Compose(c, "%s: <%s> %s", c.ctx.channel.c_str(), f[0], f[2]);
+        Compose(c, "%s: <%s> %s", c.scope.chat.channel().c_str(), f[0], f[2]);
     });
     return true;
 }
@@ -147,7 +146,7 @@ bool ScriptWhisper(ScriptCommandLine& cmd) {
 
 bool ScriptEmote(ScriptCommandLine& cmd) {
     Speak(cmd, EmoteLine, [](ScriptCommandLine& c, char* const f[5]) {
-        Compose(c, "%s: <%s %s>", c.ctx.channel.c_str(), f[0], f[2]);
+        Compose(c, "%s: <%s %s>", c.scope.chat.channel().c_str(), f[0], f[2]);
     });
     return true;
 }
@@ -163,23 +162,22 @@ bool ScriptBan(ScriptCommandLine& cmd) {
 }
 
 bool ScriptChangeState(ScriptCommandLine& cmd) {
-    Context& ctx = cmd.ctx;
+    ScriptScope& scope = cmd.scope;
     char* f[5] = {};
     if (SplitFields(cmd.args, f, 2) < 2 || f[0][0] == '\0') {
         ReportMalformedFields(cmd, "malformed boot", f);
         return true;
     }
     const uint32_t flags = SpeakerFlags(f[1]);
-    User* entry = FindUser(ctx, f[0]);
+    User* entry = scope.chat.findUser(f[0]);
     if (entry == nullptr) {
-        ReportScriptError(ctx, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
                           "unable to edit user %s: user does not exist!", f[0]);
         return true;
     }
     entry->flags = flags;
-    UserFlagsLine(ctx.lineBuffer, f[0], entry->flags);
-    Transmit(ctx, ctx.lineBuffer);
-    Log(ctx, Compose(cmd, "%s: user %s changed state to %x", cmd.scriptName, f[0], flags));
+    Transmit(scope.link, UserFlagsLine(f[0], entry->flags));
+    Log(scope.chat, Compose(cmd, "%s: user %s changed state to %x", cmd.scriptName, f[0], flags));
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/qt/qt_controls.h"
 
-#include "core/format.h"
-
 #include <QScrollBar>
 #include <QStyle>
 #include <QStringDecoder>
@@ -13,21 +11,9 @@ namespace robotenv {
 
 namespace {
 
-// Where an item keeps the bytes it was given.
-constexpr int kBytesRole = Qt::UserRole + 1;
-
-std::string Bytes(const QVariant& value) {
-    QByteArray b = value.toByteArray();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
 QByteArray ToByteArray(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-} // namespace
-
-namespace {
 
 // The length of the incomplete UTF-8 sequence at the end of `raw`, or 0: a
 // line cut short in the middle of a character.
@@ -58,7 +44,19 @@ QString ToDisplay(std::string_view bytes) {
     return utf8.hasError() ? QString::fromLatin1(raw) : text;
 }
 
-ExtentListWidget::ExtentListWidget(QWidget* parent) : QListWidget(parent) {
+std::string EditLineBytes(const QLineEdit& edit, int bound) {
+    if (bound <= 0)
+        return {};
+    QByteArray utf8 = edit.text().toUtf8();
+    auto n = std::min<qsizetype>(utf8.size(), bound - 1);
+    // A character is never cut in half.
+    while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xc0) == 0x80)
+        --n;
+    return std::string(utf8.constData(), static_cast<std::size_t>(n));
+}
+
+ExtentListWidget::ExtentListWidget(NewLines newLines, QWidget* parent)
+    : QListWidget(parent), newLines_(newLines) {
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
     // A line wider than the view is scrolled to, never shortened with "...".
@@ -88,11 +86,6 @@ void ExtentListWidget::lineAdded(const QString& text) {
         widest_ = width;
         updateGeometries();
     }
-}
-
-void ExtentListWidget::linesCleared() {
-    widest_ = 0;
-    updateGeometries();
 }
 
 void ExtentListWidget::lineRemoved(const QString& text) {
@@ -144,94 +137,32 @@ void ExtentListWidget::scrollToBottomSoon() {
     });
 }
 
-void QtListBox::append(std::string_view line) {
+void ExtentListWidget::appendLine(std::string_view line) {
     auto* item = new QListWidgetItem(ToDisplay(line));
-    item->setData(kBytesRole, ToByteArray(line));
-    list_->addItem(item);
-    list_->lineAdded(item->text());
-    if (newLines_ == NewLines::Followed && list_->following())
-        list_->scrollToBottomSoon();
+    addItem(item);
+    lineAdded(item->text());
+    if (newLines_ == NewLines::Followed && following_)
+        scrollToBottomSoon();
 }
 
-void QtListBox::clear() {
-    list_->clear();
-    list_->linesCleared();
+void ExtentListWidget::clearLines() {
+    clear();
+    widest_ = 0;
+    updateGeometries();
 }
 
-std::string QtListBox::lineAt(int index) const {
-    QListWidgetItem* item = list_->item(index);
-    return item != nullptr ? Bytes(item->data(kBytesRole)) : std::string();
-}
-
-void QtListBox::deleteAt(int index) {
+void ExtentListWidget::deleteLine(int index) {
     // The view scrolls a line at a time, so its position is the number of the
     // first line it shows. A line taken from above it moves the lines shown up
     // one: the view moves with them.
-    QScrollBar* bar = list_->verticalScrollBar();
-    const bool above = !list_->following() && index < bar->value();
-    QListWidgetItem* item = list_->takeItem(index);
+    QScrollBar* bar = verticalScrollBar();
+    const bool above = !following_ && index < bar->value();
+    QListWidgetItem* item = takeItem(index);
     const QString text = item != nullptr ? item->text() : QString();
     delete item;
-    list_->lineRemoved(text);
+    lineRemoved(text);
     if (above)
-        list_->scrollQuietly(bar->value() - 1);
-}
-
-int QtComboBox::addString(std::string_view text) {
-    // Sorted as the list's entries are compared, letter case ignored; an
-    // equal entry goes after those already there.
-    int index = 0;
-    while (index < box_->count() && !LessNoCase(text, textAt(index)))
-        ++index;
-    box_->insertItem(index, ToDisplay(text));
-    box_->setItemData(index, ToByteArray(text), kBytesRole);
-    return index;
-}
-
-bool QtComboBox::setItemData(int index, int data) {
-    if (index < 0 || index >= box_->count())
-        return false;
-    box_->setItemData(index, data, Qt::UserRole);
-    return true;
-}
-
-int QtComboBox::itemData(int index) const {
-    if (index < 0 || index >= box_->count())
-        return -1;
-    return box_->itemData(index, Qt::UserRole).toInt();
-}
-
-void QtComboBox::setCurSel(int index) {
-    box_->setCurrentIndex(index >= 0 && index < box_->count() ? index : -1);
-}
-
-std::string QtComboBox::textAt(int index) const {
-    if (index < 0 || index >= box_->count())
-        return {};
-    return Bytes(box_->itemData(index, kBytesRole));
-}
-
-QtStatusBar::QtStatusBar(QStatusBar* bar) : bar_(bar), running_(new QLabel(bar)) {
-    running_->setObjectName("RunningScripts");
-    bar->addPermanentWidget(running_);
-    showRunningScripts(0);
-}
-
-void QtStatusBar::showRunningScripts(int count) {
-    running_->setText(count == 0   ? QStringLiteral("No script running")
-                      : count == 1 ? QStringLiteral("1 script running")
-                                   : QStringLiteral("%1 scripts running").arg(count));
-}
-
-std::string QtEditLine::text(int bound) const {
-    if (bound <= 0)
-        return {};
-    QByteArray utf8 = edit_->text().toUtf8();
-    auto n = std::min<qsizetype>(utf8.size(), bound - 1);
-    // A character is never cut in half.
-    while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xc0) == 0x80)
-        --n;
-    return std::string(utf8.constData(), static_cast<std::size_t>(n));
+        scrollQuietly(bar->value() - 1);
 }
 
 } // namespace robotenv

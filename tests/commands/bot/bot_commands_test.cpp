@@ -94,10 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         Reply{"/unban Bob sorry", Wire({"1018 INFO \"Bob was unbanned by Tester.\""})}));
 
 TEST_F(BotCommands, KicksAndBansLeaveTheRosterAlone) {
-    AddUser(w.ctx, "Bob", 0, nullptr, "CHAT");
+    AddUser(w.chat, w.link.dialogs, "Bob", 0, nullptr, "CHAT");
     Say("/kick Bob");
     Say("/ban Bob");
-    EXPECT_EQ(w.ctx.roster.size(), 2u);
+    EXPECT_EQ(w.chat.users().size(), 2u);
     EXPECT_EQ(w.userLines(), (std::vector<std::string>{"Tester [CHAT]", "Bob [CHAT]"}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(BotCommands, EveryLineIsLoggedAsTalkVerbatim) {
 }
 
 TEST_F(BotCommands, DebugNotesEachLineBeforeTheTalk) {
-    w.ctx.debug = 1;
+    w.chat.setDebug(1);
     Say("hi");
     ASSERT_GE(w.log().size(), 2u);
     EXPECT_EQ(w.log()[w.log().size() - 2], "DEBUG: Line completed -- parsing");
@@ -132,7 +132,7 @@ TEST_F(BotCommands, LongRepliesKeepTheirEndingWithin255) {
 }
 
 TEST_F(BotCommands, UserCountFollowsTheRoster) {
-    AddUser(w.ctx, "Bob", 0, nullptr, "CHAT");
+    AddUser(w.chat, w.link.dialogs, "Bob", 0, nullptr, "CHAT");
     EXPECT_EQ(Say("/users"), Wire({"1018 INFO \"There are currently 2 users online, in 1 "
                                    "channels and 0 games.\""}));
 }
@@ -149,7 +149,7 @@ void PrintTo(const Whisper& c, std::ostream* os) {
 class Whispers : public BotCommands, public ::testing::WithParamInterface<Whisper> {};
 
 TEST_P(Whispers, AnswerOnlyWhileMultiChannelIsTicked) {
-    w.window.multiChannel.setChecked(GetParam().ticked);
+    w.chat.setMultiChannel(GetParam().ticked);
     EXPECT_EQ(Say(GetParam().line), GetParam().wire)
         << "line: " << GetParam().line << " ticked: " << GetParam().ticked;
 }
@@ -185,16 +185,16 @@ void PrintTo(const ChannelChange& c, std::ostream* os) {
 class ChannelChanges : public BotCommands, public ::testing::WithParamInterface<ChannelChange> {};
 
 TEST_P(ChannelChanges, ResetTheRosterToTheBotAlone) {
-    AddUser(w.ctx, "Bob", 0x20, nullptr, "W2BN");
+    AddUser(w.chat, w.link.dialogs, "Bob", 0x20, nullptr, "W2BN");
     std::string wire = Say(GetParam().line);
     const std::string& channel = GetParam().channel;
     EXPECT_EQ(wire, Wire({"1007 CHANNEL \"" + channel + "\""}));
-    EXPECT_EQ(w.ctx.channel, channel);
-    EXPECT_EQ(w.ctx.roster.size(), 1u);
+    EXPECT_EQ(w.chat.channel(), channel);
+    EXPECT_EQ(w.chat.users().size(), 1u);
     EXPECT_EQ(w.userLines(), std::vector<std::string>{"Tester [CHAT]"});
     EXPECT_EQ(w.log().back(), "Tester joined channel: " + channel);
     // Users of the old channel are not announced as leaving and still counted.
-    EXPECT_EQ(w.ctx.reportedUserCount, 2);
+    EXPECT_EQ(w.chat.userCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ChannelChanges,

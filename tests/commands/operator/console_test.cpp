@@ -1,4 +1,6 @@
+#include "commands/operator/command_list.h"
 #include "commands/operator/console.h"
+#include "commands/operator/events.h"
 #include "session/roster.h"
 #include "support/fakes.h"
 #include "support/gcc12_restrict.h"
@@ -25,12 +27,15 @@ class Operator : public ::testing::Test {
   protected:
     World w;
     FakeBot bot{w};
+    // The code of the command-list entry chosen, as the window keeps it.
+    int chosen = FirstChosenEvent().code;
+    // What the edit line holds.
+    std::string edit;
 
     void Choose(const std::string& label) {
-        MemoryComboBox& list = w.window.commandList;
-        for (int i = 0; i < list.count(); ++i) {
-            if (list.textAt(i) == label) {
-                list.setCurSel(i);
+        for (const OperatorEvent* event : CommandListOrder()) {
+            if (event->label == label) {
+                chosen = event->code;
                 return;
             }
         }
@@ -39,9 +44,11 @@ class Operator : public ::testing::Test {
 
     // Presses Enter with `typed` in the edit line; the lines it logged.
     Lines Press(const std::string& typed) {
-        w.window.edit.value = typed;
+        edit = typed;
         std::size_t before = w.log().size();
-        OnEditEnter(w.ctx);
+        const OperatorEvent* event = ChosenEvent(chosen);
+        if (event != nullptr && w.console.perform(*event, event->readsText() ? typed : ""))
+            edit.clear();
         return Lines(w.log().begin() + static_cast<std::ptrdiff_t>(before), w.log().end());
     }
 
@@ -74,11 +81,11 @@ class Events : public Console, public ::testing::WithParamInterface<Event> {};
 
 TEST_P(Events, LogSendAndClearAsBuilt) {
     const Event& e = GetParam();
-    w.window.statusBar.say("what an earlier event left");
+    w.status.say("what an earlier event left");
     EXPECT_EQ(Enter(e.label, e.typed), e.logged);
     EXPECT_EQ(bot.take(), e.wire);
-    EXPECT_EQ(w.window.edit.value, e.kept ? e.typed : "");
-    EXPECT_EQ(w.window.statusBar.message, e.said);
+    EXPECT_EQ(edit, e.kept ? e.typed : "");
+    EXPECT_EQ(w.status.message(), e.said);
 }
 
 // A protocol line that is logged and sent.
@@ -192,8 +199,8 @@ TEST_F(Console, JoiningTheSameNameTwiceAddsTwoEntries) {
     Enter("Join", "Bob 20 W2BN");
     EXPECT_EQ(bot.take(), Wire({"1002 JOIN Bob 0010 [CHAT]", "1002 JOIN Bob 0020 [W2BN]"}));
     EXPECT_EQ(w.userLines(), (Lines{"Tester [CHAT]", "Bob [CHAT]", "Bob [W2BN]"}));
-    EXPECT_EQ(w.ctx.roster.size(), 3u);
-    EXPECT_EQ(w.ctx.reportedUserCount, 3);
+    EXPECT_EQ(w.chat.users().size(), 3u);
+    EXPECT_EQ(w.chat.userCount(), 3);
 }
 
 TEST_F(Console, JoinLineShowsTheStoredNameAndIcon) {
@@ -211,10 +218,10 @@ TEST_F(Console, LeaveInOtherLetterCaseRemovesTheUserWithItsStoredFlags) {
     EXPECT_EQ(Enter("Leave", "BOB"),
               (Lines{"BOB left channel Public Chat 1", "1003 LEAVE BOB 0020"}));
     EXPECT_EQ(bot.take(), Wire({"1003 LEAVE BOB 0020"}));
-    EXPECT_EQ(w.window.edit.value, "");
+    EXPECT_EQ(edit, "");
     EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.roster.size(), 1u);
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
+    EXPECT_EQ(w.chat.users().size(), 1u);
+    EXPECT_EQ(w.chat.userCount(), 1);
 }
 
 TEST_F(Console, LeaveOfAUserWithoutListLineWarnsAndStillSends) {
@@ -229,7 +236,7 @@ TEST_F(Console, LeaveOfAUserWithoutListLineWarnsAndStillSends) {
                      "WARNING: User not in data list!", "1003 LEAVE Bob 0020"}));
     // Not logged in yet: the line goes out without its CR LF.
     EXPECT_EQ(next.take(), "1003 LEAVE Bob 0020");
-    EXPECT_EQ(w.ctx.roster.size(), 1u);
+    EXPECT_EQ(w.chat.users().size(), 1u);
 }
 
 // A bot named like a line of the user list: "x [y" is listed as "x [y [CHAT]".
@@ -247,7 +254,7 @@ TEST_F(Console, LeaveOfANameWithBlanksTakesTheWholeText) {
     bot.take();
     Enter("Leave", "Bob 0");
     EXPECT_EQ(bot.take(), "");
-    EXPECT_EQ(w.ctx.roster.size(), 2u);
+    EXPECT_EQ(w.chat.users().size(), 2u);
 }
 
 TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {
@@ -259,7 +266,7 @@ TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {
     EXPECT_EQ(bot.take(), Wire({"1018 INFO \"bob was kicked out of the channel by Op.\"",
                                 "1003 LEAVE bob 0000"}));
     EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
+    EXPECT_EQ(w.chat.userCount(), 1);
 }
 
 TEST_F(Console, ChangeStateLeavesTheStoredFlags) {
@@ -274,14 +281,14 @@ TEST_F(Console, ChannelMovesTheBotAndKeepsTheTypedName) {
     Enter("Join", "Bob 0 CHAT");
     bot.take();
     const std::string typed = "A channel name of forty characters long!";
-    w.window.statusBar.say("what an earlier event left");
+    w.status.say("what an earlier event left");
     EXPECT_EQ(Enter("Channel", typed),
               Lines{"Tester joined channel: A channel name of forty charact"});
     EXPECT_EQ(bot.take(), Wire({"1007 CHANNEL \"A channel name of forty charact\""}));
-    EXPECT_EQ(w.window.edit.value, typed);
-    EXPECT_EQ(w.window.statusBar.message, "");
+    EXPECT_EQ(edit, typed);
+    EXPECT_EQ(w.status.message(), "");
     EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
-    EXPECT_EQ(w.ctx.reportedUserCount, 2);
+    EXPECT_EQ(w.chat.userCount(), 2);
 }
 
 TEST_F(Console, ReadsAtMost254TypedCharacters) {
@@ -300,7 +307,7 @@ TEST_F(Console, TakesOnlyTheFirstLineOfAPastedText) {
     // What the first line lacks drops the event, as it would without the rest.
     Enter("Talk", "Bob 1\nhi");
     EXPECT_EQ(bot.take(), "");
-    EXPECT_EQ(w.window.edit.value, "Bob 1\nhi");
+    EXPECT_EQ(edit, "Bob 1\nhi");
 }
 
 // A line that would pass 255 characters keeps its closing quote: the typed
@@ -325,19 +332,15 @@ TEST_F(Console, TheSelectionDecidesTheEvent) {
     // "Information" is selected when the bot connects.
     Press("hi");
     EXPECT_EQ(bot.take(), Wire({"1018 INFO \"hi\""}));
-    // No selection, or an entry without a code, counts as Talk.
-    w.window.commandList.setCurSel(-1);
+    // No entry chosen counts as Talk.
+    chosen = -1;
     Press("Bob 1 a");
-    Choose("Error");
-    w.window.commandList.entries[static_cast<std::size_t>(w.window.commandList.curSel())].data = -1;
-    Press("Bob 2 b");
-    EXPECT_EQ(bot.take(), Wire({"1005 TALK Bob 0001 \"a\"", "1005 TALK Bob 0002 \"b\""}));
+    EXPECT_EQ(bot.take(), Wire({"1005 TALK Bob 0001 \"a\""}));
     // Codes with no event do nothing, whether below 128 or not.
     for (int code : {8, 130}) {
-        w.window.commandList.entries[static_cast<std::size_t>(w.window.commandList.curSel())].data =
-            code;
+        chosen = code;
         EXPECT_EQ(Press("Bob 3 c"), Lines{});
-        EXPECT_EQ(w.window.edit.value, "Bob 3 c");
+        EXPECT_EQ(edit, "Bob 3 c");
     }
     EXPECT_EQ(bot.take(), "");
 }

@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OperatorInput, WithoutABotTheEventIsDroppedWithAHint) {
     World w;
     for (const char* line : {"Talk Bob 0 hi", "User count", "Multi-channel off"})
-        EXPECT_EQ(HandleOperatorLine(w.ctx, line), "No bot is connected; the event is dropped.");
-    EXPECT_EQ(w.window.edit.value, "") << "nothing was typed into the edit line";
+        EXPECT_EQ(w.console.handleLine(line), "No bot is connected; the event is dropped.");
 }
 
 // Whether a bot is there or not: a line that names no event gets the hint of
@@ -71,8 +70,8 @@ TEST(OperatorInput, UnknownAndEmptyLinesDoNotDependOnTheBot) {
         std::optional<FakeBot> bot;
         if (connected)
             bot.emplace(w);
-        EXPECT_EQ(HandleOperatorLine(w.ctx, "hello").rfind("Unknown event; ", 0), 0u) << connected;
-        EXPECT_EQ(HandleOperatorLine(w.ctx, ""), "") << connected;
+        EXPECT_EQ(w.console.handleLine("hello").rfind("Unknown event; ", 0), 0u) << connected;
+        EXPECT_EQ(w.console.handleLine(""), "") << connected;
     }
 }
 
@@ -80,24 +79,22 @@ TEST(OperatorInput, PerformsTheEventAndSetsTheCheckBox) {
     World w;
     FakeBot bot(w);
     bot.take();
-    EXPECT_EQ(HandleOperatorLine(w.ctx, "error oops"), "");
+    EXPECT_EQ(w.console.handleLine("error oops"), "");
     EXPECT_EQ(bot.take(), "1019 ERROR \"oops\"");
 
-    EXPECT_EQ(HandleOperatorLine(w.ctx, "Multi-channel off"), "");
-    EXPECT_FALSE(w.window.multiChannel.checked);
-    EXPECT_EQ(HandleOperatorLine(w.ctx, "Multi-channel on"), "");
-    EXPECT_TRUE(w.window.multiChannel.checked);
+    EXPECT_EQ(w.console.handleLine("Multi-channel off"), "");
+    EXPECT_FALSE(w.chat.multiChannel());
+    EXPECT_EQ(w.console.handleLine("Multi-channel on"), "");
+    EXPECT_TRUE(w.chat.multiChannel());
 }
 
 TEST(OperatorInput, AnythingElseGetsAHintNamingTheEvents) {
     World w;
     FakeBot bot(w);
-    int selected = w.window.commandList.curSel();
-    std::string hint = HandleOperatorLine(w.ctx, "hello there");
+    std::string hint = w.console.handleLine("hello there");
     EXPECT_EQ(hint.find('\n'), std::string::npos);
     for (const char* label : {"Ban", "Change state", "Whisper", "Multi-channel on"})
         EXPECT_NE(hint.find(label), std::string::npos) << label;
-    EXPECT_EQ(w.window.commandList.curSel(), selected);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "commands/operator/operator_input.h"
 #include "commands/script/line_assembly.h"
+#include "core/version.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -38,13 +39,13 @@ struct Recorded {
     World w;
     FakeClock clock;
     Lines file;
-    SessionRecording recording{w.ctx, clock};
+    SessionRecording recording{w.chat, w.link, w.services, clock};
     FakeBot bot{w};
 
     void start(int writable = -1) {
         recording.start(std::make_unique<FakeLineFile>(file, writable), "scene.txt");
     }
-    void operatorTypes(const std::string& line) { EXPECT_EQ(HandleOperatorLine(w.ctx, line), ""); }
+    void operatorTypes(const std::string& line) { EXPECT_EQ(w.console.handleLine(line), ""); }
     void botSays(const std::string& line) { bot.send(line + "\r\n"); }
     void after(int ms) { clock.ms += ms; }
 };

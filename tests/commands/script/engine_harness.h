@@ -18,13 +18,13 @@ struct EngineHarness {
     FakeBot bot{w};
     FakeClock clock;
     FakeAlarm alarm{clock};
-    ScriptEngine engine{w.ctx, alarm, clock};
+    ScriptEngine engine{w.scope, w.status, alarm, clock};
     ScriptDir dir;
     std::string wire;
 
     EngineHarness() {
         bot.logIn("TestBot");
-        w.ctx.scripts = &engine;
+        w.services.scripts = &engine;
     }
 
     // One turn of the event loop: the alarm rings if it is due now.

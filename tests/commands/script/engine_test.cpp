@@ -82,8 +82,8 @@ TEST_F(Engine, ManyScriptsRunTogetherWhileTheBotTalks) {
     for (int k = 0; k < kScripts; ++k)
         EXPECT_EQ(nextLine[k], kLines) << "chain" << k;
     EXPECT_EQ(count("never"), 0);
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
-    EXPECT_EQ(w.ctx.roster.size(), 1u);
+    EXPECT_EQ(w.chat.userCount(), 1);
+    EXPECT_EQ(w.chat.users().size(), 1u);
     EXPECT_EQ(w.userLines(), std::vector<std::string>{"TestBot [CHAT]"});
     EXPECT_GT(said, 1);
     EXPECT_EQ(engine.running(), 0);
@@ -136,8 +136,8 @@ TEST_F(Engine, AParkedCheckRunsOnWhenItIsDecidedOrWhenItsTimeIsUp) {
     EXPECT_EQ(count("2000 after close"), 0);
     advance(1);
     EXPECT_EQ(count("2000 after close"), 1);
-    EXPECT_EQ(w.ctx.checks.passed(), 1);
-    EXPECT_EQ(w.ctx.checks.failed(), 1);
+    EXPECT_EQ(w.verdict.checks.passed(), 1);
+    EXPECT_EQ(w.verdict.checks.failed(), 1);
     EXPECT_EQ(engine.running(), 0);
 }
 
@@ -166,12 +166,12 @@ TEST_F(Engine, TheStatusBarCountsTheScriptsRunning) {
     const std::string quick = dir.write("quick.txt", "2000 quick\n");
     ASSERT_TRUE(engine.start(sleeper, 0));
     ASSERT_TRUE(engine.start(quick, 0));
-    EXPECT_EQ(w.window.statusBar.runningScripts, 2);
+    EXPECT_EQ(w.status.runningScripts(), 2);
     ASSERT_TRUE(turn());
     EXPECT_EQ(count("2000 quick"), 1);
-    EXPECT_EQ(w.window.statusBar.runningScripts, 1);
+    EXPECT_EQ(w.status.runningScripts(), 1);
     runAll();
-    EXPECT_EQ(w.window.statusBar.runningScripts, 0);
+    EXPECT_EQ(w.status.runningScripts(), 0);
     EXPECT_EQ(count("2000 woke"), 1);
 }
 

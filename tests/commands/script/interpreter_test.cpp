@@ -30,7 +30,7 @@ struct Interpreter : ::testing::Test {
 
     int run(const std::string& text) {
         std::string line = text;
-        return ExecuteScriptLine(w.ctx, "demo.txt", 7, line.data(), pause);
+        return ExecuteScriptLine(w.scope, "demo.txt", 7, line.data(), pause);
     }
     // What the bot received since the last call, one entry per CR LF line.
     Lines received() {
@@ -161,8 +161,8 @@ TEST_F(Interpreter, FailuresAreLoggedAndTheScriptGoesOn) {
         EXPECT_EQ(takeLog(), c.log) << c.line;
     }
     EXPECT_TRUE(w.scripts.started.empty());
-    EXPECT_EQ(w.ctx.roster.size(), 1u);
-    EXPECT_EQ(w.ctx.reportedUserCount, 1);
+    EXPECT_EQ(w.chat.users().size(), 1u);
+    EXPECT_EQ(w.chat.userCount(), 1);
 }
 
 TEST_F(Interpreter, AScriptThatCannotStartIsLoggedAndTheCurrentOneGoesOn) {
@@ -241,9 +241,9 @@ TEST_F(Interpreter, UsersJoinSpeakAndLeave) {
                  {"/l aLiCe", {"1003 LEAVE aLiCe 0020"}, {"aLiCe left channel Public Chat 1"}},
              });
     // Kicks and bans leave the roster as it was.
-    ASSERT_EQ(w.ctx.roster.size(), 2u);
-    EXPECT_EQ(w.ctx.roster[1].name, "Bob");
-    EXPECT_EQ(w.ctx.reportedUserCount, 2);
+    ASSERT_EQ(w.chat.users().size(), 2u);
+    EXPECT_EQ(w.chat.users()[1].name, "Bob");
+    EXPECT_EQ(w.chat.userCount(), 2);
     EXPECT_EQ(w.userLines(), (Lines{"TestBot [CHAT]", "Bob [W2BN]"}));
 }
 
@@ -298,7 +298,7 @@ TEST_F(Interpreter, WorkedExample) {
              {"demo.txt: information: 2 users left"}},
             {"2000 NULL", {"2000 NULL"}, {"2000 NULL"}},
         });
-    EXPECT_EQ(w.ctx.reportedUserCount, 2);
+    EXPECT_EQ(w.chat.userCount(), 2);
     EXPECT_EQ(run("/ex 0 next.txt"), 0);
     EXPECT_EQ(received(), Lines{});
     EXPECT_EQ(takeLog(), Lines{"demo.txt: loading script next.txt and terminating"});
@@ -339,10 +339,10 @@ TEST(OperatorScript, StartsAtOnceWhileABotIsLoggedIn) {
             bot->logIn();
         w.scripts.fail = c.startFails;
         w.log().clear();
-        RunScriptForOperator(w.ctx, "my script.txt");
+        w.console.runScript("my script.txt");
         EXPECT_EQ(w.scripts.started, c.started) << c.botState;
         EXPECT_EQ(w.logLines(), c.log) << c.botState;
-        EXPECT_EQ(w.window.statusBar.message, c.said) << c.botState;
+        EXPECT_EQ(w.status.message(), c.said) << c.botState;
     }
 }
 

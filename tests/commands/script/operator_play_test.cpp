@@ -22,7 +22,7 @@ struct Played {
 
     Played() {
         bot.logIn("TestBot");
-        HandleOperatorLine(w.ctx, "Join Bob 2 CHAT");
+        w.console.handleLine("Join Bob 2 CHAT");
         bot.take();
         w.log().clear();
     }
@@ -30,7 +30,7 @@ struct Played {
     int run(const std::string& text) {
         std::string line = text;
         ScriptLinePause pause;
-        return ExecuteScriptLine(w.ctx, "replay.txt", 3, line.data(), pause);
+        return ExecuteScriptLine(w.scope, "replay.txt", 3, line.data(), pause);
     }
     Lines users() const { return w.userLines(); }
 };
@@ -53,15 +53,14 @@ TEST(OperatorEventsFromAScript, DoWhatTheOperatorsDo) {
     for (const Event& e : events) {
         Played byHand;
         Played byScript;
-        EXPECT_EQ(HandleOperatorLine(byHand.w.ctx, e.line), "") << e.line;
+        EXPECT_EQ(byHand.w.console.handleLine(e.line), "") << e.line;
         EXPECT_EQ(byScript.run("/op " + e.line), 1) << e.line;
         EXPECT_EQ(byScript.bot.take(), byHand.bot.take()) << e.line;
         EXPECT_EQ(byScript.w.log(), byHand.w.log()) << e.line;
         EXPECT_EQ(byScript.users(), byHand.users()) << e.line;
-        EXPECT_EQ(byScript.w.ctx.reportedUserCount, byHand.w.ctx.reportedUserCount) << e.line;
-        EXPECT_EQ(byScript.w.window.multiChannel.checked, byHand.w.window.multiChannel.checked)
-            << e.line;
-        EXPECT_EQ(byScript.w.ctx.scriptErrors.count(), 0) << e.line;
+        EXPECT_EQ(byScript.w.chat.userCount(), byHand.w.chat.userCount()) << e.line;
+        EXPECT_EQ(byScript.w.chat.multiChannel(), byHand.w.chat.multiChannel()) << e.line;
+        EXPECT_EQ(byScript.w.verdict.scriptErrors.count(), 0) << e.line;
     }
 }
 
@@ -70,7 +69,7 @@ TEST(OperatorEventsFromAScript, LabelsAreMatchedWholeInAnyLetterCase) {
     EXPECT_EQ(p.run("/op CHANGE STATE Bob 12"), 1);
     EXPECT_EQ(p.run("/OP join Carol 0 CHAT"), 1);
     EXPECT_EQ(p.bot.take(), "1009 USER Bob 0012\r\n1002 JOIN Carol 0000 [CHAT]\r\n");
-    EXPECT_EQ(p.w.ctx.scriptErrors.count(), 0);
+    EXPECT_EQ(p.w.verdict.scriptErrors.count(), 0);
 }
 
 struct Failure {
@@ -96,9 +95,9 @@ TEST(OperatorEventsFromAScript, AnUnknownOrDroppedEventIsAScriptError) {
         EXPECT_EQ(p.bot.take(), "") << f.line;
         EXPECT_EQ(p.w.logLines(), f.log) << f.line;
         EXPECT_EQ(p.users(), Lines({"TestBot [CHAT]", "Bob [CHAT]"})) << f.line;
-        ASSERT_EQ(p.w.ctx.scriptErrors.count(), 1) << f.line;
-        EXPECT_EQ(p.w.ctx.scriptErrors.kept().back().fault, ScriptFault::Line) << f.line;
-        EXPECT_EQ(p.w.ctx.scriptErrors.kept().back().line, 3) << f.line;
+        ASSERT_EQ(p.w.verdict.scriptErrors.count(), 1) << f.line;
+        EXPECT_EQ(p.w.verdict.scriptErrors.kept().back().fault, ScriptFault::Line) << f.line;
+        EXPECT_EQ(p.w.verdict.scriptErrors.kept().back().line, 3) << f.line;
     }
 }
 
@@ -121,9 +120,9 @@ TEST(OperatorEventsFromAScript, WithoutABotTheEventIsDropped) {
         const Lines users = p.users();
         EXPECT_EQ(p.run(c.line), 1) << c.line;
         EXPECT_EQ(p.users(), users) << c.line;
-        ASSERT_EQ(p.w.ctx.scriptErrors.count(), 1) << c.line;
-        EXPECT_EQ(p.w.ctx.scriptErrors.kept().back().fault, c.fault) << c.line;
-        EXPECT_TRUE(p.w.window.multiChannel.checked) << c.line;
+        ASSERT_EQ(p.w.verdict.scriptErrors.count(), 1) << c.line;
+        EXPECT_EQ(p.w.verdict.scriptErrors.kept().back().fault, c.fault) << c.line;
+        EXPECT_TRUE(p.w.chat.multiChannel()) << c.line;
     }
 }
 

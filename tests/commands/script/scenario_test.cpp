@@ -34,16 +34,16 @@ struct ScenarioLines : ::testing::Test {
 
     ScenarioLines() {
         bot.logIn("TestBot");
-        w.ctx.eventLoop = &loop;
+        w.services.eventLoop = &loop;
         w.log().clear();
     }
     int run(const std::string& text) {
         std::string line = text;
-        return ExecuteScriptLine(w.ctx, "demo.txt", 7, line.data(), pause);
+        return ExecuteScriptLine(w.scope, "demo.txt", 7, line.data(), pause);
     }
     // The check the line left for its script to wait on, if any.
     const Check* awaited() const {
-        return pause.awaitedCheck == 0 ? nullptr : w.ctx.checks.find(pause.awaitedCheck);
+        return pause.awaitedCheck == 0 ? nullptr : w.verdict.checks.find(pause.awaitedCheck);
     }
     Lines takeLog() {
         Lines taken = w.logLines();
@@ -73,8 +73,8 @@ TEST_F(ScenarioLines, AwaitLinesBeginACheckAndAskTheScriptToWait) {
         EXPECT_EQ(awaited()->text, c.text) << c.line;
         EXPECT_EQ(pause.sleepMs, 0) << c.line;
     }
-    EXPECT_EQ(w.ctx.checks.count(), 5);
-    EXPECT_EQ(w.ctx.checks.kept().back().line, 7);
+    EXPECT_EQ(w.verdict.checks.count(), 5);
+    EXPECT_EQ(w.verdict.checks.kept().back().line, 7);
     EXPECT_EQ(takeLog(), Lines{});
     EXPECT_EQ(bot.take(), "");
 }
@@ -89,8 +89,8 @@ TEST_F(ScenarioLines, MalformedAwaitLinesAreScriptErrors) {
         EXPECT_EQ(takeLog(),
                   Lines{"demo.txt: malformed command \"" + std::string(line) + "\" -- skipping"});
     }
-    EXPECT_EQ(w.ctx.scriptErrors.count(), static_cast<int>(std::size(lines)));
-    EXPECT_EQ(w.ctx.checks.count(), 0);
+    EXPECT_EQ(w.verdict.scriptErrors.count(), static_cast<int>(std::size(lines)));
+    EXPECT_EQ(w.verdict.checks.count(), 0);
     // Lines that are no await leave none behind.
     run("/await 5 x");
     run("/s 5");
@@ -108,7 +108,7 @@ TEST_F(ScenarioLines, OnlyTheWholeWordNamesTheNewCommands) {
                                    std::string(line).substr(0, 15) + "\""});
     }
     EXPECT_TRUE(loop.exits.empty());
-    EXPECT_EQ(w.ctx.scriptErrors.count(), 8);
+    EXPECT_EQ(w.verdict.scriptErrors.count(), 8);
     EXPECT_EQ(run("/Quit"), 0);
     EXPECT_EQ(run("/quit now"), 0);
 }
@@ -134,9 +134,9 @@ TEST_F(ScenarioLines, CheckLinesOfEveryKindBeginACheckAndAskTheScriptToWait) {
         EXPECT_EQ(awaited()->timeoutMs, c.ms) << c.line;
         EXPECT_EQ(awaited()->text, c.text) << c.line;
         EXPECT_EQ(awaited()->pattern != nullptr, c.kind == CheckKind::Pattern) << c.line;
-        EXPECT_EQ(w.ctx.checks.kept().back().kind, c.kind) << c.line;
+        EXPECT_EQ(w.verdict.checks.kept().back().kind, c.kind) << c.line;
     }
-    EXPECT_EQ(w.ctx.checks.count(), 5);
+    EXPECT_EQ(w.verdict.checks.count(), 5);
     EXPECT_EQ(takeLog(), Lines{});
 }
 
@@ -151,8 +151,8 @@ TEST_F(ScenarioLines, MalformedCheckLinesAndBadPatternsAreScriptErrors) {
     EXPECT_EQ(run("/awaitre 500 (po+ng"), 1);
     EXPECT_EQ(awaited(), nullptr);
     EXPECT_EQ(takeLog(), Lines{"demo.txt: bad pattern \"(po+ng\": missing ): (po+ng"});
-    EXPECT_EQ(w.ctx.scriptErrors.count(), 8);
-    EXPECT_EQ(w.ctx.checks.count(), 0);
+    EXPECT_EQ(w.verdict.scriptErrors.count(), 8);
+    EXPECT_EQ(w.verdict.checks.count(), 0);
 }
 
 TEST_F(ScenarioLines, WholeWordsComeBeforeTheAbbreviations) {
@@ -166,7 +166,7 @@ TEST_F(ScenarioLines, WholeWordsComeBeforeTheAbbreviations) {
         EXPECT_EQ(awaited(), nullptr) << line;
     }
     EXPECT_EQ(w.scripts.started.size(), 1u) << "only /ref is an r line";
-    EXPECT_EQ(w.ctx.scriptErrors.count(), 3);
+    EXPECT_EQ(w.verdict.scriptErrors.count(), 3);
 }
 
 TEST_F(ScenarioLines, DropEndsTheConnectionAsTheBotsLeavingDoes) {
@@ -178,13 +178,13 @@ TEST_F(ScenarioLines, DropEndsTheConnectionAsTheBotsLeavingDoes) {
     EXPECT_EQ(log[0], "demo.txt: dropped the bot's connection");
     EXPECT_TRUE(log[1].starts_with("Connection from ")) << log[1];
     EXPECT_TRUE(log[1].ends_with(" closed: the scenario dropped the connection")) << log[1];
-    EXPECT_EQ(w.ctx.botSocket, INVALID_SOCKET);
-    EXPECT_EQ(w.ctx.reportedUserCount, 0);
-    EXPECT_FALSE(w.window.edit.isEnabled());
+    EXPECT_EQ(w.link.botSocket, INVALID_SOCKET);
+    EXPECT_EQ(w.chat.userCount(), 0);
+    EXPECT_FALSE(w.view.consoleOpen);
     // Without a bot it is a script error, which --check does not report.
     EXPECT_EQ(run("/drop"), 1);
     EXPECT_EQ(takeLog(), Lines{"demo.txt: no bot connected to drop"});
-    EXPECT_EQ(w.ctx.scriptErrors.kept().back().fault, ScriptFault::State);
+    EXPECT_EQ(w.verdict.scriptErrors.kept().back().fault, ScriptFault::State);
 }
 
 TEST_F(ScenarioLines, WithoutABotLineChecksFailAtOnceAndConnectionChecksWait) {
@@ -201,7 +201,7 @@ TEST_F(ScenarioLines, WithoutABotLineChecksFailAtOnceAndConnectionChecksWait) {
         EXPECT_EQ(run(line), 1) << line;
         EXPECT_NE(awaited(), nullptr) << line;
     }
-    EXPECT_EQ(w.ctx.checks.failed(), 3);
+    EXPECT_EQ(w.verdict.checks.failed(), 3);
     EXPECT_EQ(takeLog(), Lines{});
 }
 
@@ -227,9 +227,9 @@ TEST_F(ScenarioLines, QuitLogsTheTallyAndEndsWithTheVerdict) {
          1},
     };
     for (const Case& c : cases) {
-        w.ctx.checks = Checks{};
-        w.ctx.scriptErrors = {};
-        w.ctx.scenarioEnd = {};
+        w.verdict.checks = Checks{};
+        w.verdict.scriptErrors = {};
+        w.verdict.end = {};
         loop.exits.clear();
         for (const std::string& line : c.before)
             run(line);
@@ -258,29 +258,29 @@ TEST_F(ScenarioLines, ACheckBegunWithoutABotFailsAtOnce) {
     EXPECT_EQ(run("/await 100 pong"), 1);
     EXPECT_EQ(awaited(), nullptr);
     EXPECT_EQ(takeLog(), Lines{"demo.txt: awaited \"pong\" -- no bot was logged in"});
-    EXPECT_EQ(w.ctx.checks.failed(), 1);
+    EXPECT_EQ(w.verdict.checks.failed(), 1);
 }
 
 TEST_F(ScenarioLines, TheDeadlineFailsTheWaitingChecksAndEndsFailed) {
     run("/await 100 x");
     takeLog();
-    EndAtDeadline(w.ctx, 30);
+    EndAtDeadline(w.verdict, w.chat, w.services, 30);
     EXPECT_EQ(takeLog(),
               (Lines{"Scenario deadline of 30 s reached",
                      "demo.txt: awaited \"x\" -- cut short by the deadline",
                      "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors -- cut "
                      "short before its /quit"}));
     EXPECT_EQ(loop.exits, std::vector<int>{1});
-    EXPECT_EQ(w.ctx.scenarioEnd.failure, "Scenario deadline of 30 s reached before its /quit");
+    EXPECT_EQ(w.verdict.end.failure, "Scenario deadline of 30 s reached before its /quit");
     // Only the first end counts.
-    EndAtDeadline(w.ctx, 30);
+    EndAtDeadline(w.verdict, w.chat, w.services, 30);
     EXPECT_EQ(takeLog(), Lines{});
     EXPECT_EQ(loop.exits, std::vector<int>{1});
     // Even with nothing failed: the scenario did not end by itself.
     loop.exits.clear();
-    w.ctx.checks = Checks{};
-    w.ctx.scenarioEnd = {};
-    EndAtDeadline(w.ctx, 30);
+    w.verdict.checks = Checks{};
+    w.verdict.end = {};
+    EndAtDeadline(w.verdict, w.chat, w.services, 30);
     EXPECT_EQ(loop.exits, std::vector<int>{1});
 }
 
@@ -290,17 +290,17 @@ struct Scenario : ::testing::Test, EngineHarness {
     RecordingLoop loop;
 
     Scenario() {
-        w.ctx.eventLoop = &loop;
+        w.services.eventLoop = &loop;
         w.log().clear();
     }
 
     bool sent(const std::string& text) const { return wire.find(text) != std::string::npos; }
     bool logged(const std::string& line) const {
-        const auto& log = w.window.eventLog.lines;
+        const auto& log = w.view.log;
         return std::find(log.begin(), log.end(), line) != log.end();
     }
     bool loggedStart(const std::string& start) const {
-        const auto& log = w.window.eventLog.lines;
+        const auto& log = w.view.log;
         return std::any_of(log.begin(), log.end(),
                            [&](const std::string& line) { return line.starts_with(start); });
     }
@@ -365,11 +365,11 @@ TEST_F(Scenario, EachScriptHasItsOwnCursor) {
     ASSERT_TRUE(runUntil(
         [&] { return loggedStart(a + ": awaited \"hello\" -- got \"hello 1\" after "); }));
     say("hello 2");
-    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.passed() == 3; }));
+    ASSERT_TRUE(runUntil([&] { return w.verdict.checks.passed() == 3; }));
     EXPECT_TRUE(loggedStart(a + ": awaited \"hello\" -- got \"hello 2\" after "));
     EXPECT_TRUE(loggedStart(b + ": awaited \"hello\" -- got \"hello 2\" after "));
     EXPECT_FALSE(loggedStart(b + ": awaited \"hello\" -- got \"hello 1\""));
-    EXPECT_EQ(w.ctx.checks.failed(), 0);
+    EXPECT_EQ(w.verdict.checks.failed(), 0);
 }
 
 TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
@@ -381,7 +381,7 @@ TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
                                          "/await 0 late\n"
                                          "/quit\n");
     say("pong");
-    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.failed() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return w.verdict.checks.failed() == 1; }));
     say("late");
     ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(logged(s + ": awaited \"Pong\" -- timed out after 100 ms"));
@@ -393,13 +393,13 @@ TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
 
 TEST_F(Scenario, TheBotsLeavingFailsTheWaitingChecksAndWakesTheirScripts) {
     const std::string s = start("s.txt", "/await 600000 never\n/i after\n");
-    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.count() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return w.verdict.checks.count() == 1; }));
     bot.hangUp();
     const std::int64_t begin = clock.ms;
     ASSERT_TRUE(runUntil([&] { return logged(s + ": information: after"); }));
     EXPECT_EQ(clock.ms, begin) << "in the next turn";
     EXPECT_TRUE(logged(s + ": awaited \"never\" -- the bot disconnected"));
-    EXPECT_EQ(w.ctx.checks.failed(), 1);
+    EXPECT_EQ(w.verdict.checks.failed(), 1);
 }
 
 TEST_F(Scenario, AWholeLineMustMatchInItsLetterCase) {
@@ -420,7 +420,7 @@ TEST_F(Scenario, ARefuteFailsAtOnceOnALineSaidAfterItsBeginAndPassesOnSilence) {
         start("s.txt", "/await 30000 ready\n/refute 600000 spam\n/refute 200 spam\n/quit\n");
     say("spam before the check");
     say("ready");
-    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.count() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return w.verdict.checks.count() == 2; }));
     const std::int64_t begin = clock.ms;
     say("now spam");
     ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
@@ -434,7 +434,7 @@ TEST_F(Scenario, ARefuteFailsAtOnceOnALineSaidAfterItsBeginAndPassesOnSilence) {
 TEST_F(Scenario, ADroppedBotThatComesBackPassesTheConnectionChecks) {
     const std::string s = start("s.txt", "/drop\n/awaitclose 30000\n/awaitlogin 30000\n"
                                          "/awaitline 30000 back\n/quit\n");
-    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.count() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return w.verdict.checks.count() == 2; }));
     EXPECT_TRUE(loggedStart(s + ": awaited close -- the connection ended after "));
     FakeBot again(w);
     again.logIn("Again");
@@ -451,11 +451,11 @@ TEST_F(Scenario, ALoginCountsOnceAndTheLoginCheckOutlivesALeavingButNotQuit) {
     FakeBot again(w);
     again.logIn("Again");
     const std::string a = start("a.txt", "/awaitlogin 30000\n/awaitlogin 600000\n");
-    ASSERT_TRUE(runUntil([&] { return w.ctx.checks.count() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return w.verdict.checks.count() == 2; }));
     EXPECT_TRUE(loggedStart(a + ": awaited login -- Again logged in after "));
     again.hangUp();
     advance(50);
-    EXPECT_EQ(w.ctx.checks.failed(), 0) << "a login may still come";
+    EXPECT_EQ(w.verdict.checks.failed(), 0) << "a login may still come";
     start("b.txt", "/quit\n");
     ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(logged(a + ": awaited login -- cut short by /quit"));
@@ -469,10 +469,10 @@ TEST_F(Scenario, EndingTheScriptsEndsAnAwaitAtOnce) {
     EXPECT_FALSE(alarm.ringsAt);
     advance(600000);
     EXPECT_FALSE(sent("late"));
-    EXPECT_EQ(w.ctx.checks.passed() + w.ctx.checks.failed(), 0);
+    EXPECT_EQ(w.verdict.checks.passed() + w.verdict.checks.failed(), 0);
     // Lines after the end are ignored.
     say("never");
-    EXPECT_EQ(w.ctx.checks.passed(), 0);
+    EXPECT_EQ(w.verdict.checks.passed(), 0);
 }
 
 TEST_F(Scenario, QuitEndsEveryOtherScriptWhereItIsParked) {

@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 struct Runner : ::testing::Test, EngineHarness {
     Runner() {
         // The scripts it starts are only noted.
-        w.ctx.scripts = &w.scripts;
+        w.services.scripts = &w.scripts;
         w.log().clear();
     }
 
@@ -135,7 +135,7 @@ TEST_F(Runner, AFileIsReadWholeUpToOneMebibyte) {
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text,
               "Unable to open script " + large + ": file is larger than 1 MiB");
-    EXPECT_EQ(w.ctx.scriptErrors.count(), 1);
+    EXPECT_EQ(w.verdict.scriptErrors.count(), 1);
 }
 
 TEST_F(Runner, TheTextEndsAtAZeroByte) {
@@ -154,7 +154,7 @@ TEST_F(Runner, AnUnreadableFileIsAnErrorNotAnEmptyScript) {
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text,
               "Unable to open script " + dir.path.string() + ": Is a directory");
-    EXPECT_EQ(w.ctx.scriptErrors.count(), 1);
+    EXPECT_EQ(w.verdict.scriptErrors.count(), 1);
 }
 
 TEST_F(Runner, AnEmptyNameEndsAtOnce) {
@@ -181,7 +181,7 @@ TEST_F(Runner, AMissingFileIsShownInABox) {
         EXPECT_EQ(w.dialogs.boxes[0].text, c.text);
         EXPECT_EQ(w.dialogs.boxes[0].icon, BoxIcon::Warning);
     }
-    EXPECT_EQ(w.ctx.scriptErrors.count(), 2) << "each counts against the verdict";
+    EXPECT_EQ(w.verdict.scriptErrors.count(), 2) << "each counts against the verdict";
     EXPECT_EQ(received(), "");
     EXPECT_TRUE(w.log().empty());
 }

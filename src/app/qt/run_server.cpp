@@ -1,0 +1,97 @@
+// The one start-up sequence of both front ends: the server's parts, the
+// front end over them, the platform under them, the listener, the event loop,
+// and what the server does at its end.
+#include "app/qt/front_end.h"
+#include "app/qt/quit_signals.h"
+#include "app/qt/server.h"
+#include "app/startup.h"
+#include "commands/install.h"
+#include "commands/operator/operator_console.h"
+#include "commands/recording/session_recording.h"
+#include "commands/script/scenario.h"
+#include "platform/clock.h"
+#include "platform/net.h"
+#include "session/bot_session.h"
+#include "session/chat.h"
+#include "session/link.h"
+#include "session/services.h"
+#include "session/status_line.h"
+#include "session/verdict.h"
+
+#include <chrono>
+#include <string>
+
+namespace robotenv {
+
+namespace {
+
+// The address the listener was to bind, as the options name it.
+std::string ListenAddressText(uint32_t netOrderAddr) {
+    return netOrderAddr == 0 ? "every address" : AddressText(netOrderAddr);
+}
+
+} // namespace
+
+int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
+              SingleInstance& instance, Transcript* transcript,
+              std::unique_ptr<LineFile> recordTo) {
+    const auto started = std::chrono::steady_clock::now();
+    const sigset_t quitSignals = BlockQuitSignals();
+
+    Chat chat;
+    StatusLine status;
+    Link link;
+    Verdict verdict;
+    Services services;
+    BotSession session(link, chat, verdict, services);
+    OperatorConsole console(chat, link, status, services);
+    InstallCommands(services);
+    ApplyOptions(options, chat, link, services, verdict);
+    SystemClock clock;
+    SessionRecording recording(chat, link, services, clock);
+
+    const FrontEndParts parts{chat, status, verdict, console, recording};
+    const std::unique_ptr<FrontEnd> frontEnd = kind == FrontEndKind::Windowed
+                                                   ? MakeWindowedFrontEnd(argc, argv, parts)
+                                                   : MakeHeadlessFrontEnd(argc, argv, parts);
+    services.dialogs = &frontEnd->dialogs();
+    link.dialogs = &frontEnd->dialogs();
+    QuitOnSignals quitOnSignals(
+        quitSignals, [&](const char* signal) { EndBeforeQuit(verdict, chat, services, signal); });
+    if (recordTo != nullptr)
+        recording.start(std::move(recordTo), options.record);
+    // However the server ends, the recording's last line goes out while the
+    // front end still shows the log.
+    struct StopAtEnd {
+        SessionRecording& recording;
+        ~StopAtEnd() { recording.stop(); }
+    } stopRecording{recording};
+
+    Server server({chat, link, session, verdict, services}, status, instance, frontEnd->onKnock(),
+                  transcript);
+    frontEnd->serverStarted();
+    if (!NamedScriptsReadable(services.dialogs, options.loginScript, options.scenario))
+        return frontEnd->startFailed(kExitBadStart, {});
+    if (options.deadlineSeconds > 0)
+        server.endAtDeadline(options.deadlineSeconds);
+    if (!StartListening(session, services, verdict, options.port, options.scenario))
+        return frontEnd->startFailed(1, ProgramName(argv[0]) + ": cannot listen on " +
+                                            ListenAddressText(options.bindAddress) + ", port " +
+                                            std::to_string(options.port));
+    frontEnd->listening();
+    int exitStatus = frontEnd->exec();
+    // A front end that ends the loop by itself still gives a scenario it
+    // cuts short its verdict.
+    if (const std::string_view cause = frontEnd->closingCause();
+        !cause.empty() && !verdict.end.ended && ScenarioRuns(verdict))
+        exitStatus = EndBeforeQuit(verdict, chat, services, cause);
+    recording.stop();
+    std::string error;
+    if (!WriteReport(verdict, chat, options, started, error))
+        frontEnd->printError("robotenv: cannot write JUnit report file '" + options.junit +
+                             "': " + error);
+    frontEnd->ending();
+    return exitStatus;
+}
+
+} // namespace robotenv

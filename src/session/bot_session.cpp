@@ -1,0 +1,166 @@
+#include "session/bot_session.h"
+
+#include "core/format.h"
+#include "session/chat.h"
+#include "session/link.h"
+#include "session/log.h"
+#include "session/services.h"
+#include "session/socket_errors.h"
+#include "session/transmit.h"
+#include "session/verdict.h"
+
+namespace robotenv {
+
+namespace {
+
+constexpr uint32_t kLoopbackNetOrder = 0x0100007f; // 127.0.0.1 as it lies in memory
+
+} // namespace
+
+BotSession::BotSession(Link& link, Chat& chat, Verdict& verdict, Services& services)
+    : link_(link), chat_(chat), verdict_(verdict), services_(services) {}
+
+void BotSession::replaceLoopback() {
+    if (link_.botAddress.addr == kLoopbackNetOrder)
+        link_.botAddress.addr = link_.hostAddress;
+}
+
+// The lines each readiness report of the listener or the bot begins with.
+void BotSession::logReadiness() {
+    if (!chat_.debug())
+        return;
+    if (link_.connected())
+        Log(chat_, "DEBUG: Incoming connection is on list of sockets-to-check");
+    Log(chat_, "DEBUG: select() indicated data");
+}
+
+void BotSession::logLocalAddress() {
+    LogF(chat_, "Local address is %s", AddressText(link_.hostAddress).c_str());
+}
+
+void BotSession::accept() {
+    logReadiness();
+    if (chat_.debug())
+        Log(chat_, "DEBUG: Accepting socket...");
+    SockAddrIn peer;
+    Socket s = link_.net->accept(link_.listenSocket, peer);
+    if (s == INVALID_SOCKET) {
+        ReportSocketError(link_, "accept socket");
+        return;
+    }
+    if (link_.connected()) {
+        // One bot at a time: a newcomer is turned away as soon as it comes.
+        link_.net->close(s);
+        const uint32_t a = peer.addr == kLoopbackNetOrder ? link_.hostAddress : peer.addr;
+        LogF(chat_, "Connection from %s turned away: a bot is already connected",
+             AddressText(a).c_str());
+        return;
+    }
+    link_.botSocket = s;
+    link_.botAddress = peer;
+    link_.echo = 1;
+    connected();
+    greet();
+    if (chat_.debug())
+        LogF(chat_, "DEBUG: Socket %d (bot) added to the watched sockets", s);
+}
+
+void BotSession::onReadable() {
+    logReadiness();
+    if (chat_.debug())
+        Log(chat_, "DEBUG: Receiving data...");
+    int received = 0;
+    receive(link_.botSocket, link_.receiveBuffer, received);
+}
+
+bool BotSession::openListener(int port) {
+    Net& net = *link_.net;
+    link_.listenSocket = net.socketTcp();
+    if (link_.listenSocket == INVALID_SOCKET) {
+        ReportSocketError(link_, "create socket");
+        return false;
+    }
+    std::string host;
+    if (net.getHostName(host) == SOCKET_ERROR) {
+        ReportSocketError(link_, "gethostname()");
+        return false;
+    }
+    uint32_t address = 0;
+    if (host.find_first_not_of("0123456789.") == std::string::npos) {
+        address = ParseDottedQuad(host);
+    } else if (!net.resolve(host, address)) {
+        ReportSocketError(link_, "get local host IP address");
+        return false;
+    }
+    link_.hostAddress = address;
+    // On a port the system chooses, the first line names it, for whoever
+    // started the server to tell its bot.
+    if (port != 0)
+        logLocalAddress();
+    SockAddrIn any;
+    any.port = static_cast<uint16_t>(port);
+    any.addr = link_.bindAddress;
+    if (net.bind(link_.listenSocket, any) == SOCKET_ERROR) {
+        ReportSocketError(link_, "bind");
+        return false;
+    }
+    if (net.listen(link_.listenSocket, 2) == SOCKET_ERROR) {
+        ReportSocketError(link_, "listen for connections");
+        return false;
+    }
+    if (port == 0) {
+        SockAddrIn bound;
+        if (net.boundAddress(link_.listenSocket, bound) == SOCKET_ERROR) {
+            ReportSocketError(link_, "find the port listened on");
+            return false;
+        }
+        LogF(chat_, "Listening on %s:%d", AddressText(bound.addr).c_str(), bound.port);
+        logLocalAddress();
+    }
+    net.watch(link_.listenSocket, {.readable = [this] { accept(); }});
+    return true;
+}
+
+// Prepares the console and the connection state for a newly accepted bot.
+void BotSession::connected() {
+    chat_.openConsole();
+    if (services_.commands.consoleOpened != nullptr)
+        services_.commands.consoleOpened(chat_);
+    chat_.setMultiChannel(true);
+    link_.net->watch(link_.botSocket, {.readable = [this] { onReadable(); },
+                                       .closed = [this] { disconnect(kBotDisconnected); }});
+    link_.loginState = LoginState::AwaitingSelector;
+    link_.receiveBuffer.start = 0;
+    link_.receiveBuffer.length = 0;
+    chat_.setUserCount(1);
+}
+
+// Logs and sends "Connection from [a.b.c.d]".
+void BotSession::greet() {
+    replaceLoopback();
+    const std::string greeting =
+        FormatLine("Connection from [%s]", AddressText(link_.botAddress.addr).c_str());
+    Log(chat_, greeting);
+    Transmit(link_, greeting);
+}
+
+void BotSession::disconnect(std::string_view reason) {
+    const bool wasLoggedIn = link_.loginState == LoginState::LoggedIn;
+    if (wasLoggedIn && link_.antiIdleTimer != nullptr)
+        link_.antiIdleTimer->stop();
+    link_.net->close(link_.botSocket);
+    link_.botSocket = INVALID_SOCKET;
+    chat_.closeConsole();
+    replaceLoopback();
+    LogF(chat_, "Connection from %s closed: %.*s", AddressText(link_.botAddress.addr).c_str(),
+         static_cast<int>(reason.size()), reason.data());
+    link_.loginState = LoginState::AwaitingSelector;
+    chat_.setUserCount(0);
+    verdict_.checks.connectionEnded();
+    // No answer can come any more.
+    verdict_.checks.failWaiting(chat_, CheckEnd::BotGone, reason);
+    if (wasLoggedIn && services_.recorder != nullptr)
+        services_.recorder->botLeft();
+}
+
+} // namespace robotenv

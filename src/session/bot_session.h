@@ -1,0 +1,76 @@
+// The bot's session: the listener, the life of the one connection, the bytes
+// that come in on it and the login they make. It drives the bot's link, the
+// chat, the verdict's checks and the services as a bot comes, talks and goes.
+#pragma once
+
+#include "platform/net.h"
+#include "protocol/wire.h"
+
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+
+class Chat;
+struct Link;
+struct ReceiveBuffer;
+struct Services;
+struct Verdict;
+
+// Why a connection ended, as the log and the checks it ends say it.
+inline constexpr const char* kBotDisconnected = "the bot disconnected";
+inline constexpr const char* kNoSelectorByte = "the bot's first byte was not the selector byte";
+inline constexpr const char* kScenarioDropped = "the scenario dropped the connection";
+
+class BotSession {
+  public:
+    // The parts must outlive the session.
+    BotSession(Link& link, Chat& chat, Verdict& verdict, Services& services);
+    BotSession(const BotSession&) = delete;
+    BotSession& operator=(const BotSession&) = delete;
+
+    // Creates the listening socket on `port`, finds the local address and
+    // watches for bots; false after a failure, which has been shown. On port 0
+    // the system chooses the port, and the first line logged names it.
+    bool openListener(int port = kPort);
+
+    // Ends the bot connection and closes the console; the log says why, and
+    // so does every check that fails with it.
+    void disconnect(std::string_view reason);
+
+    // Takes what the bot's socket holds, edits and echoes it, checks the
+    // selector byte and hands every complete line to handleLine(). 1 while the
+    // connection goes on, 0 when this call ended it or a line handler
+    // returned 0.
+    int receive(Socket s, ReceiveBuffer& buf, int& received);
+
+    // The login state machine: takes one complete line of the bot (a
+    // writable, terminated text without its line end) as name, password or
+    // chat input.
+    int handleLine(char* line);
+
+  private:
+    void accept();
+    void connected();
+    void greet();
+    void onReadable();
+    void logReadiness();
+    void logLocalAddress();
+    // A bot on this host is shown with the host's own address.
+    void replaceLoopback();
+
+    int acceptSelector(ReceiveBuffer& buf, int kept, int received);
+    void reportClosed(int received, int error, bool full);
+
+    void takeName(char* line);
+    void takePassword(char* line);
+    void startLoginScript();
+    void takeChat(std::string_view line);
+
+    Link& link_;
+    Chat& chat_;
+    Verdict& verdict_;
+    Services& services_;
+};
+
+} // namespace robotenv

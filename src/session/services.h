@@ -1,0 +1,49 @@
+// What the session calls on beyond the bot's link and the chat: message
+// boxes, the scripts, a recording of the session, the event loop, and the
+// layer of commands.
+#pragma once
+
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+#include "session/recorder.h"
+
+#include <string>
+#include <string_view>
+
+namespace robotenv {
+
+class Chat;
+struct Link;
+
+// Starts scripts and ends them.
+class ScriptStarter {
+  public:
+    virtual ~ScriptStarter() = default;
+    // Starts a script after `delaySeconds`; false when it cannot be started.
+    virtual bool start(const std::string& fileName, int delaySeconds) = 0;
+    // Ends every script at once; none runs anything more.
+    virtual void endAll() = 0;
+};
+
+// What the layer of commands does for the session. The session calls these
+// without depending on that layer; InstallCommands fills them in.
+struct CommandHooks {
+    // One line of the logged-in bot, without its line end, once the session
+    // has logged and heard it: its slash command is answered.
+    void (*answerBotLine)(Chat& chat, Link& link, std::string_view line) = nullptr;
+    // The console has just been opened for a new bot.
+    void (*consoleOpened)(Chat& chat) = nullptr;
+};
+
+struct Services {
+    Dialogs* dialogs = nullptr;
+    ScriptStarter* scripts = nullptr;
+    // The script started each time a bot logs in; none when empty.
+    std::string loginScript;
+    // Set while the session may be recorded.
+    SessionRecorder* recorder = nullptr;
+    EventLoop* eventLoop = nullptr;
+    CommandHooks commands;
+};
+
+} // namespace robotenv
