@@ -5,7 +5,6 @@
 #include "platform/net.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 
 namespace robotenv {
@@ -15,16 +14,6 @@ namespace {
 constexpr int kMaxPort = 65535;
 // The period in milliseconds must fit the timer's int; so must a deadline.
 constexpr int kMaxTimerSeconds = INT_MAX / 1000;
-
-bool ReadNumber(std::string_view text, int low, int high, int& value) {
-    int n = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || n < low ||
-        n > high)
-        return false;
-    value = n;
-    return true;
-}
 
 bool ReadPort(std::string_view text, Options& o) {
     return ReadNumber(text, 0, kMaxPort, o.port);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -150,6 +151,16 @@ long ScanDecimal(std::string_view text) {
         result = result * 10 + (text[i] - '0');
     }
     return negative ? -result : result;
+}
+
+bool ReadNumber(std::string_view text, int low, int high, int& value) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || n < low ||
+        n > high)
+        return false;
+    value = n;
+    return true;
 }
 
 } // namespace robotenv

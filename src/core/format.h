@@ -53,4 +53,8 @@ bool ScanHex(std::string_view text, uint32_t& value);
 // Reads a decimal number as atoi does; 0 when there is none.
 long ScanDecimal(std::string_view text);
 
+// `text` as a whole as a decimal number from `low` to `high`, into `value`;
+// false, and `value` unchanged, when it is anything else.
+bool ReadNumber(std::string_view text, int low, int high, int& value);
+
 } // namespace robotenv

@@ -268,20 +268,24 @@ void Checks::dropUnreadLines() {
     }
 }
 
+void Checks::decideWaiting(CheckAwaits event) {
+    // By index: deciding tells the waiter, which may not touch the list, but
+    // a range loop would not survive it if it did.
+    for (std::size_t k = 0; k < waitingChecks_.size(); ++k)
+        if (!waitingChecks_[k]->decided && RowOf(waitingChecks_[k]->kind).awaits == event)
+            takeFromHistory(*waitingChecks_[k]);
+}
+
 void Checks::loggedIn() {
     ++logins_;
     loggedIn_ = true;
-    for (std::size_t k = 0; k < waitingChecks_.size(); ++k)
-        if (!waitingChecks_[k]->decided && RowOf(waitingChecks_[k]->kind).awaits == CheckAwaits::Login)
-            takeFromHistory(*waitingChecks_[k]);
+    decideWaiting(CheckAwaits::Login);
 }
 
 void Checks::connectionEnded() {
     ++closes_;
     loggedIn_ = false;
-    for (std::size_t k = 0; k < waitingChecks_.size(); ++k)
-        if (!waitingChecks_[k]->decided && RowOf(waitingChecks_[k]->kind).awaits == CheckAwaits::Close)
-            takeFromHistory(*waitingChecks_[k]);
+    decideWaiting(CheckAwaits::Close);
 }
 
 } // namespace robotenv

@@ -153,6 +153,8 @@ class Checks {
     // Whether what the check waits for has come, as far as its reader has
     // not counted it yet; takes it for the reader.
     bool takeFromHistory(Check& check);
+    // The waiting checks of a login or a close take the one that has come.
+    void decideWaiting(CheckAwaits event);
     void decide(Check& check, std::string_view by);
     void dropUnreadLines();
     std::uint64_t endOfHistory() const { return firstHeld_ + held_.size(); }

@@ -1,7 +1,8 @@
 #include "app/suite/suite_options.h"
 
+#include "core/format.h"
+
 #include <algorithm>
-#include <charconv>
 #include <climits>
 
 namespace robotenv {
@@ -12,16 +13,6 @@ namespace {
 constexpr int kMaxSeconds = INT_MAX / 1000;
 constexpr int kMaxJobs = 1024;
 constexpr int kMaxRepeat = 100000;
-
-bool ReadNumber(std::string_view text, int low, int high, int& value) {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || n < low ||
-        n > high)
-        return false;
-    value = n;
-    return true;
-}
 
 bool ReadText(std::string_view text, std::string& into) {
     if (text.empty())
