@@ -74,6 +74,7 @@ struct ChunkNet : Net {
         return len;
     }
     int close(Socket) override { return 0; }
+    int reset(Socket) override { return 0; }
     int lastError() const override { return 0; }
     Socket socketTcp() override { return INVALID_SOCKET; }
     int getHostName(std::string&) override { return SOCKET_ERROR; }

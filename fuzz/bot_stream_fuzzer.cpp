@@ -1,11 +1,14 @@
 // The bot's byte stream: chunks of any bytes through the session's receive and the login
 // dialogue, with closes, receive errors, reported closes and second
-// connections in between. A model worked out from the bytes alone says what
-// the receive buffer must hold, what the bot must be sent after each call,
-// and where the password lies in what the transcript shows of the call.
+// connections in between, over a wire that a network's faults may cut up,
+// gather, delay and stall. A model worked out from the bytes alone says what
+// the receive buffer must hold, what the bot must be sent after each call
+// (once the wire has let go of what it held back), and where the password
+// lies in what the transcript shows of the call.
 #include "fuzz_check.h"
 #include "known_text.h"
 
+#include "protocol/faulty_net.h"
 #include "protocol/line_formats.h"
 #include "support/fakes.h"
 
@@ -147,10 +150,21 @@ struct Expected {
 const std::string kRecvErrorBox =
     "Unable to recv: error code " + std::to_string(kRecvError) + " (Connection reset by peer)";
 
+// The sizes of the pieces that reach the bot's socket.
+struct PieceSizes : FaultyNet::Watcher {
+    std::vector<std::size_t> sizes;
+    void handedOn(Socket, std::size_t bytes) override { sizes.push_back(bytes); }
+    void dropped(Socket) override {}
+    void marked(std::string_view) override {}
+};
+
 class Session {
   public:
     Session(FuzzedDataProvider& in, KnownLines& replies) : in_(in), replies_(replies) {
         world_.link.wireTap = &tap_;
+        wire_.setWatcher(&pieces_);
+        world_.link.net = &wire_;
+        world_.link.faults = &wire_;
     }
 
     void run() {
@@ -173,6 +187,9 @@ class Session {
             case 4:
                 toggleSomething();
                 break;
+            case 11:
+                changeTheWire();
+                break;
             default:
                 sendChunk(
                     in_.ConsumeBytesAsString(in_.ConsumeIntegralInRange<std::size_t>(1, 1200)));
@@ -188,7 +205,10 @@ class Session {
     void connect() {
         const bool loopback = in_.ConsumeBool();
         const uint32_t addr = loopback ? 0x0100007f : in_.ConsumeIntegral<uint32_t>();
+        // A connection begins with the run's faults.
+        splitMax_ = runSplitMax_;
         bot_.emplace(world_, addr);
+        letGo();
         // The fake socket layer never forgets a peer, so its entry stays put.
         peer_ = &world_.net.peers[bot_->socket];
         const uint32_t shown = addr == 0x0100007f ? world_.net.hostAddress : addr;
@@ -250,12 +270,76 @@ class Session {
     void secondConnection() {
         const Socket newcomer = world_.net.connect();
         world_.net.reportReadable(world_.net.kListener);
+        letGo();
         FUZZ_CHECK(world_.net.peers[newcomer].closedByUs);
         FUZZ_CHECK(world_.net.peers[newcomer].sent.empty());
         FUZZ_CHECK(world_.link.botSocket == bot_->socket && !peer().closedByUs);
         FUZZ_CHECK(world_.link.loginState == model_.state);
         FUZZ_CHECK(bot_->take().empty());
         FUZZ_CHECK(tap_.told.empty());
+    }
+
+    // A fault of the wire for this connection, as a "/net" line gives it, or
+    // for every connection from the next one on.
+    void changeTheWire() {
+        NetFault fault;
+        switch (in_.ConsumeIntegralInRange<int>(0, 4)) {
+        case 0:
+            fault.kind = NetFault::Kind::Split;
+            fault.first = in_.ConsumeIntegralInRange<int>(1, 8);
+            fault.second = in_.ConsumeIntegralInRange<int>(fault.first, 32);
+            break;
+        case 1:
+            fault.kind = NetFault::Kind::Join;
+            fault.first = in_.ConsumeIntegralInRange<int>(0, 100);
+            break;
+        case 2:
+            fault.kind = NetFault::Kind::Lag;
+            fault.first = in_.ConsumeIntegralInRange<int>(0, 300);
+            fault.second = in_.ConsumeIntegralInRange<int>(0, fault.first);
+            break;
+        case 3:
+            fault.kind = NetFault::Kind::Stall;
+            fault.first = in_.ConsumeIntegralInRange<int>(0, 500);
+            break;
+        default:
+            fault.kind = NetFault::Kind::Clear;
+            break;
+        }
+        const auto splitMax = [&](std::optional<int> before) -> std::optional<int> {
+            if (fault.kind == NetFault::Kind::Split)
+                return fault.second;
+            if (fault.kind == NetFault::Kind::Join || fault.kind == NetFault::Kind::Clear)
+                return std::nullopt;
+            return before;
+        };
+        if (in_.ConsumeBool()) {
+            WireFaults run;
+            run.take(fault);
+            wire_.setRunFaults(run);
+            runSplitMax_ = splitMax(std::nullopt);
+        } else {
+            wire_.take(fault);
+            splitMax_ = splitMax(splitMax_);
+        }
+        letGo();
+    }
+
+    // The test plays the event loop: the wire's alarm rings until it holds
+    // nothing back, each piece no larger than a split allows, but for what a
+    // close sends at once.
+    void letGo() {
+        while (alarm_.ringsAt) {
+            clock_.ms = std::max(clock_.ms, *alarm_.ringsAt);
+            alarm_.ringsAt.reset();
+            wire_.ring();
+        }
+        const std::vector<std::size_t>& sizes = pieces_.sizes;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            FUZZ_CHECK(sizes[i] >= 1 &&
+                       (!splitMax_ || sizes[i] <= static_cast<std::size_t>(*splitMax_) ||
+                        (!model_.connected && i + 1 == sizes.size())));
+        pieces_.sizes.clear();
     }
 
     void toggleSomething() {
@@ -295,6 +379,7 @@ class Session {
         const std::size_t boxesBefore = world_.dialogs.boxes.size();
         int received = 0;
         const int result = world_.session.receive(bot_->socket, buf, received);
+        letGo();
 
         FUZZ_CHECK(buf.start >= 0 && buf.length >= 0);
         FUZZ_CHECK(buf.start + buf.length <= ReceiveBuffer::kSize);
@@ -469,6 +554,14 @@ class Session {
     // Before the world, whose context tells it.
     Tap tap_;
     World world_;
+    test::FakeClock clock_;
+    test::FakeAlarm alarm_{clock_};
+    FaultyNet wire_{world_.net, alarm_, clock_, 1};
+    PieceSizes pieces_;
+    // The largest piece the split of this connection and of the run allow;
+    // none without a split.
+    std::optional<int> splitMax_;
+    std::optional<int> runSplitMax_;
     std::optional<FakeBot> bot_;
     test::FakeNet::Peer* peer_ = nullptr;
     Model model_;

@@ -48,6 +48,16 @@ def bot_stream(actions):
             i.number(5, 0, 11)
             i.number(len(action[1]), 1, 1200)
             i.raw(action[1])
+        elif kind == "wire":
+            # ("wire", fault, numbers, for the run): a fault of the wire.
+            _, fault, numbers, run = action
+            i.number(11, 0, 11)
+            i.number(fault, 0, 4)
+            ranges = {0: [(1, 8), (numbers[0] if numbers else 1, 32)], 1: [(0, 100)],
+                      2: [(0, 300), (0, numbers[0] if numbers else 0)], 3: [(0, 500)], 4: []}[fault]
+            for value, (lo, hi) in zip(numbers, ranges):
+                i.number(value, lo, hi)
+            i.flag(run)
         else:
             i.number({"close": 0, "error": 1, "notify": 2, "second": 3, "toggle": 4}[kind], 0, 11)
             if kind == "toggle":
@@ -82,6 +92,13 @@ BOT_STREAM = {
     # echo into the transcript in clear.
     "finding_zero_byte_in_the_password": [("chunk", b"\x03"), ("chunk", b"Tester\r\n"),
                                           ("chunk", b"se\x00cret\n"), ("chunk", b"/whoami\r\n")],
+    # The wire's faults: for the connection, and for the next ones from the run.
+    "wire_split_join": [("chunk", b"\x03"), ("wire", 0, [1, 3], False), ("chunk", b"name\r\n"),
+                        ("wire", 1, [20], False), ("chunk", b"pass\r\n/whoami\r\n/users\r\n"),
+                        ("wire", 4, [], False), ("chunk", b"/time\r\n")],
+    "wire_lag_stall_run": [("wire", 2, [200, 50], True), ("wire", 3, [300], False)] + LOGIN +
+                          [("chunk", b"/stats x\r\n"), ("wire", 0, [2, 5], True), ("close",)] + LOGIN +
+                          [("chunk", b"/whois Bob\r\n")],
 }
 
 
@@ -141,6 +158,9 @@ SCRIPT_LINE = {
     # Past findings: an operator event reads only the first line of its text.
     "finding_op_raw_reads_its_first_line": b"/op Raw 1\rx",
     "finding_op_channel_reads_its_first_line": b"/op Channel \ns",
+    "net_split": b"/net split 1 3", "net_lag": b"/NET lag  200 50", "net_reset": b"/net reset",
+    "net_bad": b"/net split 3 1", "net_unknown": b"/net slice 1",
+    "flood": b"/flood 500 0 1000 drop", "flood_off": b"/Flood OFF", "flood_bad": b"/flood 500 x 1000",
 }
 
 
@@ -182,6 +202,9 @@ OPTIONS = {
     # Past findings: the values of the newest options are not words of the command line.
     "finding_scenario_named_like_help": b"--scenario\0-h",
     "finding_recording_named_like_version": b"--record\0-version",
+    "net": b"--net\0split 1 3\0--seed=7\0--net=lag 200 50\0-script\0a.scr",
+    "net_bad": b"--net\0reset\0--seed\0-1",
+    "flood": b"--flood=2000 0 10000\0--flood\0off\0--flood\0500 0 1000 drop",
 }
 
 

@@ -3,6 +3,7 @@
 #include "fuzz_check.h"
 
 #include "app/options.h"
+#include "session/flood_limit.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,6 +46,14 @@ void Check(const std::vector<std::string>& args) {
     const Options& o = parsed.options;
     FUZZ_CHECK(o.port >= 0 && o.port <= 65535);
     FUZZ_CHECK(o.antiIdleSeconds >= 1 && o.antiIdleSeconds <= INT_MAX / 1000);
+    // The wire's faults and the flood limit are only ever ones a script could name.
+    if (o.net.shape && o.net.shape->kind == NetFault::Kind::Split)
+        FUZZ_CHECK(o.net.shape->first >= 1 && o.net.shape->first <= o.net.shape->second);
+    if (o.net.lag)
+        FUZZ_CHECK(o.net.lag->second <= o.net.lag->first);
+    FloodLimit limit;
+    std::string why;
+    FUZZ_CHECK(o.flood.empty() || ReadFloodLimit(o.flood, limit, why));
     const std::vector<std::string> words = ClassicWords(args);
     // The short ways of asking for help or the version never start a server.
     for (const std::string& w : words)

@@ -8,6 +8,7 @@
 #include "commands/script/interpreter.h"
 #include "core/format.h"
 #include "protocol/line_formats.h"
+#include "protocol/net_fault.h"
 #include "support/fakes.h"
 
 #include <algorithm>
@@ -65,8 +66,8 @@ bool IsWholeCommand(const std::string& line, std::string_view word) {
 }
 
 // The whole-word commands that begin a check.
-const std::vector<std::string_view> kCheckCommands = {"await",  "awaitline",  "awaitre",
-                                                      "refute", "awaitlogin", "awaitclose"};
+const std::vector<std::string_view> kCheckCommands = {"await",      "awaitline",  "awaitre", "refute",
+                                                      "awaitlogin", "awaitclose", "flood"};
 
 bool IsCheckCommand(const std::string& line) {
     return std::any_of(kCheckCommands.begin(), kCheckCommands.end(),
@@ -82,7 +83,7 @@ bool LooksLikeACommand(const std::string& line) {
     if (first > 0)
         return line[first] == '/';
     const std::string word = line.substr(0, line.find(' '));
-    for (std::string_view command : {"drop", "op", "quit"})
+    for (std::string_view command : {"drop", "net", "op", "quit"})
         if (EqualsNoCase(word, command))
             return true;
     return std::any_of(kCheckCommands.begin(), kCheckCommands.end(),
@@ -91,7 +92,7 @@ bool LooksLikeACommand(const std::string& line) {
 
 // A pattern's match takes time linear in the line: a long line that makes a
 // backtracking matcher take exponential time takes it well under this.
-void CheckLinearMatch(const Check& check, const std::string& line) {
+void CheckLinearMatch(Check check, const std::string& line) {
     std::string longLine;
     while (longLine.size() < 64 * 1024)
         longLine += line.empty() ? std::string("a") : line;
@@ -114,6 +115,14 @@ std::string_view AfterSpace(std::string_view text) {
 // edit control keeps a pasted text.
 std::string_view FirstLine(std::string_view text) {
     return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// A "/net" line that names a reset, whatever its letter case and blanks.
+bool IsNetReset(const std::string& line) {
+    NetFault fault;
+    std::string error;
+    return IsWholeCommand(line, "net") && ReadNetFault(AfterSpace(line), fault, error) &&
+           fault.kind == NetFault::Kind::Reset;
 }
 
 } // namespace
@@ -168,6 +177,10 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     // A check that lost a "$" is not begun: it would look for another text.
     if (strayDollar && IsCheckCommand(original))
         FUZZ_CHECK(checks == 0 && errors == 1);
+    // A flood limit lasts while its script goes on: nothing waits for it.
+    if (checks == 1 && IsWholeCommand(original, "flood"))
+        FUZZ_CHECK(pause.awaitedCheck == 0 && verdict.checks.kept().back().flood.has_value() &&
+                   verdict.checks.kept().back().waiting);
     if (await) {
         FUZZ_CHECK(IsWholeCommand(original, CheckCommand(await->kind)) && await->timeoutMs >= 0);
         if (await->kind == CheckKind::Login || await->kind == CheckKind::Close)
@@ -178,13 +191,19 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         if (await->pattern != nullptr)
             CheckLinearMatch(*await, original);
     }
-    // Only a drop ends the connection, and it logs so.
+    // Only a drop or a network reset ends the connection, and it logs so;
+    // a reset resets it.
     const bool dropped = botBefore != INVALID_SOCKET && link.botSocket == INVALID_SOCKET;
-    FUZZ_CHECK(dropped == (botBefore != INVALID_SOCKET && IsWholeCommand(original, "drop")));
-    if (dropped)
-        FUZZ_CHECK(std::find(world.view.log.begin(), world.view.log.end(),
-                             scriptName + ": dropped the bot's connection") !=
+    const bool reset = IsNetReset(original);
+    FUZZ_CHECK(dropped ==
+               (botBefore != INVALID_SOCKET && (IsWholeCommand(original, "drop") || reset)));
+    if (dropped) {
+        const std::string said = scriptName + (reset ? ": reset the bot's connection"
+                                                     : ": dropped the bot's connection");
+        FUZZ_CHECK(std::find(world.view.log.begin(), world.view.log.end(), said) !=
                    world.view.log.end());
+        FUZZ_CHECK(world.net.peers[botBefore].resetByUs == reset);
+    }
     if (started) {
         FUZZ_CHECK(IsCommand(original, "ex") || IsCommand(original, "r"));
         FUZZ_CHECK_SAYING(world.scripts.started.back().first == AfterSpace(AfterSpace(original)),

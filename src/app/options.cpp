@@ -3,8 +3,10 @@
 #include "core/format.h"
 #include "core/version.h"
 #include "platform/net.h"
+#include "session/flood_limit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 namespace robotenv {
@@ -15,27 +17,30 @@ constexpr int kMaxPort = 65535;
 // The period in milliseconds must fit the timer's int; so must a deadline.
 constexpr int kMaxTimerSeconds = INT_MAX / 1000;
 
-bool ReadPort(std::string_view text, Options& o) {
+// Each read below takes the option's value into the options, or says false,
+// with what was wrong with it in `why` when the option's need does not say.
+bool ReadPort(std::string_view text, Options& o, std::string&) {
     return ReadNumber(text, 0, kMaxPort, o.port);
 }
 
-bool ReadAntiIdle(std::string_view text, Options& o) {
+bool ReadAntiIdle(std::string_view text, Options& o, std::string&) {
     return ReadNumber(text, 1, kMaxTimerSeconds, o.antiIdleSeconds);
 }
 
 // A file name, into the option's member.
-template <std::string Options::*file> bool ReadFileName(std::string_view text, Options& o) {
+template <std::string Options::*file>
+bool ReadFileName(std::string_view text, Options& o, std::string&) {
     if (text.empty())
         return false;
     o.*file = std::string(text);
     return true;
 }
 
-bool ReadDeadline(std::string_view text, Options& o) {
+bool ReadDeadline(std::string_view text, Options& o, std::string&) {
     return ReadNumber(text, 1, kMaxTimerSeconds, o.deadlineSeconds);
 }
 
-bool ReadBindAddress(std::string_view text, Options& o) {
+bool ReadBindAddress(std::string_view text, Options& o, std::string&) {
     // 255.255.255.255 is no address to listen on either.
     const uint32_t address = ParseDottedQuad(std::string(text));
     if (address == 0xffffffffu)
@@ -44,11 +49,45 @@ bool ReadBindAddress(std::string_view text, Options& o) {
     return true;
 }
 
+// A fault of the wire for the whole run. A reset ends one connection at a
+// moment, which a run as a whole has not.
+bool ReadNet(std::string_view text, Options& o, std::string& why) {
+    NetFault fault;
+    if (!ReadNetFault(text, fault, why) || fault.kind == NetFault::Kind::Reset)
+        return false;
+    o.net.take(fault);
+    return true;
+}
+
+// "off", as in a script, is no limit.
+bool ReadFlood(std::string_view text, Options& o, std::string& why) {
+    if (EqualsNoCase(text, "off")) {
+        o.flood.clear();
+        return true;
+    }
+    FloodLimit limit;
+    if (!ReadFloodLimit(text, limit, why))
+        return false;
+    o.flood = std::string(text);
+    return true;
+}
+
+bool ReadSeed(std::string_view text, Options& o, std::string&) {
+    std::uint64_t seed = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        return false;
+    o.seed = seed;
+    return true;
+}
+
 // The options that take a value: what they need, and how it is read.
 struct ValueOption {
     std::string_view name;
     const char* what;
-    bool (*read)(std::string_view text, Options& options);
+    bool (*read)(std::string_view text, Options& options, std::string& why);
+    // Each value adds to the ones before, so the option may come again.
+    bool repeatable = false;
 };
 
 const ValueOption kValueOptions[] = {
@@ -60,6 +99,9 @@ const ValueOption kValueOptions[] = {
     {"--junit", "a file name", ReadFileName<&Options::junit>},
     {"--scenario", "a file name", ReadFileName<&Options::scenario>},
     {"--record", "a file name", ReadFileName<&Options::record>},
+    {"--net", "split MIN MAX, join MS, lag MS [JITTER], stall MS or clear", ReadNet, true},
+    {"--flood", "BASE_MS BYTE_MS AHEAD_MS [drop]", ReadFlood},
+    {"--seed", "a number from 0 to 18446744073709551615", ReadSeed},
 };
 
 const ValueOption* FindValueOption(std::string_view name) {
@@ -134,7 +176,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         const ValueOption* option = FindValueOption(name);
         if (option == nullptr)
             return Invalid("unknown option '" + std::string(name) + "'");
-        if (std::find(given.begin(), given.end(), option->name) != given.end())
+        if (!option->repeatable &&
+            std::find(given.begin(), given.end(), option->name) != given.end())
             return Invalid("option '" + std::string(name) + "' is given twice");
         given.push_back(option->name);
         if (!hasValue) {
@@ -142,9 +185,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 return Invalid("option '" + std::string(name) + "' needs " + option->what);
             value = args[++i];
         }
-        if (!option->read(value, parsed.options))
+        if (std::string why; !option->read(value, parsed.options, why))
             return Invalid("option '" + std::string(name) + "' needs " + option->what + ", not '" +
-                           std::string(value) + "'");
+                           std::string(value) + "'" + (why.empty() ? "" : ": " + why));
     }
     if (parsed.action == OptionsAction::Check) {
         // Every other word is a file to check, "-debug" and "-script" too.
@@ -231,6 +274,14 @@ std::string Usage(std::string_view program) {
            "      --record FILE    record the session from the bot's login as a scenario\n"
            "                       that replays it: the operator's events as \"/op\" lines,\n"
            "                       the pauses, and the bot's lines as checks\n"
+           "      --net FAULT      give every connection's wire a fault from its start:\n"
+           "                       \"split MIN MAX\", \"join MS\", \"lag MS [JITTER]\" or\n"
+           "                       \"stall MS\" (as a script's /net line; repeat for more)\n"
+           "      --flood \"BASE_MS BYTE_MS AHEAD_MS [drop]\"\n"
+           "                       check each connection's lines against a flood limit,\n"
+           "                       as a script's /flood line does from the login on\n"
+           "      --seed N         make the wire's random choices from the seed N; a run\n"
+           "                       that makes any logs its seed\n"
            "      --check FILE...  report the lines of script files that would fail, as\n"
            "                       FILE:LINE: message, and warn of those that would not\n"
            "                       run as they read, without starting a server\n"
@@ -248,6 +299,11 @@ std::string Usage(std::string_view program) {
            "  /refute MS TEXT      no line of the bot holds TEXT for MS milliseconds\n"
            "  /awaitlogin MS       a bot logs in\n"
            "  /awaitclose MS       the bot's connection ends\n"
+           "and, until \"/flood off\" or the connection's end, that the bot keeps to a limit:\n"
+           "  /flood BASE_MS BYTE_MS AHEAD_MS [drop]\n"
+           "                       each line moves its clock BASE_MS and BYTE_MS a byte\n"
+           "                       on; more than AHEAD_MS ahead of the time is a flood\n"
+           "                       (with drop, the bot is cut off)\n"
            "cut the bot off (\"/drop\") and end the server (\"/quit\") with the verdict:\n"
            "status 0 when a check was made, none failed and no script line went wrong,\n"
            "else 1. A scenario cut short before its /quit (by --deadline, a signal or\n"
@@ -255,6 +311,13 @@ std::string Usage(std::string_view program) {
            "connection; write \\$ for a dollar sign in them.\n"
            "\"/op LABEL TEXT\" gives an operator event as the console does, e.g.\n"
            "\"/op Kick Bob Alice\" or \"/op Multi-channel off\".\n"
+           "\"/net FAULT\" gives the wire to the bot a fault until the connection ends:\n"
+           "  /net split MIN MAX   every text in pieces of MIN to MAX bytes\n"
+           "  /net join MS         the texts of MS milliseconds in one send\n"
+           "  /net lag MS [JITTER] every text MS milliseconds late, give or take JITTER\n"
+           "  /net stall MS        the bot not read for MS milliseconds\n"
+           "  /net reset           the connection ends with a reset\n"
+           "  /net clear           the plain wire again\n"
            "\n"
            "Only one server runs per port: starting another brings the first one's\n"
            "window to the front (headless, the second one ends with status 1).\n"

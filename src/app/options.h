@@ -4,9 +4,11 @@
 #pragma once
 
 #include "protocol/line_formats.h"
+#include "protocol/net_fault.h"
 #include "protocol/wire.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,14 @@ struct Options {
     std::string junit;
     // The file the session is recorded to as a scenario; none when empty.
     std::string record;
+    // The faults of the wire to the bot, on every connection from its start.
+    WireFaults net;
+    // The flood limit each connection is checked against from its login on;
+    // none when empty.
+    std::string flood;
+    // What the wire's random choices are seeded with; a seed of the run's
+    // own when none is given.
+    std::optional<std::uint64_t> seed;
     // For --check: the script files to check.
     std::vector<std::string> checkFiles;
 };

@@ -18,6 +18,7 @@ void ApplyOptions(const Options& options, Chat& chat, Link& link, Services& serv
                   Verdict& verdict) {
     chat.setDebug(options.debug != 0);
     services.loginScript = options.loginScript;
+    services.floodLimit = options.flood;
     link.antiIdlePeriodMs = options.antiIdleSeconds * 1000;
     link.bindAddress = options.bindAddress;
     verdict.end.asked =

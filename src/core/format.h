@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace robotenv {
 
@@ -56,5 +57,7 @@ long ScanDecimal(std::string_view text);
 // `text` as a whole as a decimal number from `low` to `high`, into `value`;
 // false, and `value` unchanged, when it is anything else.
 bool ReadNumber(std::string_view text, int low, int high, int& value);
+// The words of a text, between its blanks.
+std::vector<std::string_view> SplitWords(std::string_view text);
 
 } // namespace robotenv

@@ -49,6 +49,9 @@ class Net {
     virtual int send(Socket s, const char* data, int len) = 0;
     virtual int recv(Socket s, char* buf, int len) = 0;
     virtual int close(Socket s) = 0;
+    // Ends the connection with a reset instead of an orderly close: the
+    // peer's next receive fails with "connection reset".
+    virtual int reset(Socket s) = 0;
     // The code of the last failed operation, in the platform's own numbering.
     virtual int lastError() const = 0;
 

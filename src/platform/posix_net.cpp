@@ -276,6 +276,16 @@ int PosixNet::close(Socket s) {
     return ::close(s) == 0 ? 0 : fail();
 }
 
+int PosixNet::reset(Socket s) {
+    if (sockets_.find(s) == sockets_.end()) {
+        error_ = EBADF;
+        return SOCKET_ERROR;
+    }
+    linger reset{1, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    return close(s);
+}
+
 Socket PosixNet::socketTcp() {
     Socket s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0) {
@@ -361,8 +371,11 @@ void PosixNet::watch(Socket s, SocketHandlers handlers) {
     auto it = sockets_.find(s);
     if (it == sockets_.end())
         return;
-    it->second.handlers = std::move(handlers);
-    updateWatch(s, it->second);
+    State& st = it->second;
+    st.handlers = std::move(handlers);
+    updateWatch(s, st);
+    if (!st.listening && st.handlers.readable && !st.readingPaused && st.aheadLen > 0)
+        offer(s);
 }
 
 } // namespace robotenv

@@ -54,6 +54,8 @@ class PosixNet : public Net {
     int send(Socket s, const char* data, int len) override;
     int recv(Socket s, char* buf, int len) override;
     int close(Socket s) override;
+    // What was sent before it goes out first, as before a close.
+    int reset(Socket s) override;
     int lastError() const override { return error_; }
     Socket socketTcp() override;
     int getHostName(std::string& name) override;
@@ -62,6 +64,8 @@ class PosixNet : public Net {
     int listen(Socket s, int backlog) override;
     int boundAddress(Socket s, SockAddrIn& addr) override;
     Socket accept(Socket s, SockAddrIn& peer) override;
+    // Bytes read ahead and not yet taken are offered to the new readable
+    // handler at once: the socket will not tell of them again.
     void watch(Socket s, SocketHandlers handlers) override;
 
   private:

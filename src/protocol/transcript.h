@@ -14,6 +14,8 @@ namespace robotenv {
 // Bytes from the bot, and bytes to it.
 inline constexpr char kFromBot = '<';
 inline constexpr char kToBot = '>';
+// A fault of the wire begins or ends.
+inline constexpr char kWireMark = '#';
 
 // The bytes with CR, LF, backslash and every byte outside 32 to 126 written as
 // \r, \n, \\ and \xHH.
@@ -46,6 +48,8 @@ class Transcript : public WireTap {
     void toBot(std::string_view bytes, PasswordBytes password) override {
         record(kToBot, bytes, password);
     }
+    // A fault of the wire begins or ends: "split 1 3 begins".
+    void wireMark(std::string_view what) { record(kWireMark, what, {}); }
 
   private:
     void record(char direction, std::string_view bytes, PasswordBytes password);

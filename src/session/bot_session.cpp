@@ -8,6 +8,7 @@
 #include "session/socket_errors.h"
 #include "session/transmit.h"
 #include "session/verdict.h"
+#include "session/wire_seed.h"
 
 namespace robotenv {
 
@@ -118,6 +119,8 @@ bool BotSession::openListener(int port) {
         logLocalAddress();
     }
     net.watch(link_.listenSocket, {.readable = [this] { accept(); }});
+    // The run's own faults make their random choices from its start on.
+    TellWireSeed(chat_, link_);
     return true;
 }
 
@@ -144,11 +147,14 @@ void BotSession::greet() {
     Transmit(link_, greeting);
 }
 
-void BotSession::disconnect(std::string_view reason) {
+void BotSession::disconnect(std::string_view reason, Hangup how) {
     const bool wasLoggedIn = link_.loginState == LoginState::LoggedIn;
     if (wasLoggedIn && link_.antiIdleTimer != nullptr)
         link_.antiIdleTimer->stop();
-    link_.net->close(link_.botSocket);
+    if (how == Hangup::Reset)
+        link_.net->reset(link_.botSocket);
+    else
+        link_.net->close(link_.botSocket);
     link_.botSocket = INVALID_SOCKET;
     chat_.closeConsole();
     replaceLoopback();

@@ -21,6 +21,12 @@ struct Verdict;
 inline constexpr const char* kBotDisconnected = "the bot disconnected";
 inline constexpr const char* kNoSelectorByte = "the bot's first byte was not the selector byte";
 inline constexpr const char* kScenarioDropped = "the scenario dropped the connection";
+inline constexpr const char* kScenarioReset = "the scenario reset the connection";
+inline constexpr const char* kFloodDropped = "the bot went beyond the flood limit";
+
+// How the server ends a connection: with an orderly close, or with a reset
+// as a failing network does.
+enum class Hangup { Close, Reset };
 
 class BotSession {
   public:
@@ -36,7 +42,7 @@ class BotSession {
 
     // Ends the bot connection and closes the console; the log says why, and
     // so does every check that fails with it.
-    void disconnect(std::string_view reason);
+    void disconnect(std::string_view reason, Hangup how = Hangup::Close);
 
     // Takes what the bot's socket holds, edits and echoes it, checks the
     // selector byte and hands every complete line to handleLine(). 1 while the
@@ -64,8 +70,9 @@ class BotSession {
 
     void takeName(char* line);
     void takePassword(char* line);
+    void watchRunFloodLimit();
     void startLoginScript();
-    void takeChat(std::string_view line);
+    bool takeChat(std::string_view line);
 
     Link& link_;
     Chat& chat_;

@@ -5,29 +5,52 @@
 
 #include <re2/re2.h>
 
+#include <chrono>
+
 namespace robotenv {
 
-bool LineHoldsText(const Check& check, std::string_view line) {
+bool LineHoldsText(Check& check, std::string_view line) {
     return line.find(check.text) != std::string_view::npos;
 }
 
-bool LineIsText(const Check& check, std::string_view line) {
+bool LineIsText(Check& check, std::string_view line) {
     return line == check.text;
 }
 
-bool LineMatchesPattern(const Check& check, std::string_view line) {
+bool LineMatchesPattern(Check& check, std::string_view line) {
     // Matching takes time linear in the line, whatever the pattern.
     return check.pattern != nullptr && RE2::PartialMatch(line, *check.pattern);
 }
 
-std::shared_ptr<const re2::RE2> CompilePattern(std::string_view text, std::string& error) {
+bool LineFloods(Check& check, std::string_view line) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return check.flood && check.flood->floods(now.count(), line.size());
+}
+
+bool PreparePattern(std::string_view text, CheckTerms& terms, std::string& error) {
     RE2::Options options;
     options.set_log_errors(false);
     auto pattern = std::make_shared<const RE2>(text, options);
-    if (pattern->ok())
-        return pattern;
-    error = pattern->error();
-    return nullptr;
+    if (!pattern->ok()) {
+        error = FormatN(kMaxLogLine, "bad pattern \"%s\": %s", std::string(text).c_str(),
+                        pattern->error().c_str());
+        return false;
+    }
+    terms.pattern = std::move(pattern);
+    return true;
+}
+
+bool PrepareFloodLimit(std::string_view text, CheckTerms& terms, std::string& error) {
+    FloodLimit limit;
+    std::string why;
+    if (!ReadFloodLimit(text, limit, why)) {
+        error = FormatN(kMaxLogLine, "bad flood limit \"%s\": %s", std::string(text).c_str(),
+                        why.c_str());
+        return false;
+    }
+    terms.flood.emplace(limit);
+    return true;
 }
 
 const CheckKindRow& RowOf(CheckKind kind) {

@@ -3,8 +3,11 @@
 // it. A new kind is a row here and its match function.
 #pragma once
 
+#include "session/flood_limit.h"
+
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,10 +26,17 @@ enum class CheckKind {
     Silence,  // no line of the bot that holds the text, for the whole time
     Login,    // a bot logged in
     Close,    // the bot's connection ended
+    Flood,    // no line of the bot beyond a flood limit, while the limit lasts
 };
 
 // What decides a check of the kind before its time runs out.
 enum class CheckAwaits { BotLine, Login, Close };
+
+// What a check's text is read into before the check begins.
+struct CheckTerms {
+    std::shared_ptr<const re2::RE2> pattern; // a Pattern's, compiled
+    std::optional<FloodMeter> flood;         // a Flood's limit
+};
 
 struct CheckKindRow {
     CheckKind kind;
@@ -35,6 +45,9 @@ struct CheckKindRow {
     const char* command;
     // "/COMMAND MS TEXT" rather than "/COMMAND MS".
     bool takesText;
+    // "/COMMAND TEXT", without MS: the check lasts while its script goes on,
+    // until "/COMMAND off", the end of the connection or of the scenario.
+    bool lasting;
     CheckAwaits awaits;
     // A line it matches fails it, and running out of time passes it; it looks
     // only at the lines after its begin, and takes none from the checks after
@@ -46,30 +59,37 @@ struct CheckKindRow {
     // How the log names what it waited for, behind its script's name.
     const char* subject;
     // For a check of the bot's lines: whether `line` is what it looks for.
-    bool (*matches)(const Check& check, std::string_view line);
-    // For a check whose text is compiled before it begins: the compiled
-    // text, or none with the reason in `error`. None for the others.
-    std::shared_ptr<const re2::RE2> (*compile)(std::string_view text, std::string& error);
+    // It may keep in the check what it has seen (a flood limit's clock).
+    bool (*matches)(Check& check, std::string_view line);
+    // For a check whose text is read before it begins (a pattern compiled, a
+    // limit read): reads it into `terms`, or false with the whole complaint
+    // in `error`. None for the others.
+    bool (*prepare)(std::string_view text, CheckTerms& terms, std::string& error);
 };
 
-bool LineHoldsText(const Check& check, std::string_view line);
-bool LineIsText(const Check& check, std::string_view line);
-bool LineMatchesPattern(const Check& check, std::string_view line);
-std::shared_ptr<const re2::RE2> CompilePattern(std::string_view text, std::string& error);
+bool LineHoldsText(Check& check, std::string_view line);
+bool LineIsText(Check& check, std::string_view line);
+bool LineMatchesPattern(Check& check, std::string_view line);
+// A line that goes beyond the check's flood limit, now.
+bool LineFloods(Check& check, std::string_view line);
+bool PreparePattern(std::string_view text, CheckTerms& terms, std::string& error);
+bool PrepareFloodLimit(std::string_view text, CheckTerms& terms, std::string& error);
 
-inline constexpr std::array<CheckKindRow, 6> kCheckKinds = {{
-    {CheckKind::Contains, "await", true, CheckAwaits::BotLine, false, false, "awaited",
+inline constexpr std::array<CheckKindRow, 7> kCheckKinds = {{
+    {CheckKind::Contains, "await", true, false, CheckAwaits::BotLine, false, false, "awaited",
      LineHoldsText, nullptr},
-    {CheckKind::Close, "awaitclose", false, CheckAwaits::Close, false, true, "awaited close",
-     nullptr, nullptr},
-    {CheckKind::Whole, "awaitline", true, CheckAwaits::BotLine, false, false, "awaited line",
-     LineIsText, nullptr},
-    {CheckKind::Login, "awaitlogin", false, CheckAwaits::Login, false, true, "awaited login",
-     nullptr, nullptr},
-    {CheckKind::Pattern, "awaitre", true, CheckAwaits::BotLine, false, false, "awaited pattern",
-     LineMatchesPattern, CompilePattern},
-    {CheckKind::Silence, "refute", true, CheckAwaits::BotLine, true, false, "refuted",
+    {CheckKind::Close, "awaitclose", false, false, CheckAwaits::Close, false, true,
+     "awaited close", nullptr, nullptr},
+    {CheckKind::Whole, "awaitline", true, false, CheckAwaits::BotLine, false, false,
+     "awaited line", LineIsText, nullptr},
+    {CheckKind::Login, "awaitlogin", false, false, CheckAwaits::Login, false, true,
+     "awaited login", nullptr, nullptr},
+    {CheckKind::Pattern, "awaitre", true, false, CheckAwaits::BotLine, false, false,
+     "awaited pattern", LineMatchesPattern, PreparePattern},
+    {CheckKind::Silence, "refute", true, false, CheckAwaits::BotLine, true, false, "refuted",
      LineHoldsText, nullptr},
+    {CheckKind::Flood, "flood", true, true, CheckAwaits::BotLine, true, false, "flood limit",
+     LineFloods, PrepareFloodLimit},
 }};
 
 // The row of a kind.

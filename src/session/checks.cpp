@@ -72,18 +72,19 @@ Checks::Reader* Checks::readerOf(const Check& check) {
 }
 
 std::uint64_t Checks::begin(std::string script, int line, std::string text, CheckKind kind,
-                            std::uint64_t reader, int timeoutMs,
-                            std::shared_ptr<const re2::RE2> pattern) {
+                            std::uint64_t reader, int timeoutMs, CheckTerms terms) {
     Check& check = checks_.emplace_back();
     check.id = ++lastId_;
     check.script = std::move(script);
     check.line = line;
     check.kind = kind;
     check.text = std::move(text);
-    check.pattern = std::move(pattern);
+    check.pattern = std::move(terms.pattern);
+    check.flood = std::move(terms.flood);
     check.timeoutMs = timeoutMs;
     check.reader = reader;
-    check.connection = logins_;
+    // A lasting check begun between connections watches the next one.
+    check.connection = RowOf(kind).lasting && !loggedIn_ ? logins_ + 1 : logins_;
     check.began = std::chrono::steady_clock::now();
     ++waiting_;
     waitingChecks_.push_back(&check);
@@ -172,8 +173,13 @@ bool Checks::end(Chat& chat, std::uint64_t id, CheckEnd how, std::string_view go
         outcome = FormatN(kMaxLogLine, "%s logged in after %d ms", std::string(got).c_str(), took);
     else if (how == CheckEnd::Got && row.awaits == CheckAwaits::Close)
         outcome = FormatN(kMaxLogLine, "the connection ended after %d ms", took);
+    else if (how == CheckEnd::Got && check->flood)
+        outcome = FormatN(kMaxLogLine, "\"%s\" came %lld ms too early", std::string(got).c_str(),
+                          static_cast<long long>(check->flood->earlyMs()));
     else if (how == CheckEnd::Got)
         outcome = FormatN(kMaxLogLine, "got \"%s\" after %d ms", std::string(got).c_str(), took);
+    else if (check->flood)
+        outcome = FormatN(kMaxLogLine, "no line too early in %d ms", took);
     else if (how == CheckEnd::TimedOut && row.silence)
         outcome = FormatN(kMaxLogLine, "not said in %d ms", timeoutMs);
     else if (how == CheckEnd::TimedOut)
@@ -184,7 +190,9 @@ bool Checks::end(Chat& chat, std::uint64_t id, CheckEnd how, std::string_view go
         outcome = FailureWords(how);
     check->message = FormatN(kMaxLogLine, "%s -- %s", subject.c_str(), outcome.c_str());
     check->outcome = std::move(outcome);
-    check->passed = row.silence ? how == CheckEnd::TimedOut : how == CheckEnd::Got;
+    // A lasting check's every end but a line that breaks it is the end it waits for.
+    check->passed = row.silence ? how == CheckEnd::TimedOut || (row.lasting && how != CheckEnd::Got)
+                                : how == CheckEnd::Got;
     if (check->passed) {
         ++passed_;
     } else {
@@ -256,6 +264,35 @@ void Checks::hear(std::string_view botLine) {
         decide(check, botLine);
     }
     dropUnreadLines();
+}
+
+std::optional<std::string> Checks::endBrokenLimits(Chat& chat) {
+    std::optional<std::string> cutOffBy;
+    for (;;) {
+        const auto broken =
+            std::find_if(waitingChecks_.begin(), waitingChecks_.end(),
+                         [](Check* c) { return c->decided && RowOf(c->kind).lasting; });
+        if (broken == waitingChecks_.end())
+            return cutOffBy;
+        const Check& check = **broken;
+        if (!cutOffBy && check.flood && check.flood->limit().drop)
+            cutOffBy = check.script;
+        end(chat, check.id, CheckEnd::Got, std::string(check.decidedBy));
+    }
+}
+
+void Checks::endLasting(Chat& chat, CheckKind kind) {
+    for (;;) {
+        const auto going = std::find_if(waitingChecks_.begin(), waitingChecks_.end(),
+                                        [kind](Check* c) { return c->kind == kind; });
+        if (going == waitingChecks_.end())
+            return;
+        const Check& check = **going;
+        if (check.decided)
+            end(chat, check.id, CheckEnd::Got, std::string(check.decidedBy));
+        else
+            end(chat, check.id, CheckEnd::TimedOut);
+    }
 }
 
 void Checks::dropUnreadLines() {

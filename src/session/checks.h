@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,8 @@ struct Check {
     std::string text;
     // For a Pattern: `text` compiled.
     std::shared_ptr<const re2::RE2> pattern;
+    // For a Flood: the limit `text` names, and the bot's clock against it.
+    std::optional<FloodMeter> flood;
     // How long it may wait.
     int timeoutMs = 0;
     std::chrono::steady_clock::time_point began;
@@ -100,11 +103,12 @@ class Checks {
     void removeReader(std::uint64_t reader);
 
     // Begins a check of the script's `line` that waits up to `timeoutMs` for
-    // `text` (or for a login or the close), looking with `reader`; its id. A
-    // check whose answer came before it is decided at once.
+    // `text` (or for a login or the close), looking with `reader`, with what
+    // its text was read into; its id. A check whose answer came before it is
+    // decided at once.
     std::uint64_t begin(std::string script, int line, std::string text,
                         CheckKind kind = CheckKind::Contains, std::uint64_t reader = 0,
-                        int timeoutMs = 0, std::shared_ptr<const re2::RE2> pattern = {});
+                        int timeoutMs = 0, CheckTerms terms = {});
     // The check with the id, while it is kept.
     const Check* find(std::uint64_t id) const;
     // Ends a waiting check and logs how: `got` is the bot's line for Got (its
@@ -126,6 +130,12 @@ class Checks {
 
     // One line of the logged-in bot, as edited, without its line end.
     void hear(std::string_view botLine);
+    // After a line is heard and logged: ends the lasting checks it failed
+    // (the flood limits it went beyond), which no script waits on, and logs
+    // them. The script of one whose limit cuts the bot off, or none.
+    std::optional<std::string> endBrokenLimits(Chat& chat);
+    // Ends every lasting check of the kind still waiting: it passed.
+    void endLasting(Chat& chat, CheckKind kind);
     // A bot has logged in; its connection has ended.
     void loggedIn();
     void connectionEnded();

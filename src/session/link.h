@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/net.h"
 #include "platform/timer.h"
+#include "protocol/faulty_net.h"
 #include "protocol/line_formats.h"
 #include "protocol/login_state.h"
 #include "protocol/receive_buffer.h"
@@ -22,6 +23,9 @@ struct Link {
     const std::thread::id ownerThread = std::this_thread::get_id();
 
     Net* net = nullptr;
+    // The faults of the wire to the bot, which `net` goes through; none where
+    // there is no wire (a check of script files, a test).
+    FaultyNet* faults = nullptr;
     // Told every byte exchanged with the bot; none when no transcript is kept.
     WireTap* wireTap = nullptr;
     Timer* antiIdleTimer = nullptr;

@@ -37,6 +37,16 @@ void BotSession::startLoginScript() {
     }
 }
 
+// The run's flood limit watches each connection from its login on. Its text
+// was read when the options were: it reads again.
+void BotSession::watchRunFloodLimit() {
+    CheckTerms terms;
+    std::string error;
+    if (!services_.floodLimit.empty() && PrepareFloodLimit(services_.floodLimit, terms, error))
+        verdict_.checks.begin("--flood", 0, services_.floodLimit, CheckKind::Flood, 0, 0,
+                              std::move(terms));
+}
+
 void BotSession::takePassword(char* line) {
     link_.loginState = LoginState::LoggedIn;
     if (link_.antiIdleTimer == nullptr || !link_.antiIdleTimer->start(link_.antiIdlePeriodMs))
@@ -49,22 +59,31 @@ void BotSession::takePassword(char* line) {
     Channel(chat_, link_, kFirstChannel);
     // Before the login script starts: its own awaits of a login count this one.
     verdict_.checks.loggedIn();
+    watchRunFloodLimit();
     if (services_.recorder != nullptr)
         services_.recorder->botLoggedIn();
     startLoginScript();
 }
 
 // A logged-in bot's line is its talk in the channel: heard by the checks and
-// a recording, logged, and answered when it is a slash command.
-void BotSession::takeChat(std::string_view line) {
+// a recording, logged, and answered when it is a slash command. A line beyond
+// a flood limit fails it, and a strict limit cuts the bot off before the line
+// is answered: false then.
+bool BotSession::takeChat(std::string_view line) {
     verdict_.checks.hear(line);
     if (services_.recorder != nullptr)
         services_.recorder->botLine(line);
     if (chat_.debug())
         Log(chat_, "DEBUG: Line completed -- parsing");
     Log(chat_, JoinLine({chat_.channel(), ": <", chat_.botName(), "> ", line}));
+    if (const auto cutOffBy = verdict_.checks.endBrokenLimits(chat_)) {
+        LogF(chat_, "%s: dropped the bot's connection", cutOffBy->c_str());
+        disconnect(kFloodDropped);
+        return false;
+    }
     if (services_.commands.answerBotLine != nullptr)
         services_.commands.answerBotLine(chat_, link_, line);
+    return true;
 }
 
 int BotSession::handleLine(char* line) {
@@ -76,7 +95,8 @@ int BotSession::handleLine(char* line) {
         takePassword(line);
         break;
     case LoginState::LoggedIn:
-        takeChat(line);
+        if (!takeChat(line))
+            return 0;
         break;
     case LoginState::AwaitingSelector:
         // The selector's chunk is never read as lines.

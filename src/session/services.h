@@ -40,6 +40,9 @@ struct Services {
     ScriptStarter* scripts = nullptr;
     // The script started each time a bot logs in; none when empty.
     std::string loginScript;
+    // The run's flood limit, a lasting check of each connection from its
+    // login on; none when empty.
+    std::string floodLimit;
     // Set while the session may be recorded.
     SessionRecorder* recorder = nullptr;
     EventLoop* eventLoop = nullptr;

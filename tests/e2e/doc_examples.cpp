@@ -107,17 +107,21 @@ class Player {
     bool transcript() const { return ex_.kind == "transcript"; }
     bool raw() const { return ex_.kind == "session" || transcript(); }
 
-    // A transcript line, "SECONDS < BYTES" or "SECONDS > BYTES", as a step.
+    // A transcript line, "SECONDS < BYTES" or "SECONDS > BYTES", as a step;
+    // "SECONDS # TEXT", where a fault of the wire begins or ends, is none.
     static Step TranscriptStep(const std::string& line) {
         const std::size_t space = line.find(' ');
         if (space == std::string::npos || line.size() < space + 3)
             return {"not a transcript line", line};
+        if (line[space + 1] == '#')
+            return {"wire mark", line.substr(space + 3)};
         return {line[space + 1] == '<' ? "bot sends" : "bot gets", line.substr(space + 3)};
     }
 
-    // How long a passed check took differs from run to run.
+    // How long a check took, and how early a flood came, differ from run to run.
     static std::string WithoutElapsed(const std::string& line) {
-        static const std::regex elapsed(R"((-- got ".*" after )\d+ ms$)");
+        static const std::regex elapsed(
+            R"((-- (got ".*" after|the connection ended after|no line too early in|".*" came) )\d+ ms)");
         return std::regex_replace(line, elapsed, "$1N ms");
     }
 
@@ -179,6 +183,8 @@ class Player {
             const std::string got = bot_.readBytes(expected.size());
             EXPECT_EQ(EscapeBytes(got), EscapeBytes(expected));
             return got == expected;
+        } else if (s.role == "wire mark") {
+            // Only the file shows it.
         } else if (s.role == "bot closes") {
             bot_.close();
             botClosed_ = true;

@@ -119,6 +119,34 @@ class PingBot : public BackgroundProcess {
                              std::to_string(port)}) {}
 };
 
+// The ping bot answers over a faulty network and keeps to the flood limit.
+TEST(NetworkExample, PassesAgainstThePingBot) {
+    const int port = FreePort();
+    ServerProcess server({"--headless", "--port", std::to_string(port), "--deadline", "60",
+                          "-script", "network-faults.txt"},
+                         kExamples.string());
+    server.waitUntilListening();
+    PingBot bot(port);
+    ASSERT_TRUE(bot.started());
+    std::vector<std::string> log;
+    std::optional<int> status;
+    for (auto end = std::chrono::steady_clock::now() + Ms{70000};
+         !status && std::chrono::steady_clock::now() < end;) {
+        for (std::string& line : server.takeLines())
+            log.push_back(std::move(line));
+        status = server.waitExit(Ms{50});
+    }
+    while (auto line = server.readLine(Ms{500}))
+        log.push_back(*line);
+    EXPECT_EQ(status, 0) << ::testing::PrintToString(log);
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& line) {
+                               return line.starts_with("network-faults.txt: flood limit \"2000 0 "
+                                                       "10000\" -- no line too early in ");
+                           }),
+              log.end());
+}
+
 // The guide's reconnect.txt as a scenario, with whatever bot the test runs;
 // the server's whole log and its exit status.
 struct ScenarioRun {

@@ -185,6 +185,21 @@ const CheckRun kCheckRuns[] = {
      "s.txt: warning: makes no check, so it fails as a scenario\n",
      1,
      ""},
+    {"network faults and flood limits: the words and numbers they take",
+     {{"net.txt", "/net split 1 3\n/net lag 200 50\n/net reset\n/net clear\n/net split 3 1\n"
+                  "/net lag 10 -1\n/net slice 2\n/net\n/nett join 5\n/flood 2000 0 10000 drop\n"
+                  "/flood off\n/flood 500 x 1000\n/flod 1 1 1\n"}},
+     {"net.txt"},
+     "net.txt:5: bad network fault \"split 3 1\": MIN 3 is above MAX 1\n"
+     "net.txt:6: bad network fault \"lag 10 -1\": \"-1\" is no number from 0 to 2147483647\n"
+     "net.txt:7: bad network fault \"slice 2\": \"slice\" is none; a fault is one of split, "
+     "join, lag, stall, reset and clear\n"
+     "net.txt:8: malformed command \"/net\" -- skipping\n"
+     "net.txt:9: unknown command \"/nett\" (did you mean /net?)\n"
+     "net.txt:12: bad flood limit \"500 x 1000\": \"x\" is no number from 0 to 2147483647\n"
+     "net.txt:13: unknown command \"/flod\" (did you mean /flood?)\n",
+     1,
+     ""},
     {"a file that cannot be opened",
      {},
      {"nosuch.txt"},

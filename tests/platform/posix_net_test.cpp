@@ -372,6 +372,36 @@ TEST_F(PosixNetTest, ClosingWithReadAheadBytesUntakenResets) {
     EXPECT_EQ(errno, ECONNRESET);
 }
 
+TEST_F(PosixNetTest, AResetSendsWhatWasSentBeforeItAndThenFailsThePeersReceive) {
+    net.setDeferred(true);
+    ASSERT_EQ(net.send(server, "last\r\n", 6), 6);
+    EXPECT_EQ(net.reset(server), 0);
+    std::string got;
+    char buf[16];
+    ssize_t n;
+    while (WaitReadable(client) && (n = ::recv(client, buf, sizeof buf, 0)) > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(errno, ECONNRESET);
+    EXPECT_EQ(got, "last\r\n");
+    EXPECT_EQ(net.reset(server), SOCKET_ERROR) << "the socket is gone";
+}
+
+TEST_F(PosixNetTest, BytesReadAheadAreOfferedToTheNextReadableHandlerAtOnce) {
+    // A handler that takes nothing (a stalled bot's) leaves them read ahead;
+    // the socket never tells of them again.
+    ASSERT_EQ(::send(client, "waiting\n", 8, 0), 8);
+    ASSERT_TRUE(WaitReadable(server));
+    net.watch(server, {.readable = [] {}});
+    net.onReadable(server);
+    std::string got;
+    net.watch(server, {.readable = [&, s = server] {
+                  char buf[16];
+                  got.append(buf, static_cast<std::size_t>(net.recv(s, buf, sizeof buf)));
+              }});
+    EXPECT_EQ(got, "waiting\n");
+}
+
 class BackPressureTest : public PosixNetTest {
   protected:
     BackPressureTest() : PosixNetTest(64 * 1024) {}

@@ -67,7 +67,8 @@ class ServedWindow : public Windowed {
   public:
     ServedWindow() {
         server_ = std::make_unique<Server>(ScriptScope{chat, link, session, verdict, services},
-                                           status, unclaimed_, std::function<void()>{});
+                                           status, unclaimed_, std::function<void()>{},
+                                           Options{});
         link.bindAddress = htonl(INADDR_LOOPBACK);
         started_ = StartListening(session, services, verdict, 0, {});
     }
@@ -715,7 +716,8 @@ void MainWindowTest::checksPanelFollowsTheScenario() {
     QTemporaryDir dir;
     QFile file(dir.filePath("s.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("/await 20000 pong\n/await 100 never\n/t\n/quit\n");
+    file.write("/flood 60000 0 60000\n/await 20000 pong\n/await 100 never\n/t\n/flood off\n"
+               "/quit\n");
     file.close();
     const std::string name = file.fileName().toStdString();
     ServedWindow served;
@@ -730,28 +732,33 @@ void MainWindowTest::checksPanelFollowsTheScenario() {
 
     QVERIFY(served.logIn());
     QVERIFY(served.services.scripts->start(name, 0));
-    QTRY_COMPARE(panel->count(), 1);
-    const QString head = QString::fromStdString(name + ":1 /await pong -- ");
-    QVERIFY2(panel->item(0)->text().startsWith(head + "waiting, "), qPrintable(panel->item(0)->text()));
-    QVERIFY(panel->item(0)->text().endsWith(" s left"));
+    QTRY_COMPARE(panel->count(), 2);
+    // A lasting check watches without a time of its own.
+    const QString flood = QString::fromStdString(name + ":1 /flood 60000 0 60000 -- ");
+    QCOMPARE(panel->item(0)->text(), flood + "watching");
+    const QString head = QString::fromStdString(name + ":2 /await pong -- ");
+    QVERIFY2(panel->item(1)->text().startsWith(head + "waiting, "), qPrintable(panel->item(1)->text()));
+    QVERIFY(panel->item(1)->text().endsWith(" s left"));
     QTRY_VERIFY(panel->height() > smallHeight);
+    QCOMPARE(panel->item(0)->text(), flood + "watching");
 
     served.send("pong\r\n");
-    QTRY_VERIFY(panel->item(0)->text().startsWith(head + "passed in "));
-    QTRY_COMPARE(panel->count(), 4);
-    QCOMPARE(panel->item(1)->text(), QString::fromStdString(
-                                         name + ":2 /await never -- failed: timed out after 100 ms"));
-    QCOMPARE(panel->item(2)->text(),
-             QString::fromStdString(name + ":3 script error: malformed command \"/t\" -- skipping"));
+    QTRY_VERIFY(panel->item(1)->text().startsWith(head + "passed in "));
+    QTRY_COMPARE(panel->count(), 5);
+    QCOMPARE(panel->item(2)->text(), QString::fromStdString(
+                                         name + ":3 /await never -- failed: timed out after 100 ms"));
     QCOMPARE(panel->item(3)->text(),
-             QString("Scenario finished: 2 checks, 1 passed, 1 failed, 1 script errors"));
+             QString::fromStdString(name + ":4 script error: malformed command \"/t\" -- skipping"));
+    QVERIFY(panel->item(0)->text().startsWith(flood + "passed in "));
+    QCOMPARE(panel->item(4)->text(),
+             QString("Scenario finished: 3 checks, 2 passed, 1 failed, 1 script errors"));
 
     // A double-click shows the check's line in the event log.
     ExtentListWidget* log = window.eventLog();
     log->verticalScrollBar()->setValue(0);
     for (int i = 0; i < 60; ++i)
         LogF(served.chat, "later line %d", i);
-    emit panel->itemDoubleClicked(panel->item(1));
+    emit panel->itemDoubleClicked(panel->item(2));
     const QList<QListWidgetItem*> line = log->findItems(
         QString::fromStdString(name + ": awaited \"never\" -- timed out after 100 ms"),
         Qt::MatchExactly);

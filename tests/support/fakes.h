@@ -72,6 +72,7 @@ struct FakeNet : Net {
         std::string sent;
         bool closedByPeer = false;
         bool closedByUs = false;
+        bool resetByUs = false;
         int failRecv = 0; // the error code a receive fails with
         SockAddrIn addr;
     };
@@ -135,6 +136,12 @@ struct FakeNet : Net {
         watched.erase(s);
         return 0;
     }
+    int reset(Socket s) override {
+        if (close(s) == SOCKET_ERROR)
+            return SOCKET_ERROR;
+        peers[s].resetByUs = true;
+        return 0;
+    }
     int lastError() const override { return error; }
     Socket socketTcp() override { return kListener; }
     int getHostName(std::string& name) override {
@@ -191,6 +198,12 @@ struct FakeClock : Clock {
     std::int64_t ms = 1000;
     std::int64_t nowMs() const override { return ms; }
     std::string dateText() const override { return "2026-12-16 17:20:05 UTC"; }
+};
+
+// An event loop that only notes the statuses it was asked to exit with.
+struct RecordingLoop : EventLoop {
+    std::vector<int> exits;
+    void exit(int exitCode) override { exits.push_back(exitCode); }
 };
 
 // An alarm that rings when the test moves the clock past it.

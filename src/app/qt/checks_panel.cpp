@@ -71,8 +71,9 @@ std::string ChecksPanel::LogLineOf(const QListWidgetItem& row) {
 void ChecksPanel::checkBegun(const Check& check) {
     const std::string head = HeadOf(check);
     const auto deadline = check.began + std::chrono::milliseconds(check.timeoutMs);
-    QListWidgetItem* row = addRow(Row(head, "waiting"), {});
-    waiting_[check.id] = {row, head, deadline};
+    const bool lasting = RowOf(check.kind).lasting;
+    QListWidgetItem* row = addRow(Row(head, lasting ? "watching" : "waiting"), {});
+    waiting_[check.id] = {row, head, deadline, lasting};
     showTimeLeft();
     if (!ticker_.isActive())
         ticker_.start();
@@ -112,6 +113,8 @@ void ChecksPanel::verdict(std::string_view line) {
 void ChecksPanel::showTimeLeft() {
     const auto now = std::chrono::steady_clock::now();
     for (const auto& [id, w] : waiting_) {
+        if (w.lasting)
+            continue;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now);
         const double seconds = static_cast<double>(std::max<long long>(0, left.count())) / 1000.0;
         w.row->setText(Row(w.head, FormatN(64, "waiting, %.1f s left", seconds)));

@@ -41,6 +41,8 @@ class ChecksPanel : public ScenarioObserver {
         QListWidgetItem* row;
         std::string head;
         std::chrono::steady_clock::time_point deadline;
+        // A lasting check has no time of its own: it watches until it ends.
+        bool lasting = false;
     };
 
     QListWidgetItem* addRow(const QString& text, std::string_view logLine);

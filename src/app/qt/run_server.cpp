@@ -68,7 +68,7 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
     } stopRecording{recording};
 
     Server server({chat, link, session, verdict, services}, status, instance, frontEnd->onKnock(),
-                  transcript);
+                  options, transcript);
     frontEnd->serverStarted();
     if (!NamedScriptsReadable(services.dialogs, options.loginScript, options.scenario))
         return frontEnd->startFailed(kExitBadStart, {});

@@ -10,13 +10,17 @@
 
 #include <QAbstractEventDispatcher>
 
+#include <random>
+
 namespace robotenv {
 
 Server::Server(ScriptScope scope, StatusLine& status, SingleInstance& instance,
-               std::function<void()> onKnock, Transcript* transcript)
+               std::function<void()> onKnock, const Options& options, Transcript* transcript)
     : scope_(scope),
       watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
       antiIdle_([&link = scope.link] { Transmit(link, kAntiIdleLine); }),
+      wireAlarm_([this] { wire_.ring(); }),
+      wire_(net_, wireAlarm_, clock_, options.seed.value_or(std::random_device{}())),
       scriptAlarm_([this] { scripts_.ring(); }), scripts_(scope, status, scriptAlarm_, clock_) {
     net_.setWatcher(&watcher_);
     // What a turn of the event loop sent goes out in one write per socket,
@@ -25,9 +29,14 @@ Server::Server(ScriptScope scope, StatusLine& status, SingleInstance& instance,
     net_.setDeferred(true);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      &flusher_, [this] { net_.flushDeferred(); });
+    wire_.setRunFaults(options.net);
     Link& link = scope.link;
-    link.net = &net_;
-    link.wireTap = transcript;
+    link.net = &wire_;
+    link.faults = &wire_;
+    if (transcript != nullptr) {
+        recorder_ = std::make_unique<WireRecorder>(wire_, *transcript);
+        link.wireTap = recorder_.get();
+    }
     link.antiIdleTimer = &antiIdle_;
     scope.services.scripts = &scripts_;
     scope.services.eventLoop = &loop_;
@@ -51,8 +60,11 @@ void Server::endAtDeadline(int seconds) {
 
 Server::~Server() {
     scripts_.endAll();
+    wire_.handOnAll();
     scope_.services.scripts = nullptr;
     scope_.services.eventLoop = nullptr;
+    scope_.link.faults = nullptr;
+    scope_.link.wireTap = nullptr;
 }
 
 } // namespace robotenv

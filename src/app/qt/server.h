@@ -4,6 +4,7 @@
 // the bot's link and the services; the front end has given them their boxes.
 #pragma once
 
+#include "app/options.h"
 #include "commands/script/engine.h"
 #include "platform/clock.h"
 #include "platform/posix_net.h"
@@ -11,6 +12,8 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_socket_watcher.h"
 #include "platform/qt/qt_timer.h"
+#include "protocol/faulty_net.h"
+#include "protocol/wire_recorder.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -28,9 +31,13 @@ class Server {
   public:
     // `onKnock` runs when another instance asks for this one. With a
     // `transcript`, which must outlive the server, the bot's bytes go into it.
+    // The wire has the faults the options name, its random choices seeded
+    // with theirs or, without one, with a seed of its own.
     Server(ScriptScope scope, StatusLine& status, SingleInstance& instance,
-           std::function<void()> onKnock, Transcript* transcript = nullptr);
-    // Ends the scripts first: none may run on what is gone.
+           std::function<void()> onKnock, const Options& options,
+           Transcript* transcript = nullptr);
+    // Ends the scripts first: none may run on what is gone. What the wire
+    // still holds back goes out.
     ~Server();
 
     Server(const Server&) = delete;
@@ -45,12 +52,15 @@ class Server {
     QtSocketWatcher watcher_;
     QtTimer antiIdle_;
     std::unique_ptr<QSocketNotifier> knocks_;
+    SystemClock clock_;
+    QtAlarm wireAlarm_;
+    FaultyNet wire_;
+    std::unique_ptr<WireRecorder> recorder_;
     QtEventLoop loop_;
     QTimer deadline_;
     // Context of the connection that flushes the deferred sends; it goes
     // before the sockets do.
     QObject flusher_;
-    SystemClock clock_;
     QtAlarm scriptAlarm_;
     ScriptEngine scripts_;
 };

@@ -1,6 +1,7 @@
 #include "commands/script/check_commands.h"
 
 #include "commands/script/script_error.h"
+#include "core/format.h"
 #include "session/chat.h"
 #include "session/link.h"
 #include "session/verdict.h"
@@ -42,12 +43,35 @@ const char* TimeAlone(const ScriptCommandLine& cmd, int& ms) {
     return "";
 }
 
+// "/COMMAND TEXT" begins a check that lasts while its script goes on;
+// "/COMMAND off" ends every one of the kind.
+bool BeginLasting(ScriptCommandLine& cmd, const CheckKindRow& row) {
+    ScriptScope& scope = cmd.scope;
+    if (EqualsNoCase(cmd.args, "off")) {
+        scope.verdict.checks.endLasting(scope.chat, row.kind);
+        return true;
+    }
+    CheckTerms terms;
+    std::string error;
+    if (!row.prepare(cmd.args, terms, error)) {
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line, "%s",
+                          error.c_str());
+        return true;
+    }
+    // Begun while no bot is logged in, it watches the next one's lines.
+    scope.verdict.checks.begin(cmd.scriptName, cmd.lineNumber, cmd.args, row.kind, 0, 0,
+                               std::move(terms));
+    return true;
+}
+
 } // namespace
 
 bool ScriptBeginCheck(ScriptCommandLine& cmd) {
     ScriptScope& scope = cmd.scope;
     const std::string_view rest(cmd.line + 1);
     const CheckKindRow* row = FindCheckKind(rest.substr(0, rest.find(' ')));
+    if (row != nullptr && row->lasting)
+        return BeginLasting(cmd, *row);
     int ms = 0;
     const char* text = row == nullptr ? nullptr
                        : row->takesText ? TimeAndText(cmd, ms)
@@ -65,22 +89,18 @@ bool ScriptBeginCheck(ScriptCommandLine& cmd) {
                           cmd.line);
         return true;
     }
-    std::shared_ptr<const re2::RE2> compiled;
-    if (row->compile != nullptr) {
-        std::string error;
-        compiled = row->compile(text, error);
-        if (compiled == nullptr) {
-            ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
-                              "bad pattern \"%s\": %s", text, error.c_str());
-            return true;
-        }
+    CheckTerms terms;
+    if (std::string error; row->prepare != nullptr && !row->prepare(text, terms, error)) {
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line, "%s",
+                          error.c_str());
+        return true;
     }
     // With no bot logged in, no line can answer it.
     const bool answerable =
         row->awaits != CheckAwaits::BotLine || scope.link.loginState == LoginState::LoggedIn;
     const std::uint64_t check =
         scope.verdict.checks.begin(cmd.scriptName, cmd.lineNumber, text, row->kind,
-                                   answerable ? cmd.reader : 0, ms, std::move(compiled));
+                                   answerable ? cmd.reader : 0, ms, std::move(terms));
     if (!answerable)
         scope.verdict.checks.end(scope.chat, check, CheckEnd::NoBot);
     else

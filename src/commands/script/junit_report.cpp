@@ -130,11 +130,13 @@ std::string JUnitReport(const Checks& checks, const ScriptErrors& errors,
                    "errors=\"0\" skipped=\"0\" time=\"%.3f\">\n",
                    tests, failures, seconds);
     for (const Check& check : checks.kept()) {
-        out += "    <testcase classname=\"" + XmlText(check.script) + "\" name=\"" +
-               XmlText(check.text.empty() ? FormatN(kMaxLogLine, "line %d: /%s", check.line,
-                                                    CheckCommand(check.kind))
-                                          : FormatN(kMaxLogLine, "line %d: /%s %s", check.line,
-                                                    CheckCommand(check.kind), check.text.c_str())) +
+        // A check of the run's own, which no script line began, is its command alone.
+        std::string name = FormatN(kMaxLogLine, "/%s", CheckCommand(check.kind));
+        if (!check.text.empty())
+            name += " " + check.text;
+        if (check.line > 0)
+            name = FormatN(kMaxLogLine, "line %d: %s", check.line, name.c_str());
+        out += "    <testcase classname=\"" + XmlText(check.script) + "\" name=\"" + XmlText(name) +
                "\" time=\"" + Seconds(check.took) + "\"";
         if (check.passed) {
             out += "/>\n";

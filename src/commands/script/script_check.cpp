@@ -146,9 +146,10 @@ class FileChecker {
         if (!beganCheck)
             return;
         const Check* check = &verdict_.checks.kept().back();
-        if (check->timeoutMs != 0)
-            return;
         const CheckKindRow& row = RowOf(check->kind);
+        // A lasting check takes no time: it ends with its script or connection.
+        if (check->timeoutMs != 0 || row.lasting)
+            return;
         if (row.silence)
             warn(name, number, "a refute of 0 ms always passes");
         else if (row.awaits == CheckAwaits::BotLine)

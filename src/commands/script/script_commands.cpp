@@ -3,6 +3,7 @@
 #include "commands/script/check_commands.h"
 #include "commands/script/drop.h"
 #include "commands/script/flow.h"
+#include "commands/script/net_command.h"
 #include "commands/script/operator_play.h"
 #include "commands/script/scenario.h"
 #include "commands/script/user_events.h"
@@ -33,6 +34,7 @@ constexpr ScriptCommand kOwnCommands[] = {
     {"j", false, false, ScriptJoin},
     {"k", false, false, ScriptKick},
     {"l", false, false, ScriptLeave},
+    {"net", true, false, ScriptNet},
     {"op", true, false, ScriptOperatorEvent},
     {"quit", true, true, ScriptQuit},
     {"r", false, false, ScriptRun},

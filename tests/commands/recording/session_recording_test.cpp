@@ -1,6 +1,7 @@
 #include "commands/recording/session_recording.h"
 
 #include "commands/operator/operator_input.h"
+#include "commands/script/interpreter.h"
 #include "commands/script/line_assembly.h"
 #include "core/version.h"
 #include "support/fakes.h"
@@ -194,6 +195,36 @@ TEST(SessionRecording, TextsComeBackByteForByte) {
                              "# The next event's text is longer than a script line holds: it "
                              "cannot be replayed.",
                              "/op (text too long to replay: Talk)", "/quit"}));
+}
+
+// The network's faults are the scripts' and the wire's: the scenario holds
+// the bot's lines whole, however they came, and none of the fault lines.
+TEST(SessionRecording, TheNetworksFaultsAndFloodLimitsLeaveItAlone) {
+    World w;
+    FakeClock clock;
+    FakeAlarm alarm{clock};
+    FaultyNet wire{w.net, alarm, clock, 3};
+    WireFaults split;
+    split.take({NetFault::Kind::Split, 1, 3});
+    wire.setRunFaults(split);
+    w.link.net = &wire;
+    w.link.faults = &wire;
+    Lines file;
+    SessionRecording recording{w.chat, w.link, w.services, clock};
+    recording.start(std::make_unique<FakeLineFile>(file, -1), "scene.txt");
+    FakeBot bot{w};
+    bot.logIn("Pinger");
+    for (std::string line : {"/net lag 100 20", "/flood 1000 0 1500 drop"}) {
+        ScriptLinePause pause;
+        ExecuteScriptLine(w.scope, "net.txt", 1, line.data(), pause);
+    }
+    bot.send("po");
+    bot.send("ng\r\n");
+    bot.send("one\r\ntwo\r\n");
+    recording.stop();
+    // "one" goes beyond the limit, which cuts the bot off before "two".
+    EXPECT_EQ(file, Lines({kHeader, "/awaitlogin 10000", "/awaitline 5000 pong",
+                           "/awaitline 5000 one", "/awaitclose 5000", "/quit"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "commands/script/junit_report.h"
 
+#include "support/fakes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +29,19 @@ TEST(XmlText, KeepsUtf8AndWritesWhatXmlCannotHoldAsBytes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(XmlText(c.text), c.xml) << c.text;
+}
+
+TEST(JUnitReport, NamesACheckByItsLineAndARunsOwnByItsCommand) {
+    World w;
+    Checks& checks = w.verdict.checks;
+    checks.end(w.chat, checks.begin("a.txt", 4, "pong"), CheckEnd::Got, "pong");
+    checks.end(w.chat, checks.begin("--flood", 0, "500 0 1000", CheckKind::Flood),
+               CheckEnd::TimedOut);
+    const std::string report = JUnitReport(checks, w.verdict.scriptErrors, {}, {}, 1.0);
+    EXPECT_NE(report.find("classname=\"a.txt\" name=\"line 4: /await pong\""), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("classname=\"--flood\" name=\"/flood 500 0 1000\""), std::string::npos)
+        << report;
 }
 
 } // namespace

@@ -20,11 +20,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
 
-struct RecordingLoop : EventLoop {
-    std::vector<int> exits;
-    void exit(int exitCode) override { exits.push_back(exitCode); }
-};
-
 // One line at a time, as the owning thread runs it.
 struct ScenarioLines : ::testing::Test {
     World w;

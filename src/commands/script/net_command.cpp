@@ -1,0 +1,38 @@
+#include "commands/script/net_command.h"
+
+#include "commands/script/script_error.h"
+#include "session/bot_session.h"
+#include "session/chat.h"
+#include "session/link.h"
+#include "session/log.h"
+#include "session/wire_seed.h"
+
+namespace robotenv {
+
+bool ScriptNet(ScriptCommandLine& cmd) {
+    ScriptScope& scope = cmd.scope;
+    NetFault fault;
+    std::string why;
+    if (!ReadNetFault(cmd.args, fault, why)) {
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line,
+                          "bad network fault \"%s\": %s", cmd.args, why.c_str());
+        return true;
+    }
+    if (fault.kind == NetFault::Kind::Reset) {
+        if (!scope.link.connected()) {
+            ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+                              "no bot connected to reset");
+            return true;
+        }
+        LogF(scope.chat, "%s: reset the bot's connection", cmd.scriptName);
+        scope.session.disconnect(kScenarioReset, Hangup::Reset);
+        return true;
+    }
+    LogF(scope.chat, "%s: network %s", cmd.scriptName, NetFaultText(fault).c_str());
+    if (scope.link.faults != nullptr)
+        scope.link.faults->take(fault);
+    TellWireSeed(scope.chat, scope.link);
+    return true;
+}
+
+} // namespace robotenv
