@@ -269,6 +269,27 @@ TEST(Suite, TheExamplesSuiteAgainstThePingBot) {
     EXPECT_NE(report.find("examples/suite/whisper.txt: tests=2 failures=1\n"), std::string::npos);
 }
 
+TEST(Suite, EveryServerRunsWithTheNetworksFaultsAndTheFloodLimitGiven) {
+    test::ScriptDir dir;
+    const SuiteRun run = RunSuiteCommand(
+        {"--bot", "python3 examples/ping_bot.py {host} {port}", "--artifacts", dir / "files",
+         "--net", "split 1 3", "--net", "lag 20 10", "--seed", "5", "--flood", "2000 0 10000",
+         "examples/suite/ping.txt"},
+        ROBOTENV_SOURCE_DIR);
+    EXPECT_EQ(run.status, 0) << run.text();
+    // The run's flood limit is a check of its own.
+    EXPECT_EQ(ResultLines(run.out), (Lines{"PASS examples/suite/ping.txt (3/3 checks"}))
+        << run.text();
+    const auto read = [&](const char* kind) {
+        std::ifstream in(dir.path / "files" / (std::string("examples-suite-ping") + kind));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(read(".log.txt").find("Network faults use the random seed 5"), std::string::npos);
+    const std::string transcript = read(".transcript.txt");
+    EXPECT_NE(transcript.find(" # split 1 3 begins\n"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find(" # lag 20 10 begins\n"), std::string::npos) << transcript;
+}
+
 // The bots' process groups, as each bot's shell wrote its own pid, which
 // leads its group.
 std::vector<pid_t> BotGroups(const std::filesystem::path& file) {

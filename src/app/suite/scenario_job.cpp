@@ -162,6 +162,8 @@ void ScenarioJob::startServer(Clock::time_point now) {
                          std::to_string(settings_.deadlineSeconds), "--scenario",
                          run_.scenario.file, "--junit", files_.report, "--transcript",
                          files_.transcript});
+    request.argv.insert(request.argv.end(), settings_.serverOptions.begin(),
+                        settings_.serverOptions.end());
     request.directory = run_.scenario.directory;
     request.output = writeEnd;
     request.errors = writeEnd;

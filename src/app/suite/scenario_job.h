@@ -31,6 +31,8 @@ struct JobSettings {
     // The port the server listens on; 0 for one the system chooses.
     int port = 0;
     int deadlineSeconds = 60;
+    // Options every server is given besides its own: the network's faults.
+    std::vector<std::string> serverOptions;
     // Whether a port is another run's, which its bot may still connect to.
     std::function<bool(int port)> portInUse;
 };

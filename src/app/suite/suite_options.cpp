@@ -1,5 +1,7 @@
 #include "app/suite/suite_options.h"
 
+#include "app/options.h"
+
 #include "core/format.h"
 
 #include <algorithm>
@@ -60,6 +62,14 @@ const ValueOption kValueOptions[] = {
     {"--artifacts", "a folder name",
      [](std::string_view t, SuiteOptions& o) { return ReadText(t, o.artifacts); }},
 };
+
+// The server's options that every scenario's server is given as they are.
+constexpr std::string_view kServerOptions[] = {"--net", "--flood", "--seed"};
+
+bool IsServerOption(std::string_view name) {
+    return std::find(std::begin(kServerOptions), std::end(kServerOptions), name) !=
+           std::end(kServerOptions);
+}
 
 const ValueOption* FindValueOption(std::string_view name) {
     for (const ValueOption& row : kValueOptions)
@@ -123,6 +133,18 @@ ParsedSuite ParseSuiteOptions(const std::vector<std::string>& args) {
             name = name.substr(0, 2);
             hasValue = true;
         }
+        if (IsServerOption(name)) {
+            if (!hasValue && i + 1 < args.size())
+                value = args[++i];
+            else if (!hasValue)
+                return Invalid(ParseOptions({std::string(name)}).error);
+            o.serverOptions.insert(o.serverOptions.end(), {std::string(name), std::string(value)});
+            // Read as the server reads them, twice given and all.
+            if (const ParsedOptions server = ParseOptions(o.serverOptions);
+                server.action == OptionsAction::Invalid)
+                return Invalid(server.error);
+            continue;
+        }
         const ValueOption* option = FindValueOption(name);
         if (option == nullptr)
             return Invalid("unknown option '" + std::string(name) + "'");
@@ -169,6 +191,9 @@ std::string SuiteUsage(std::string_view program) {
            "      --artifacts DIR  keep every scenario's event log, transcript and bot\n"
            "                       output in DIR (without it, those of failed scenarios are\n"
            "                       kept in a folder the summary names)\n"
+           "      --net FAULT, --flood LIMIT, --seed N\n"
+           "                       give every scenario's server the option, as the server's\n"
+           "                       own (--net again for more faults)\n"
            "  -h, --help           show this help and exit\n"
            "\n"
            "Exit status: 0 when every scenario passed, 1 when one failed or the run was\n"

@@ -30,6 +30,9 @@ struct SuiteOptions {
     // Where every scenario's files are kept; when empty, those of failed
     // scenarios are kept in a folder of the system's temporary ones.
     std::string artifacts;
+    // The network's faults and the flood limit every scenario's server runs
+    // with, as its own options give them: "--net", "split 1 3", ...
+    std::vector<std::string> serverOptions;
     std::vector<std::string> scenarios;
 };
 

@@ -108,7 +108,8 @@ int RunTestCommand(const std::vector<std::string>& args,
 
     SuitePlan plan;
     plan.runs = Plan(chosen, options.repeat);
-    plan.settings = {std::move(serve), options.bot, options.port, options.deadlineSeconds, {}};
+    plan.settings = {std::move(serve), options.bot, options.port, options.deadlineSeconds,
+                     options.serverOptions, {}};
     plan.jobs = options.port != 0 ? 1 : options.jobs > 0 ? options.jobs : ProcessorCount();
     plan.stopAtFirstFailure = options.stopAtFirstFailure;
 

@@ -24,6 +24,33 @@ TEST(ParseSuiteOptions, TakesEveryOptionAndTheScenariosBetweenThem) {
     EXPECT_EQ(o.scenarios, (std::vector<std::string>{"a.txt", "dir"}));
 }
 
+TEST(ParseSuiteOptions, GivesTheServersTheNetworksFaultsAsTheServerReadsThem) {
+    const ParsedSuite p =
+        ParseSuiteOptions({"--bot", "b", "--net", "split 1 3", "--net=lag 200", "--seed", "7",
+                           "--flood", "500 0 1000", "s.txt"});
+    ASSERT_EQ(p.action, SuiteAction::Run) << p.error;
+    EXPECT_EQ(p.options.serverOptions,
+              (std::vector<std::string>{"--net", "split 1 3", "--net", "lag 200", "--seed", "7",
+                                        "--flood", "500 0 1000"}));
+    EXPECT_EQ(p.options.scenarios, std::vector<std::string>{"s.txt"});
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bot", "b", "--net", "split 3 1", "s"},
+         "option '--net' needs split MIN MAX, join MS, lag MS [JITTER], stall MS or clear, not "
+         "'split 3 1': MIN 3 is above MAX 1"},
+        {{"--bot", "b", "--seed", "1", "--seed", "2", "s"}, "option '--seed' is given twice"},
+        {{"--bot", "b", "--flood"}, "option '--flood' needs BASE_MS BYTE_MS AHEAD_MS [drop]"},
+    };
+    for (const Case& c : cases) {
+        const ParsedSuite bad = ParseSuiteOptions(c.args);
+        EXPECT_EQ(bad.action, SuiteAction::Invalid) << c.args[2];
+        EXPECT_EQ(bad.error, c.error);
+    }
+}
+
 TEST(ParseSuiteOptions, Defaults) {
     const ParsedSuite p = ParseSuiteOptions({"--port", "7000", "s"});
     ASSERT_EQ(p.action, SuiteAction::Run) << p.error;
