@@ -153,8 +153,8 @@ const std::string kRecvErrorBox =
 // The sizes of the pieces that reach the bot's socket.
 struct PieceSizes : FaultyNet::Watcher {
     std::vector<std::size_t> sizes;
-    void handedOn(Socket, std::size_t bytes) override { sizes.push_back(bytes); }
-    void dropped(Socket) override {}
+    void handedOn(std::size_t bytes) override { sizes.push_back(bytes); }
+    void dropped() override {}
     void marked(std::string_view) override {}
 };
 

@@ -2,15 +2,12 @@
 
 #include "commands/script/junit_report.h"
 #include "commands/script/script_file.h"
+#include "platform/files.h"
 #include "session/bot_session.h"
 #include "session/chat.h"
 #include "session/link.h"
 #include "session/services.h"
 #include "session/verdict.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 namespace robotenv {
 
@@ -25,17 +22,11 @@ void ApplyOptions(const Options& options, Chat& chat, Link& link, Services& serv
         !options.scenario.empty() || !options.junit.empty() || options.deadlineSeconds > 0;
 }
 
-bool StartListening(BotSession& session, Services& services, Verdict& verdict, int port,
-                    const std::string& scenario) {
+bool StartListening(BotSession& session, int port, const std::string& scenario) {
     if (!session.openListener(port))
         return false;
-    if (!scenario.empty() &&
-        (services.scripts == nullptr || !services.scripts->start(scenario, 0))) {
-        constexpr const char* kText = "Unable to start the scenario's thread!";
-        verdict.scriptErrors.add({scenario, 0, kText, kText, ScriptFault::State});
-        if (services.dialogs != nullptr)
-            services.dialogs->inform(kText, BoxIcon::Stop);
-    }
+    if (!scenario.empty())
+        session.startScript(scenario, "Unable to start the scenario's thread!");
     return true;
 }
 
@@ -71,15 +62,10 @@ bool WriteReport(Verdict& verdict, Chat& chat, const Options& options,
     if (options.junit.empty())
         return true;
     const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - started;
-    std::ofstream out(options.junit, std::ios::binary | std::ios::trunc);
-    out << JUnitReport(verdict.checks, verdict.scriptErrors, verdict.end.failure,
-                       ScenarioName(options), ran.count());
-    out.close();
-    if (!out) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteWholeFile(options.junit,
+                          JUnitReport(verdict.checks, verdict.scriptErrors, verdict.end.failure,
+                                      ScenarioName(options), ran.count()),
+                          error);
 }
 
 } // namespace robotenv

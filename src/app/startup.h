@@ -23,8 +23,7 @@ void ApplyOptions(const Options& options, Chat& chat, Link& link, Services& serv
 
 // Opens the listening socket, then starts the scenario, if one is named.
 // False when the socket could not be opened; that has been shown.
-bool StartListening(BotSession& session, Services& services, Verdict& verdict, int port,
-                    const std::string& scenario);
+bool StartListening(BotSession& session, int port, const std::string& scenario);
 
 // Whether the login script and the scenario, those named, can be read now;
 // when not, the reason has been shown. They are read anew when they start

@@ -59,5 +59,8 @@ long ScanDecimal(std::string_view text);
 bool ReadNumber(std::string_view text, int low, int high, int& value);
 // The words of a text, between its blanks.
 std::vector<std::string_view> SplitWords(std::string_view text);
+// The lines of a text, each without its LF; a last line without one counts,
+// an empty end after the last LF does not.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 } // namespace robotenv

@@ -2,7 +2,9 @@
 // instead of for a thread.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace robotenv {
 
@@ -14,5 +16,13 @@ class Alarm {
     virtual void set(std::chrono::milliseconds delay) = 0;
     virtual void cancel() = 0;
 };
+
+// Sets `alarm` to ring at `atMs` on a clock that reads `nowMs` now: on the
+// next turn for a moment already past, and at most a day ahead, as far as a
+// timer reaches; a later moment is set again when it rings.
+inline void RingAt(Alarm& alarm, std::int64_t atMs, std::int64_t nowMs) {
+    constexpr std::int64_t kLongestMs = 24LL * 3600 * 1000;
+    alarm.set(std::chrono::milliseconds(std::clamp<std::int64_t>(atMs - nowMs, 0, kLongestMs)));
+}
 
 } // namespace robotenv

@@ -8,6 +8,21 @@
 
 namespace robotenv {
 
+bool WriteWholeFile(const std::string& path, std::string_view text, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeError = errno;
+    if (std::fclose(file) != 0 || !written) {
+        error = std::strerror(written ? errno : writeError);
+        return false;
+    }
+    return true;
+}
+
 FileRead ReadWholeFile(const std::string& path, std::size_t limit, std::string& text,
                        std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -17,6 +17,10 @@ enum class FileRead { Done, Unopened, TooLarge };
 FileRead ReadWholeFile(const std::string& path, std::size_t limit, std::string& text,
                        std::string& error);
 
+// Writes `text` as the whole file, made anew or emptied first; false with the
+// system's description of why in `error` when it could not be written whole.
+bool WriteWholeFile(const std::string& path, std::string_view text, std::string& error);
+
 // A text file written a line at a time, which always ends with a closing
 // line. Each line is handed to the system as it is written, together with the
 // closing line after it, in one write over the closing line written before:

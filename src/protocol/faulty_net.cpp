@@ -6,13 +6,6 @@
 
 namespace robotenv {
 
-namespace {
-
-// The alarm is set at most this far ahead; a later moment rings it again.
-constexpr std::int64_t kLongestAlarmMs = 24LL * 3600 * 1000;
-
-} // namespace
-
 FaultyNet::FaultyNet(Net& net, Alarm& alarm, const Clock& clock, std::uint64_t seed)
     : net_(net), alarm_(alarm), clock_(clock), random_(seed), seed_(seed) {}
 
@@ -155,7 +148,7 @@ int FaultyNet::send(Socket s, const char* data, int len) {
         (!bot_->faults.shape && !bot_->faults.lag && bot_->held.empty())) {
         const int result = passed(net_.send(s, data, len));
         if (result > 0 && watcher_ != nullptr)
-            watcher_->handedOn(s, static_cast<std::size_t>(result));
+            watcher_->handedOn(static_cast<std::size_t>(result));
         return result;
     }
     if (len <= 0)
@@ -190,7 +183,7 @@ int FaultyNet::close(Socket s) {
 int FaultyNet::reset(Socket s) {
     if (bot_ && bot_->socket == s) {
         if (!bot_->held.empty() && watcher_ != nullptr)
-            watcher_->dropped(s);
+            watcher_->dropped();
         mark("reset");
         endLink();
     }
@@ -287,11 +280,11 @@ bool FaultyNet::handOn(Link& link, const char* data, std::size_t n) {
         link.heldBytes = 0;
         link.restOfCut = false;
         if (watcher_ != nullptr)
-            watcher_->dropped(s);
+            watcher_->dropped();
         return false;
     }
     if (watcher_ != nullptr)
-        watcher_->handedOn(s, n);
+        watcher_->handedOn(n);
     link.heldBytes -= n;
     while (n > 0) {
         Text& front = link.held.front();
@@ -312,8 +305,7 @@ void FaultyNet::setAlarm() {
         alarm_.cancel();
         return;
     }
-    alarm_.set(std::chrono::milliseconds(
-        std::clamp<std::int64_t>(*at - clock_.nowMs(), 0, kLongestAlarmMs)));
+    RingAt(alarm_, *at, clock_.nowMs());
 }
 
 } // namespace robotenv

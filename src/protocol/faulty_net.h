@@ -26,10 +26,10 @@ class FaultyNet : public Net {
     class Watcher {
       public:
         virtual ~Watcher() = default;
-        // The next `bytes` of what was sent on `s` have gone to the socket.
-        virtual void handedOn(Socket s, std::size_t bytes) = 0;
-        // What was sent on `s` and has not gone to the socket yet is lost.
-        virtual void dropped(Socket s) = 0;
+        // The next `bytes` of what was sent to the bot have gone to the socket.
+        virtual void handedOn(std::size_t bytes) = 0;
+        // What was sent to the bot and has not gone to the socket yet is lost.
+        virtual void dropped() = 0;
         // A fault begins or ends: "split 1 3 begins", "stall 500 ends".
         virtual void marked(std::string_view what) = 0;
     };

@@ -20,22 +20,27 @@ void WireRecorder::toBot(std::string_view bytes, PasswordBytes password) {
     writePieces();
 }
 
-void WireRecorder::handedOn(Socket, std::size_t bytes) {
+void WireRecorder::handedOn(std::size_t bytes) {
     handedAhead_.push_back(bytes);
     writePieces();
 }
 
 void WireRecorder::writePieces() {
-    while (!handedAhead_.empty() && handedAhead_.front() <= unsent_.size()) {
+    while (!handedAhead_.empty() && handedAhead_.front() <= unsent_.size() - unsentFrom_) {
         const std::size_t piece = handedAhead_.front();
         handedAhead_.pop_front();
-        transcript_.toBot(std::string_view(unsent_).substr(0, piece), {});
-        unsent_.erase(0, piece);
+        transcript_.toBot(std::string_view(unsent_).substr(unsentFrom_, piece), {});
+        unsentFrom_ += piece;
+    }
+    if (unsentFrom_ > unsent_.size() / 2) {
+        unsent_.erase(0, unsentFrom_);
+        unsentFrom_ = 0;
     }
 }
 
-void WireRecorder::dropped(Socket) {
+void WireRecorder::dropped() {
     unsent_.clear();
+    unsentFrom_ = 0;
     handedAhead_.clear();
 }
 

@@ -28,8 +28,8 @@ class WireRecorder : public WireTap, public FaultyNet::Watcher {
     // A text the connection took, as it is to be written down.
     void toBot(std::string_view bytes, PasswordBytes password) override;
 
-    void handedOn(Socket s, std::size_t bytes) override;
-    void dropped(Socket s) override;
+    void handedOn(std::size_t bytes) override;
+    void dropped() override;
     void marked(std::string_view what) override;
 
   private:
@@ -38,9 +38,12 @@ class WireRecorder : public WireTap, public FaultyNet::Watcher {
 
     FaultyNet& wire_;
     Transcript& transcript_;
-    // What the session told and the wire has not handed on yet, shown as it
-    // is to be written (the password's bytes hidden).
+    // What the session told and the wire has not handed on yet, from
+    // `unsentFrom_` on, shown as it is to be written (the password's bytes
+    // hidden). What went before is let go of in one piece now and then, not
+    // a piece at a time: a split of a long text makes many small pieces.
     std::string unsent_;
+    std::size_t unsentFrom_ = 0;
     // The sizes of the pieces handed on before the session told their bytes:
     // a text that goes out at once is handed on within its send, which the
     // session tells of once it has returned.

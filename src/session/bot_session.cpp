@@ -21,9 +21,8 @@ constexpr uint32_t kLoopbackNetOrder = 0x0100007f; // 127.0.0.1 as it lies in me
 BotSession::BotSession(Link& link, Chat& chat, Verdict& verdict, Services& services)
     : link_(link), chat_(chat), verdict_(verdict), services_(services) {}
 
-void BotSession::replaceLoopback() {
-    if (link_.botAddress.addr == kLoopbackNetOrder)
-        link_.botAddress.addr = link_.hostAddress;
+uint32_t BotSession::shownAddress(uint32_t netOrderAddr) const {
+    return netOrderAddr == kLoopbackNetOrder ? link_.hostAddress : netOrderAddr;
 }
 
 // The lines each readiness report of the listener or the bot begins with.
@@ -52,13 +51,13 @@ void BotSession::accept() {
     if (link_.connected()) {
         // One bot at a time: a newcomer is turned away as soon as it comes.
         link_.net->close(s);
-        const uint32_t a = peer.addr == kLoopbackNetOrder ? link_.hostAddress : peer.addr;
         LogF(chat_, "Connection from %s turned away: a bot is already connected",
-             AddressText(a).c_str());
+             AddressText(shownAddress(peer.addr)).c_str());
         return;
     }
     link_.botSocket = s;
     link_.botAddress = peer;
+    link_.botAddress.addr = shownAddress(peer.addr);
     link_.echo = 1;
     connected();
     greet();
@@ -140,7 +139,6 @@ void BotSession::connected() {
 
 // Logs and sends "Connection from [a.b.c.d]".
 void BotSession::greet() {
-    replaceLoopback();
     const std::string greeting =
         FormatLine("Connection from [%s]", AddressText(link_.botAddress.addr).c_str());
     Log(chat_, greeting);
@@ -157,7 +155,6 @@ void BotSession::disconnect(std::string_view reason, Hangup how) {
         link_.net->close(link_.botSocket);
     link_.botSocket = INVALID_SOCKET;
     chat_.closeConsole();
-    replaceLoopback();
     LogF(chat_, "Connection from %s closed: %.*s", AddressText(link_.botAddress.addr).c_str(),
          static_cast<int>(reason.size()), reason.data());
     link_.loginState = LoginState::AwaitingSelector;

@@ -40,6 +40,10 @@ class BotSession {
     // the system chooses the port, and the first line logged names it.
     bool openListener(int port = kPort);
 
+    // Starts a script at once; one that cannot start is a script error, and
+    // a box says `failure`.
+    void startScript(const std::string& script, const char* failure);
+
     // Ends the bot connection and closes the console; the log says why, and
     // so does every check that fails with it.
     void disconnect(std::string_view reason, Hangup how = Hangup::Close);
@@ -63,7 +67,7 @@ class BotSession {
     void logReadiness();
     void logLocalAddress();
     // A bot on this host is shown with the host's own address.
-    void replaceLoopback();
+    uint32_t shownAddress(uint32_t netOrderAddr) const;
 
     int acceptSelector(ReceiveBuffer& buf, int kept, int received);
     void reportClosed(int received, int error, bool full);

@@ -47,6 +47,16 @@ int Milliseconds(std::chrono::milliseconds ms) {
 
 } // namespace
 
+std::string CheckWords(const Check& check) {
+    // Appended piece by piece: GCC 12 takes a temporary's "+" here for an
+    // overlapping copy.
+    std::string words = "/";
+    words.append(CheckCommand(check.kind));
+    if (!check.text.empty())
+        words.append(" ").append(check.text);
+    return words;
+}
+
 Checks::Checks() = default;
 Checks::~Checks() = default;
 
@@ -86,7 +96,6 @@ std::uint64_t Checks::begin(std::string script, int line, std::string text, Chec
     // A lasting check begun between connections watches the next one.
     check.connection = RowOf(kind).lasting && !loggedIn_ ? logins_ + 1 : logins_;
     check.began = std::chrono::steady_clock::now();
-    ++waiting_;
     waitingChecks_.push_back(&check);
     // Only ended checks are let go; waiting ones are few, one per script.
     while (checks_.size() > kKeptChecks && !checks_.front().waiting)
@@ -159,7 +168,6 @@ bool Checks::end(Chat& chat, std::uint64_t id, CheckEnd how, std::string_view go
         return false;
     std::erase(waitingChecks_, check);
     check->waiting = false;
-    --waiting_;
     check->took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - check->began);
     const CheckKindRow& row = RowOf(check->kind);
@@ -219,7 +227,7 @@ void Checks::finish(Chat& chat, std::uint64_t id) {
 }
 
 void Checks::failWaiting(Chat& chat, CheckEnd how, std::string_view why) {
-    if (waiting_ == 0)
+    if (waitingChecks_.empty())
         return;
     // A check decided before the bot left ends when its script runs on, with
     // what decided it; any other end takes it with it.
@@ -247,7 +255,7 @@ void Checks::hear(std::string_view botLine) {
     last.assign(botLine);
     // Nobody can await this line: a reader added later looks only at lines
     // after it. A bot that talks while no script runs costs no copy.
-    if (readers_.empty() && waiting_ == 0) {
+    if (readers_.empty() && waitingChecks_.empty()) {
         firstHeld_ = endOfHistory() + 1;
         return;
     }

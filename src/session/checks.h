@@ -71,6 +71,10 @@ struct Check {
     std::uint64_t connection = 0;
 };
 
+// The check as its script line wrote it, without the time: "/await pong",
+// "/awaitlogin".
+std::string CheckWords(const Check& check);
+
 // Told when a waiting check is decided or ended, so that its script runs on.
 class CheckWaiter {
   public:
@@ -140,7 +144,7 @@ class Checks {
     void loggedIn();
     void connectionEnded();
 
-    int count() const { return passed_ + failed_ + waiting_; }
+    int count() const { return passed_ + failed_ + static_cast<int>(waitingChecks_.size()); }
     int passed() const { return passed_; }
     int failed() const { return failed_; }
     // The checks kept for the report, in the order they began. Only the most
@@ -194,7 +198,6 @@ class Checks {
     std::uint64_t lastId_ = 0;
     int passed_ = 0;
     int failed_ = 0;
-    int waiting_ = 0;
     CheckWaiter* waiter_ = nullptr;
     ScenarioObserver* observer_ = nullptr;
 };

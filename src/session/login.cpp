@@ -25,16 +25,17 @@ void BotSession::takeName(char* line) {
     std::memset(line, 0, std::strlen(line));
 }
 
-void BotSession::startLoginScript() {
-    const std::string& script = services_.loginScript;
-    if (script.empty())
+void BotSession::startScript(const std::string& script, const char* failure) {
+    if (services_.scripts != nullptr && services_.scripts->start(script, 0))
         return;
-    if (services_.scripts == nullptr || !services_.scripts->start(script, 0)) {
-        constexpr const char* kText = "Unable to start login thread!";
-        verdict_.scriptErrors.add({script, 0, kText, kText, ScriptFault::State});
-        if (services_.dialogs != nullptr)
-            services_.dialogs->inform(kText, BoxIcon::Stop);
-    }
+    verdict_.scriptErrors.add({script, 0, failure, failure, ScriptFault::State});
+    if (services_.dialogs != nullptr)
+        services_.dialogs->inform(failure, BoxIcon::Stop);
+}
+
+void BotSession::startLoginScript() {
+    if (!services_.loginScript.empty())
+        startScript(services_.loginScript, "Unable to start login thread!");
 }
 
 // The run's flood limit watches each connection from its login on. Its text

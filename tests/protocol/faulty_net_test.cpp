@@ -42,8 +42,8 @@ struct Tap : FaultyNet::Watcher {
     Lines marks;
     int drops = 0;
     explicit Tap(const FakeClock& c) : clock(c) {}
-    void handedOn(Socket, std::size_t bytes) override { pieces.push_back({clock.ms, bytes}); }
-    void dropped(Socket) override { ++drops; }
+    void handedOn(std::size_t bytes) override { pieces.push_back({clock.ms, bytes}); }
+    void dropped() override { ++drops; }
     void marked(std::string_view what) override { marks.emplace_back(what); }
 };
 

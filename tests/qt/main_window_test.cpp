@@ -70,7 +70,7 @@ class ServedWindow : public Windowed {
                                            status, unclaimed_, std::function<void()>{},
                                            Options{});
         link.bindAddress = htonl(INADDR_LOOPBACK);
-        started_ = StartListening(session, services, verdict, 0, {});
+        started_ = StartListening(session, 0, {});
     }
     ~ServedWindow() {
         if (bot_ >= 0)

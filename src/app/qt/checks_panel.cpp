@@ -23,10 +23,7 @@ std::string HeadOf(const Check& check) {
     // overlapping copy.
     if (check.line > 0)
         head.append(":").append(std::to_string(check.line));
-    head.append(" /").append(CheckCommand(check.kind));
-    if (!check.text.empty())
-        head.append(" ").append(check.text);
-    return head;
+    return head.append(" ").append(CheckWords(check));
 }
 
 QString Row(const std::string& head, const std::string& state) {

@@ -93,10 +93,7 @@ MainWindow::MainWindow(FrontEndParts parts)
     setAcceptDrops(true);
     edit_->installEventFilter(this);
 
-    for (QWidget* control :
-         {static_cast<QWidget*>(edit_), static_cast<QWidget*>(userList_),
-          static_cast<QWidget*>(commandList_), static_cast<QWidget*>(multiChannel_)})
-        control->setEnabled(false);
+    enableConsole(false);
 
     runningScripts_->setObjectName("RunningScripts");
     statusBar()->addPermanentWidget(runningScripts_);
@@ -192,21 +189,22 @@ void MainWindow::multiChannelChanged(bool on) {
     multiChannel_->setChecked(on);
 }
 
-void MainWindow::consoleOpened() {
+void MainWindow::enableConsole(bool on) {
     for (QWidget* control :
          {static_cast<QWidget*>(edit_), static_cast<QWidget*>(commandList_),
           static_cast<QWidget*>(multiChannel_), static_cast<QWidget*>(userList_)})
-        control->setEnabled(true);
+        control->setEnabled(on);
+}
+
+void MainWindow::consoleOpened() {
+    enableConsole(true);
     for (const OperatorEvent* event : CommandListOrder())
         commandList_->addItem(ToDisplay(event->label), event->code);
     commandList_->setCurrentIndex(commandList_->findData(FirstChosenEvent().code));
 }
 
 void MainWindow::consoleClosed() {
-    for (QWidget* control :
-         {static_cast<QWidget*>(edit_), static_cast<QWidget*>(commandList_),
-          static_cast<QWidget*>(multiChannel_), static_cast<QWidget*>(userList_)})
-        control->setEnabled(false);
+    enableConsole(false);
     commandList_->clear();
     edit_->clear();
 }

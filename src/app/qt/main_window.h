@@ -69,6 +69,8 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
 
   private:
     void layOut();
+    // The console's controls take input only while a bot is connected.
+    void enableConsole(bool on);
     void showChecks();
     void showLogLineOf(QListWidgetItem* row);
     void showScriptState();

@@ -19,6 +19,7 @@
 #include "session/verdict.h"
 
 #include <chrono>
+#include <csignal>
 #include <string>
 
 namespace robotenv {
@@ -36,7 +37,8 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
               SingleInstance& instance, Transcript* transcript,
               std::unique_ptr<LineFile> recordTo) {
     const auto started = std::chrono::steady_clock::now();
-    const sigset_t quitSignals = BlockQuitSignals();
+    // Before the toolkit starts a thread of its own.
+    SignalDescriptor quitSignals{SIGINT, SIGTERM};
 
     Chat chat;
     StatusLine status;
@@ -74,7 +76,7 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
         return frontEnd->startFailed(kExitBadStart, {});
     if (options.deadlineSeconds > 0)
         server.endAtDeadline(options.deadlineSeconds);
-    if (!StartListening(session, services, verdict, options.port, options.scenario))
+    if (!StartListening(session, options.port, options.scenario))
         return frontEnd->startFailed(1, ProgramName(argv[0]) + ": cannot listen on " +
                                             ListenAddressText(options.bindAddress) + ", port " +
                                             std::to_string(options.port));

@@ -1,5 +1,6 @@
 #include "app/suite/bot_lines.h"
 
+#include "core/format.h"
 #include "protocol/transcript.h"
 
 #include <charconv>
@@ -38,23 +39,12 @@ std::string Unescaped(std::string_view text) {
 std::vector<std::string> LastBotLines(std::string_view transcript, std::size_t count) {
     const std::string fromBot = std::string(" ") + kFromBot + " ";
     std::string sent;
-    for (std::size_t start = 0; start < transcript.size();) {
-        std::size_t end = transcript.find('\n', start);
-        if (end == std::string_view::npos)
-            end = transcript.size();
-        const std::string_view line = transcript.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view line : SplitLines(transcript))
         if (const std::size_t at = line.find(' '); at != std::string_view::npos &&
                                                    line.substr(at, fromBot.size()) == fromBot)
             sent += Unescaped(line.substr(at + fromBot.size()));
-    }
     std::vector<std::string> lines;
-    for (std::size_t start = 0; start < sent.size();) {
-        std::size_t end = sent.find('\n', start);
-        if (end == std::string::npos)
-            end = sent.size();
-        std::string_view line = std::string_view(sent).substr(start, end - start);
-        start = end + 1;
+    for (std::string_view line : SplitLines(sent)) {
         if (line.ends_with('\r'))
             line.remove_suffix(1);
         lines.push_back(EscapeBytes(line));

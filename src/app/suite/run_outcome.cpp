@@ -20,15 +20,8 @@ constexpr std::string_view kBotFailure = "bot failure";
 constexpr std::string_view kUnfinished = "unfinished scenario";
 
 std::vector<std::string> Lines(std::string_view text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    const std::vector<std::string_view> lines = SplitLines(text);
+    return {lines.begin(), lines.end()};
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

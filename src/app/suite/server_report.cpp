@@ -1,5 +1,7 @@
 #include "app/suite/server_report.h"
 
+#include "core/format.h"
+
 #include <charconv>
 
 namespace robotenv {
@@ -64,12 +66,7 @@ std::string XmlUnescape(std::string_view text) {
 std::vector<TestCase> ReadServerReport(std::string_view xml) {
     std::vector<TestCase> cases;
     // The server writes each element on a line of its own.
-    for (std::size_t start = 0; start < xml.size();) {
-        std::size_t end = xml.find('\n', start);
-        if (end == std::string_view::npos)
-            end = xml.size();
-        std::string_view line = xml.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view line : SplitLines(xml)) {
         line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
         if (line.starts_with("<testcase ")) {
             TestCase c;

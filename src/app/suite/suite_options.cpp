@@ -1,7 +1,6 @@
 #include "app/suite/suite_options.h"
 
 #include "app/options.h"
-
 #include "core/format.h"
 
 #include <algorithm>

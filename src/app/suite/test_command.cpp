@@ -7,6 +7,7 @@
 #include "app/suite/suite_report.h"
 #include "app/suite/suite_run.h"
 #include "platform/child_processes.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <chrono>
@@ -54,14 +55,7 @@ bool WriteReport(const std::string& path, const std::vector<ScenarioRun>& runs,
         if (outcome)
             entries.push_back({outcome->name, outcome->seconds, outcome->cases, outcome->botStderr});
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << SuiteReport(entries);
-    out.close();
-    if (!out) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, SuiteReport(entries), error);
 }
 
 // Why the suite stopped, and what it left out.

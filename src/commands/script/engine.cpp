@@ -19,8 +19,6 @@ namespace {
 // Waits this long at most: longer waits are as good as forever, and the
 // clock's arithmetic must not overflow.
 constexpr std::int64_t kLongestWaitMs = 50LL * 365 * 24 * 3600 * 1000;
-// The alarm is set at most this far ahead; a longer wait rings it again.
-constexpr std::int64_t kLongestAlarmMs = 24LL * 3600 * 1000;
 
 } // namespace
 
@@ -209,8 +207,7 @@ void ScriptEngine::setAlarm() {
         alarm_.cancel();
         return;
     }
-    const std::int64_t wait = due_.begin()->first.first - clock_.nowMs();
-    alarm_.set(std::chrono::milliseconds(std::clamp<std::int64_t>(wait, 0, kLongestAlarmMs)));
+    RingAt(alarm_, due_.begin()->first.first, clock_.nowMs());
 }
 
 void ScriptEngine::showRunning() {

@@ -131,9 +131,7 @@ std::string JUnitReport(const Checks& checks, const ScriptErrors& errors,
                    tests, failures, seconds);
     for (const Check& check : checks.kept()) {
         // A check of the run's own, which no script line began, is its command alone.
-        std::string name = FormatN(kMaxLogLine, "/%s", CheckCommand(check.kind));
-        if (!check.text.empty())
-            name += " " + check.text;
+        std::string name = CheckWords(check);
         if (check.line > 0)
             name = FormatN(kMaxLogLine, "line %d: %s", check.line, name.c_str());
         out += "    <testcase classname=\"" + XmlText(check.script) + "\" name=\"" + XmlText(name) +

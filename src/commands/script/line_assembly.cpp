@@ -21,10 +21,6 @@ constexpr std::array<VariableName, 3> kVariables = {{
     {"botname", ScriptVariable::BotName},
 }};
 
-} // namespace
-
-namespace {
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "commands/script/net_command.h"
 
+#include "commands/script/drop.h"
 #include "commands/script/script_error.h"
-#include "session/bot_session.h"
 #include "session/chat.h"
 #include "session/link.h"
 #include "session/log.h"
@@ -18,16 +18,8 @@ bool ScriptNet(ScriptCommandLine& cmd) {
                           "bad network fault \"%s\": %s", cmd.args, why.c_str());
         return true;
     }
-    if (fault.kind == NetFault::Kind::Reset) {
-        if (!scope.link.connected()) {
-            ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
-                              "no bot connected to reset");
-            return true;
-        }
-        LogF(scope.chat, "%s: reset the bot's connection", cmd.scriptName);
-        scope.session.disconnect(kScenarioReset, Hangup::Reset);
-        return true;
-    }
+    if (fault.kind == NetFault::Kind::Reset)
+        return ScriptHangUp(cmd, Hangup::Reset);
     LogF(scope.chat, "%s: network %s", cmd.scriptName, NetFaultText(fault).c_str());
     if (scope.link.faults != nullptr)
         scope.link.faults->take(fault);

@@ -7,13 +7,14 @@
 
 namespace robotenv {
 
+class Chat;
+
 // Why `line`, an assembled line that is no command and no raw line, looks
 // like a command that does not run: blanks before its "/", or a command word
 // without its "/" ("await 2000 pong"). Empty when it looks like none.
 std::string WhyNotRun(std::string_view line);
 
 // Logs that the script's line does not run, and why.
-class Chat;
 void WarnNotRun(Chat& chat, const char* scriptName, int lineNumber, std::string_view why);
 
 } // namespace robotenv

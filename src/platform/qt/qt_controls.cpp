@@ -1,5 +1,7 @@
 #include "platform/qt/qt_controls.h"
 
+#include "core/format.h"
+
 #include <QScrollBar>
 #include <QStyle>
 #include <QStringDecoder>
@@ -47,12 +49,9 @@ QString ToDisplay(std::string_view bytes) {
 std::string EditLineBytes(const QLineEdit& edit, int bound) {
     if (bound <= 0)
         return {};
-    QByteArray utf8 = edit.text().toUtf8();
-    auto n = std::min<qsizetype>(utf8.size(), bound - 1);
-    // A character is never cut in half.
-    while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xc0) == 0x80)
-        --n;
-    return std::string(utf8.constData(), static_cast<std::size_t>(n));
+    const QByteArray utf8 = edit.text().toUtf8();
+    return Cut(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+               static_cast<std::size_t>(bound - 1));
 }
 
 ExtentListWidget::ExtentListWidget(NewLines newLines, QWidget* parent)
