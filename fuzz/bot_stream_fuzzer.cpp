@@ -329,11 +329,7 @@ class Session {
     // nothing back, each piece no larger than a split allows, but for what a
     // close sends at once.
     void letGo() {
-        while (alarm_.ringsAt) {
-            clock_.ms = std::max(clock_.ms, *alarm_.ringsAt);
-            alarm_.ringsAt.reset();
-            wire_.ring();
-        }
+        alarm_.ringUntil({}, [this] { wire_.ring(); });
         const std::vector<std::size_t>& sizes = pieces_.sizes;
         for (std::size_t i = 0; i < sizes.size(); ++i)
             FUZZ_CHECK(sizes[i] >= 1 &&

@@ -76,11 +76,7 @@ struct FaultyWire : ::testing::Test {
     // The clock moves `ms` on, the alarm ringing at each of its times.
     void advance(std::int64_t ms) {
         const std::int64_t until = clock.ms + ms;
-        while (alarm.ringsAt && *alarm.ringsAt <= until) {
-            clock.ms = std::max(clock.ms, *alarm.ringsAt);
-            alarm.ringsAt.reset();
-            net.ring();
-        }
+        alarm.ringUntil(until, [this] { net.ring(); });
         clock.ms = until;
     }
     std::vector<std::size_t> sizes() const {

@@ -67,11 +67,7 @@ struct Wire {
     }
     // Until nothing is held back any more.
     void drain() {
-        while (alarm.ringsAt) {
-            clock.ms = std::max(clock.ms, *alarm.ringsAt);
-            alarm.ringsAt.reset();
-            net.ring();
-        }
+        alarm.ringUntil({}, [this] { net.ring(); });
     }
 };
 

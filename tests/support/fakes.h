@@ -14,6 +14,7 @@
 #include "session/status_line.h"
 #include "session/verdict.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
@@ -213,6 +214,16 @@ struct FakeAlarm : Alarm {
     explicit FakeAlarm(FakeClock& c) : clock(c) {}
     void set(std::chrono::milliseconds delay) override { ringsAt = clock.ms + delay.count(); }
     void cancel() override { ringsAt.reset(); }
+
+    // Plays the event loop: while the alarm is set to ring by `untilMs`, or
+    // at all when there is none, the clock moves to the ring and `ring` runs.
+    template <class Ring> void ringUntil(std::optional<std::int64_t> untilMs, Ring ring) {
+        while (ringsAt && (!untilMs || *ringsAt <= *untilMs)) {
+            clock.ms = std::max(clock.ms, *ringsAt);
+            ringsAt.reset();
+            ring();
+        }
+    }
 };
 
 // What a window would show of the chat: the event log's last lines, the user

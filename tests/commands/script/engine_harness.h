@@ -40,10 +40,10 @@ struct EngineHarness {
     // The clock moves `ms` on, the alarm ringing at each of its times on the way.
     void advance(std::int64_t ms) {
         const std::int64_t until = clock.ms + ms;
-        while (alarm.ringsAt && *alarm.ringsAt <= until) {
-            clock.ms = std::max(clock.ms, *alarm.ringsAt);
-            turn();
-        }
+        alarm.ringUntil(until, [this] {
+            engine.ring();
+            wire += bot.take();
+        });
         clock.ms = until;
         wire += bot.take();
     }
