@@ -1,12 +1,10 @@
 #include "app/suite/scenario_job.h"
 
 #include "commands/script/script_check.h"
-#include "platform/child_processes.h"
 #include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -66,21 +64,21 @@ void WriteAll(int fd, const char* data, std::size_t n) {
 }
 
 // Reads what `fd` holds now, handing each chunk to `take`; closes it at
-// its end. 
-template <class Take> void Drain(int& fd, Take take) {
-    char buf[64 * 1024];
+// its end.
+template <class Take> void Drain(ProcessHost& host, int& fd, Take take) {
+    std::string chunk;
     while (fd >= 0) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            take(std::string_view(buf, static_cast<std::size_t>(n)));
+        chunk.clear();
+        const ProcessHost::Read read = host.read(fd, chunk);
+        if (!chunk.empty())
+            take(std::string_view(chunk));
+        if (read == ProcessHost::Read::Some)
             continue;
+        if (read == ProcessHost::Read::Ended) {
+            host.close(fd);
+            fd = -1;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN)
-            return;
-        ::close(fd);
-        fd = -1;
+        return;
     }
 }
 
@@ -111,22 +109,32 @@ int OpenForWriting(const std::string& path, int more) {
 
 } // namespace
 
-ScenarioJob::ScenarioJob(ScenarioRun run, const JobSettings& settings, RunFiles files)
-    : run_(std::move(run)), settings_(settings), files_(std::move(files)) {}
+ScenarioJob::ScenarioJob(ScenarioRun run, const JobSettings& settings, RunFiles files,
+                         ProcessHost& host)
+    : run_(std::move(run)), settings_(settings), files_(std::move(files)), host_(host),
+      serverEnding_(host, kServerGrace, kGiveUp), botEnding_(host, kBotGrace, kGiveUp) {}
 
 ScenarioJob::~ScenarioJob() {
-    for (int* fd : {&serverOut_, &log_, &botErr_, &botOut_})
+    closeAll();
+}
+
+void ScenarioJob::closeAll() {
+    for (int* fd : {&serverOut_, &botErr_}) {
+        host_.close(*fd);
+        *fd = -1;
+    }
+    for (int* fd : {&log_, &botOut_})
         Close(*fd);
 }
 
-void ScenarioJob::start(Clock::time_point now) {
-    started_ = now;
+void ScenarioJob::start() {
+    started_ = host_.now();
     for (ScriptFinding& finding :
          ReviewScriptFiles({run_.scenario.file}, run_.scenario.directory).findings)
         if (!finding.warning)
             facts_.checkErrors.push_back(std::move(finding));
     if (!facts_.checkErrors.empty()) {
-        finish(now);
+        finish();
         return;
     }
     log_ = OpenForWriting(files_.log, 0);
@@ -139,17 +147,17 @@ void ScenarioJob::start(Clock::time_point now) {
     if (log_ < 0 || (!settings_.bot.empty() && botOut_ < 0)) {
         facts_.serverTrouble = "cannot write " + (log_ < 0 ? files_.log : files_.bot) + ": " +
                                std::strerror(errno);
-        finish(now);
+        finish();
         return;
     }
-    startServer(now);
+    startServer();
 }
 
-void ScenarioJob::startServer(Clock::time_point now) {
+void ScenarioJob::startServer() {
     int writeEnd = -1;
-    if (!OpenPipe(serverOut_, writeEnd)) {
+    if (!host_.openPipe(serverOut_, writeEnd)) {
         facts_.serverTrouble = std::string("cannot start the server: ") + std::strerror(errno);
-        finish(now);
+        finish();
         return;
     }
     SpawnRequest request;
@@ -168,20 +176,21 @@ void ScenarioJob::startServer(Clock::time_point now) {
     request.output = writeEnd;
     request.errors = writeEnd;
     std::string error;
-    server_ = SpawnCall(request, [&] { return settings_.serve(request.argv); }, error);
-    Close(writeEnd);
+    server_ = host_.startCall(request, [&] { return settings_.serve(request.argv); }, error);
+    host_.close(writeEnd);
     if (server_ < 0) {
         facts_.serverTrouble = "cannot start the server: " + error;
-        finish(now);
+        finish();
         return;
     }
     serverRunning_ = true;
+    serverEnding_.aim(server_, false);
     if (settings_.port == 0) {
         phase_ = Phase::Listening;
-        serverTermAt_ = now + kListenWait;
+        serverDue_ = host_.now() + kListenWait;
     } else {
         phase_ = Phase::Running;
-        serverTermAt_ = started_ + std::chrono::seconds(settings_.deadlineSeconds) + kPastDeadline;
+        serverDue_ = started_ + std::chrono::seconds(settings_.deadlineSeconds) + kPastDeadline;
     }
 }
 
@@ -190,7 +199,7 @@ void ScenarioJob::startBot() {
         return;
     const std::string port = std::to_string(port_);
     int writeEnd = -1;
-    if (!OpenPipe(botErr_, writeEnd)) {
+    if (!host_.openPipe(botErr_, writeEnd)) {
         facts_.botUnstartable = true;
         facts_.botTrouble = std::strerror(errno);
         return;
@@ -204,14 +213,15 @@ void ScenarioJob::startBot() {
     request.errors = writeEnd;
     request.ownGroup = true;
     std::string error;
-    bot_ = Spawn(request, error);
-    Close(writeEnd);
+    bot_ = host_.start(request, error);
+    host_.close(writeEnd);
     if (bot_ < 0) {
         facts_.botUnstartable = true;
         facts_.botTrouble = error;
         return;
     }
     botShellRunning_ = true;
+    botEnding_.aim(bot_, true);
 }
 
 void ScenarioJob::watch(std::vector<pollfd>& fds) const {
@@ -230,7 +240,7 @@ void ScenarioJob::polled(const pollfd& fd) {
 }
 
 void ScenarioJob::serverOutput() {
-    Drain(serverOut_, [&](std::string_view chunk) {
+    Drain(host_, serverOut_, [&](std::string_view chunk) {
         WriteAll(log_, chunk.data(), chunk.size());
         for (std::size_t lf; (lf = chunk.find('\n')) != std::string_view::npos;) {
             partialLine_.append(chunk.substr(0, lf));
@@ -244,7 +254,7 @@ void ScenarioJob::serverOutput() {
 }
 
 void ScenarioJob::serverLine(std::string_view line) {
-    if (replacing_)
+    if (phase_ == Phase::Replacing)
         return;
     lastLines_.emplace_back(line);
     if (lastLines_.size() > kLastLogLines)
@@ -266,20 +276,19 @@ void ScenarioJob::serverLine(std::string_view line) {
     // it was given, which the system can hand out again once that run's
     // server has gone: a server on it is no server of this run's own.
     if (settings_.portInUse && settings_.portInUse(port)) {
-        replacing_ = true;
-        signalServer(SIGKILL);
-        serverTermAt_ = Clock::time_point::max();
-        serverGiveUpAt_ = Clock::now() + kGiveUp;
+        phase_ = Phase::Replacing;
+        serverDue_ = Clock::time_point::max();
+        serverEnding_.kill(host_.now());
         return;
     }
     port_ = port;
     phase_ = Phase::Running;
-    serverTermAt_ = started_ + std::chrono::seconds(settings_.deadlineSeconds) + kPastDeadline;
+    serverDue_ = started_ + std::chrono::seconds(settings_.deadlineSeconds) + kPastDeadline;
     startBot();
 }
 
 void ScenarioJob::botErrors() {
-    Drain(botErr_, [&](std::string_view chunk) {
+    Drain(host_, botErr_, [&](std::string_view chunk) {
         WriteAll(botOut_, chunk.data(), chunk.size());
         std::string& kept = facts_.botStderr;
         kept.append(chunk);
@@ -288,43 +297,51 @@ void ScenarioJob::botErrors() {
     });
 }
 
-void ScenarioJob::ended(const std::vector<ChildEnd>& children, Clock::time_point now) {
+void ScenarioJob::ended(const std::vector<ChildEnd>& children) {
     // The bot first: when both ended, the bot's end is its own, not the one
     // the server's end brings it.
     for (const ChildEnd& child : children)
         if (child.pid == bot_ && botShellRunning_)
-            botEnded(child.status, now);
+            botEnded(child.status);
     for (const ChildEnd& child : children)
         if (child.pid == server_ && serverRunning_)
-            serverEnded(child.status, now);
+            serverEnded(child.status);
 }
 
-void ScenarioJob::serverEnded(std::optional<int> status, Clock::time_point now) {
+void ScenarioJob::serverEnded(std::optional<int> status) {
     serverRunning_ = false;
     serverOutput();
-    serverTermAt_ = serverKillAt_ = serverGiveUpAt_ = Clock::time_point::max();
-    if (replacing_ && replacements_ < kMaxReplacements) {
-        replaceServer(now);
-        return;
-    }
-    if (replacing_)
+    serverEnding_.ended();
+    serverDue_ = Clock::time_point::max();
+    if (phase_ == Phase::Replacing) {
+        if (cutShort_) {
+            facts_.serverTrouble = "cut short before its server listened";
+            finish();
+            return;
+        }
+        if (replacements_ < kMaxReplacements) {
+            replaceServer();
+            return;
+        }
         facts_.serverTrouble = "the system gave the server a port of another run still under "
                                "way, " + std::to_string(kMaxReplacements) + " times";
+    }
     facts_.serverStatus = status;
     if (bot_ < 0) {
-        finish(now);
+        finish();
         return;
     }
     phase_ = Phase::EndingBot;
-    botTermAt_ = botShellRunning_ && !(verdictLogged_ && connectedAtVerdict_) ? now + kSelfEndWait
-                                                                              : now;
-    tick(now);
+    botDue_ = botShellRunning_ && !(verdictLogged_ && connectedAtVerdict_)
+                  ? host_.now() + kSelfEndWait
+                  : host_.now();
+    tick();
 }
 
-void ScenarioJob::replaceServer(Clock::time_point now) {
+void ScenarioJob::replaceServer() {
     ++replacements_;
-    replacing_ = false;
-    Close(serverOut_);
+    host_.close(serverOut_);
+    serverOut_ = -1;
     partialLine_.clear();
     lastLines_.clear();
     verdictLogged_ = botConnected_ = connectedAtVerdict_ = false;
@@ -333,10 +350,10 @@ void ScenarioJob::replaceServer(Clock::time_point now) {
         ::lseek(log_, 0, SEEK_SET);
     ::unlink(files_.transcript.c_str());
     ::unlink(files_.report.c_str());
-    startServer(now);
+    startServer();
 }
 
-void ScenarioJob::botEnded(int status, Clock::time_point now) {
+void ScenarioJob::botEnded(int status) {
     botShellRunning_ = false;
     botErrors();
     // The verdict comes out before the bot's connection ends: a bot that
@@ -345,94 +362,80 @@ void ScenarioJob::botEnded(int status, Clock::time_point now) {
     // one, ended by itself.
     if (serverRunning_)
         serverOutput();
-    if (!botSignalled_ && !(verdictLogged_ && connectedAtVerdict_)) {
+    if (!botEnding_.begun() && !(verdictLogged_ && connectedAtVerdict_)) {
         facts_.botEarlyEnd = status;
         facts_.botUnstartable = ShellCouldNotRun(status);
     }
-    finishIfOver(now);
+    finishIfOver();
 }
 
-void ScenarioJob::signalServer(int signal) {
-    if (serverRunning_)
-        ::kill(server_, signal);
-}
-
-void ScenarioJob::cutShort(Clock::time_point now) {
-    if (!serverRunning_ || serverKillAt_ != Clock::time_point::max())
+void ScenarioJob::cutShort() {
+    cutShort_ = true;
+    if (!serverRunning_)
         return;
-    signalServer(SIGTERM);
-    serverTermAt_ = Clock::time_point::max();
-    serverKillAt_ = now + kServerGrace;
+    serverDue_ = Clock::time_point::max();
+    serverEnding_.terminate(host_.now());
 }
 
-void ScenarioJob::tick(Clock::time_point now) {
+void ScenarioJob::tick() {
     if (phase_ == Phase::Done)
         return;
-    if (now >= serverTermAt_) {
+    const Clock::time_point now = host_.now();
+    if (now >= serverDue_) {
         facts_.serverTrouble =
             phase_ == Phase::Listening
                 ? "the server did not say where it listens within 10 s"
                 : "the server still ran 10 s after its deadline of " +
                       std::to_string(settings_.deadlineSeconds) + " s";
-        signalServer(SIGTERM);
-        serverTermAt_ = Clock::time_point::max();
-        serverKillAt_ = now + kServerGrace;
+        serverDue_ = Clock::time_point::max();
+        serverEnding_.terminate(now);
     }
-    if (now >= serverKillAt_) {
-        signalServer(SIGKILL);
-        serverKillAt_ = Clock::time_point::max();
-        serverGiveUpAt_ = now + kGiveUp;
-    }
-    if (now >= serverGiveUpAt_) {
+    if (serverEnding_.tick(now)) {
         // A server that a SIGKILL does not end is left behind.
         facts_.serverTrouble += (facts_.serverTrouble.empty() ? "" : "; ") +
                                 std::string("the server did not end, even killed");
-        serverEnded(std::nullopt, now);
+        serverEnded(std::nullopt);
         return;
     }
     if (phase_ != Phase::EndingBot)
         return;
-    if (now >= botTermAt_) {
-        SignalGroup(bot_, SIGTERM);
-        botSignalled_ = true;
-        botTermAt_ = Clock::time_point::max();
-        botKillAt_ = now + kBotGrace;
-        botGiveUpAt_ = botKillAt_ + kGiveUp;
+    finishIfOver();
+    if (phase_ == Phase::Done)
+        return;
+    if (now >= botDue_) {
+        botDue_ = Clock::time_point::max();
+        botEnding_.terminate(now);
     }
-    if (now >= botKillAt_) {
-        SignalGroup(bot_, SIGKILL);
-        botKillAt_ = Clock::time_point::max();
-    }
-    if (now >= botGiveUpAt_) {
-        finish(now);
+    if (botEnding_.tick(now)) {
+        finish();
         return;
     }
-    finishIfOver(now);
+    finishIfOver();
 }
 
 ScenarioJob::Clock::time_point ScenarioJob::nextTick() const {
-    Clock::time_point next = std::min(
-        {serverTermAt_, serverKillAt_, serverGiveUpAt_, botTermAt_, botKillAt_, botGiveUpAt_});
+    Clock::time_point next =
+        std::min({serverDue_, serverEnding_.next(), botDue_, botEnding_.next()});
     if (phase_ == Phase::EndingBot)
-        next = std::min(next, Clock::now() + kGroupLook);
+        next = std::min(next, host_.now() + kGroupLook);
     return next;
 }
 
-void ScenarioJob::finishIfOver(Clock::time_point now) {
-    if (phase_ == Phase::EndingBot && !botShellRunning_ && !GroupAlive(bot_))
-        finish(now);
+void ScenarioJob::finishIfOver() {
+    if (phase_ == Phase::EndingBot && !botShellRunning_ && !host_.groupAlive(bot_))
+        finish();
 }
 
-void ScenarioJob::finish(Clock::time_point now) {
+void ScenarioJob::finish() {
     if (serverOut_ >= 0)
         serverOutput();
     if (botErr_ >= 0)
         botErrors();
-    for (int* fd : {&serverOut_, &log_, &botErr_, &botOut_})
-        Close(*fd);
-    facts_.seconds = std::chrono::duration<double>(now - started_).count();
-    serverTermAt_ = serverKillAt_ = serverGiveUpAt_ = botTermAt_ = botKillAt_ = botGiveUpAt_ =
-        Clock::time_point::max();
+    closeAll();
+    facts_.seconds = std::chrono::duration<double>(host_.now() - started_).count();
+    serverDue_ = botDue_ = Clock::time_point::max();
+    serverEnding_.ended();
+    botEnding_.ended();
     phase_ = Phase::Done;
 }
 

@@ -1,13 +1,17 @@
-// One run of a scenario, from its check to the end of its server and its bot:
-// the check first; then its server, the robotenv program itself in a copy of
-// this process, headless in the scenario's folder; once that listens,
-// the bot, in a process group of its own; when the server ends, the bot's
-// group is ended too. The suite's
-// poll loop drives it: every wait it asks for has a deadline.
+// One run of a scenario, from its check to the end of its server and its bot,
+// as a state machine over a process host: the check first; then its server,
+// the robotenv program itself in a copy of this process, headless in the
+// scenario's folder (Listening); once that listens, the bot, in a process
+// group of its own (Running); when the server ends, the bot's group is ended
+// too (EndingBot). A server that listens on a port of another run's is
+// killed and started anew (Replacing). The suite's poll loop drives it:
+// every wait it asks for has a deadline.
 #pragma once
 
 #include "app/suite/artifacts.h"
+#include "app/suite/escalation.h"
 #include "app/suite/run_outcome.h"
+#include "platform/process_host.h"
 
 #include <chrono>
 #include <deque>
@@ -47,31 +51,31 @@ struct ScenarioRun {
 
 class ScenarioJob {
   public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = ProcessHost::Clock;
 
-    ScenarioJob(ScenarioRun run, const JobSettings& settings, RunFiles files);
+    ScenarioJob(ScenarioRun run, const JobSettings& settings, RunFiles files, ProcessHost& host);
     ~ScenarioJob();
     ScenarioJob(const ScenarioJob&) = delete;
     ScenarioJob& operator=(const ScenarioJob&) = delete;
 
     // Checks the scenario and starts its server; a scenario whose check
     // finds an error, or whose server cannot start, is done at once.
-    void start(Clock::time_point now);
+    void start();
 
     // The descriptors it reads from, for poll().
     void watch(std::vector<pollfd>& fds) const;
     // What poll() found of them.
     void polled(const pollfd& fd);
     // Children have ended, its own among them or not.
-    void ended(const std::vector<ChildEnd>& children, Clock::time_point now);
+    void ended(const std::vector<ChildEnd>& children);
     // Acts on the deadlines that have come.
-    void tick(Clock::time_point now);
+    void tick();
     // When tick() next has something to do.
     Clock::time_point nextTick() const;
 
     // Ends the scenario before its time: its server is asked to end, as a
     // signal to it would, and the bot follows.
-    void cutShort(Clock::time_point now);
+    void cutShort();
 
     bool done() const { return phase_ == Phase::Done; }
     // The port its server listens on, once it does; 0 before.
@@ -83,25 +87,26 @@ class ScenarioJob {
     RunFacts facts();
 
   private:
-    enum class Phase { Listening, Running, EndingBot, Done };
+    enum class Phase { Listening, Replacing, Running, EndingBot, Done };
 
-    void startServer(Clock::time_point now);
+    void startServer();
     void startBot();
     void serverOutput();
     void serverLine(std::string_view line);
     void botErrors();
     // `status` as waitpid() gives it; none for a server given up on.
-    void serverEnded(std::optional<int> status, Clock::time_point now);
+    void serverEnded(std::optional<int> status);
     // Starts the server anew after one on a port of another run's.
-    void replaceServer(Clock::time_point now);
-    void botEnded(int status, Clock::time_point now);
-    void finishIfOver(Clock::time_point now);
-    void finish(Clock::time_point now);
-    void signalServer(int signal);
+    void replaceServer();
+    void botEnded(int status);
+    void finishIfOver();
+    void finish();
+    void closeAll();
 
     ScenarioRun run_;
     const JobSettings& settings_;
     RunFiles files_;
+    ProcessHost& host_;
     RunFacts facts_;
     Phase phase_ = Phase::Listening;
     Clock::time_point started_;
@@ -118,24 +123,21 @@ class ScenarioJob {
     bool botConnected_ = false;
     bool connectedAtVerdict_ = false;
     int port_ = 0;
-    // The server is being ended for a server on another port, which the
-    // run has had so many times.
-    bool replacing_ = false;
+    // Servers started anew for a port of another run's.
     int replacements_ = 0;
-    // When the server is sent SIGTERM, then SIGKILL, if it still runs.
-    Clock::time_point serverTermAt_ = Clock::time_point::max();
-    Clock::time_point serverKillAt_ = Clock::time_point::max();
-    Clock::time_point serverGiveUpAt_ = Clock::time_point::max();
+    bool cutShort_ = false;
+    // When the server has waited too long to listen, or outlived its
+    // deadline: it is ended then.
+    Clock::time_point serverDue_ = Clock::time_point::max();
+    Escalation serverEnding_;
 
     pid_t bot_ = -1;
     bool botShellRunning_ = false;
     int botErr_ = -1;
     int botOut_ = -1;
-    // The bot's group is sent SIGTERM, then SIGKILL, once the server has ended.
-    bool botSignalled_ = false;
-    Clock::time_point botTermAt_ = Clock::time_point::max();
-    Clock::time_point botKillAt_ = Clock::time_point::max();
-    Clock::time_point botGiveUpAt_ = Clock::time_point::max();
+    // When the bot's group is ended, once the server has.
+    Clock::time_point botDue_ = Clock::time_point::max();
+    Escalation botEnding_;
 };
 
 } // namespace robotenv

@@ -1,6 +1,6 @@
 #include "app/suite/suite_run.h"
 
-#include "platform/child_processes.h"
+#include "platform/process_host.h"
 #include "platform/signal_descriptor.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ namespace robotenv {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ProcessHost::Clock;
 using namespace std::chrono_literals;
 
 // The progress line is redrawn at most this often, and at least.
@@ -38,7 +38,8 @@ std::vector<std::string> Existing(const RunFiles& files) {
 SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& output) {
     SignalDescriptor signals{SIGINT, SIGTERM, SIGCHLD};
     AdoptOrphans();
-    const Clock::time_point began = Clock::now();
+    SystemProcessHost host;
+    const Clock::time_point began = host.now();
     SuiteResult result;
     result.outcomes.resize(plan.runs.size());
     result.kept.resize(plan.runs.size());
@@ -53,22 +54,22 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
     };
     Clock::time_point progressAt = began;
 
-    const auto stop = [&](SuiteStop why, Clock::time_point now) {
+    const auto stop = [&](SuiteStop why) {
         if (result.stop != SuiteStop::None)
             return;
         result.stop = why;
         for (Active& a : active)
-            a.job->cutShort(now);
+            a.job->cutShort();
     };
 
     for (;;) {
-        Clock::time_point now = Clock::now();
+        Clock::time_point now = host.now();
         while (result.stop == SuiteStop::None && active.size() < static_cast<std::size_t>(plan.jobs) &&
                next < plan.runs.size()) {
             const ScenarioRun& run = plan.runs[next];
             auto job = std::make_unique<ScenarioJob>(
-                run, settings, artifacts.filesFor(run.scenario.name, run.round, run.rounds));
-            job->start(now);
+                run, settings, artifacts.filesFor(run.scenario.name, run.round, run.rounds), host);
+            job->start();
             active.push_back({next++, std::move(job)});
         }
         for (auto it = active.begin(); it != active.end();) {
@@ -87,9 +88,9 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
             result.outcomes[it->index] = std::move(outcome);
             it = active.erase(it);
             if (unstartable)
-                stop(SuiteStop::BotUnstartable, now);
+                stop(SuiteStop::BotUnstartable);
             else if (!passed && plan.stopAtFirstFailure)
-                stop(SuiteStop::Failure, now);
+                stop(SuiteStop::Failure);
         }
         if (active.empty() && (next == plan.runs.size() || result.stop != SuiteStop::None))
             break;
@@ -112,25 +113,24 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero()));
         ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
 
-        now = Clock::now();
         for (int signal : signals.take()) {
             if (signal != SIGCHLD) {
                 result.signal = result.signal != 0 ? result.signal : signal;
-                stop(SuiteStop::Signal, now);
+                stop(SuiteStop::Signal);
             }
         }
-        const std::vector<ChildEnd> children = ReapEndedChildren();
+        const std::vector<ChildEnd> children = host.reap();
         for (Active& a : active)
-            a.job->ended(children, now);
+            a.job->ended(children);
         for (std::size_t k = 0; k < active.size(); ++k) {
             const std::size_t end = k + 1 < active.size() ? firstFd[k + 1] : fds.size();
             for (std::size_t i = firstFd[k]; i < end; ++i)
                 active[k].job->polled(fds[i]);
         }
         for (Active& a : active) {
-            a.job->tick(now);
+            a.job->tick();
             if (a.job->botUnstartable())
-                stop(SuiteStop::BotUnstartable, now);
+                stop(SuiteStop::BotUnstartable);
         }
     }
     result.counts.running = 0;
