@@ -476,6 +476,9 @@ class Session {
         if (model_.echo != 0)
             e.exact = kept;
         e.echoed = model_.echo != 0 && !kept.empty();
+        // The selector begins the first chunk, and what follows it there is
+        // read as the name's chunk: the kept bytes from `taken` on.
+        std::size_t taken = 0;
         if (model_.state == LoginState::AwaitingSelector) {
             if (kept.empty() || kept[0] != kSelectorByte) {
                 e.result = 0;
@@ -484,15 +487,17 @@ class Session {
             }
             e.exact += kLoginBanner;
             model_.state = LoginState::NeedName;
-            return e;
+            taken = 1;
         }
+        // The pending bytes from `base` on are the chunk's kept ones from
+        // `taken` on.
         const std::size_t base = model_.pending.size();
-        model_.pending += kept;
+        model_.pending.append(kept, taken);
         std::size_t from = 0;
         for (std::size_t lf; (lf = model_.pending.find('\n', from)) != std::string::npos;
              from = lf + 1) {
             if (model_.state == LoginState::NeedPassword)
-                placePassword(e, chunk.size(), base, from, lf, true);
+                placePassword(e, chunk.size(), base, taken, from, lf, true);
             std::string_view line(model_.pending.data() + from, lf - from);
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
@@ -500,19 +505,21 @@ class Session {
         }
         // A password that is not through yet.
         if (model_.state == LoginState::NeedPassword)
-            placePassword(e, chunk.size(), base, from, model_.pending.size(), false);
+            placePassword(e, chunk.size(), base, taken, from, model_.pending.size(),
+                          false);
         model_.pending.erase(0, from);
         return e;
     }
 
     // The password's line is the pending bytes [begin, end), of which this
-    // chunk kept those from `base` on; `ended` when its line feed is at `end`.
+    // chunk kept those from `base` on, after the `taken` kept bytes of it that
+    // were not pending (the selector); `ended` when its line feed is at `end`.
     // In the chunk as it came it begins right after the line end before it,
     // erased bytes included, or at the start.
-    void placePassword(Expected& e, std::size_t chunkSize, std::size_t base, std::size_t begin,
-                       std::size_t end, bool ended) {
-        const std::size_t from = begin > base ? begin - base : 0;
-        const std::size_t to = end - base;
+    void placePassword(Expected& e, std::size_t chunkSize, std::size_t base, std::size_t taken,
+                       std::size_t begin, std::size_t end, bool ended) {
+        const std::size_t from = begin > base ? begin - base + taken : 0;
+        const std::size_t to = end - base + taken;
         e.echoedPassword = {from, to};
         e.password = {from == 0 ? 0 : origin_[from - 1] + 1, ended ? origin_[to] : chunkSize};
     }

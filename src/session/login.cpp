@@ -100,7 +100,7 @@ int BotSession::handleLine(char* line) {
             return 0;
         break;
     case LoginState::AwaitingSelector:
-        // The selector's chunk is never read as lines.
+        // The selector is taken before the lines of its chunk are read.
         break;
     }
     return 1;
@@ -108,12 +108,12 @@ int BotSession::handleLine(char* line) {
 
 int PasswordLine(LoginState state) {
     switch (state) {
+    case LoginState::AwaitingSelector:
     case LoginState::NeedName:
         return 1;
     case LoginState::NeedPassword:
         return 0;
     case LoginState::LoggedIn:
-    case LoginState::AwaitingSelector:
         break;
     }
     return -1;

@@ -63,13 +63,20 @@ struct PasswordPlace {
     PasswordBytes kept;
 };
 
+// Whether what the editing kept of a connection's first chunk begins with
+// the selector byte: only then is the rest of it read.
+bool BeginsWithSelector(const char* kept, int keptLength) {
+    return keptLength > 0 && kept[0] == kSelectorByte;
+}
+
 // Where the password lies in a chunk of `length` bytes that came in `state`,
 // found among the lines its `kept` bytes complete as the line loop below
 // splits them.
 PasswordPlace FindPassword(LoginState state, const char* kept, int keptLength,
                            const Unedited& unedited, int length) {
     const int line = PasswordLine(state);
-    if (line < 0)
+    if (line < 0 ||
+        (state == LoginState::AwaitingSelector && !BeginsWithSelector(kept, keptLength)))
         return {};
     const auto size = static_cast<std::size_t>(keptLength);
     std::size_t from = 0;
@@ -115,10 +122,12 @@ void BotSession::reportClosed(int received, int error, bool full) {
         dialogs->inform("Connection closed by foreign host.", BoxIcon::Warning);
 }
 
-// The first chunk of a connection must begin with the selector byte; it is
-// answered with the banner and discarded whole.
+// The first chunk of a connection must begin with the selector byte, which is
+// answered with the banner. What came after it in the chunk is the bot's
+// input as if it had come next: a name and a password sent along with the
+// selector log the bot in.
 int BotSession::acceptSelector(ReceiveBuffer& buf, int kept, int received) {
-    if (kept == 0 || buf.bytes[buf.start] != kSelectorByte) {
+    if (!BeginsWithSelector(buf.bytes.data() + buf.start, kept)) {
         disconnect(kNoSelectorByte);
         return 0;
     }
@@ -134,8 +143,8 @@ int BotSession::acceptSelector(ReceiveBuffer& buf, int kept, int received) {
     }
     Transmit(link_, kLoginBanner);
     link_.loginState = LoginState::NeedName;
-    buf.start = 0;
-    buf.length = 0;
+    buf.start += 1;
+    buf.length -= 1;
     return 1;
 }
 
@@ -179,8 +188,8 @@ int BotSession::receive(Socket s, ReceiveBuffer& buf, int& received) {
             tap->toBot({chunk, static_cast<std::size_t>(echoed)}, password.kept);
     }
 
-    if (link_.loginState == LoginState::AwaitingSelector)
-        return acceptSelector(buf, kept, received);
+    if (link_.loginState == LoginState::AwaitingSelector && acceptSelector(buf, kept, received) == 0)
+        return 0;
 
     while (buf.length > 0) {
         char* start = buf.bytes.data() + buf.start;

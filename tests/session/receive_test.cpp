@@ -95,13 +95,43 @@ TEST(Selector, FirstChunkDecidesTheConnection) {
     }
 }
 
-TEST(Selector, NameInTheSelectorChunkIsLost) {
-    World w;
-    FakeBot bot(w);
-    bot.send("\x03\x04name\r\n");
-    EXPECT_EQ(w.link.loginState, LoginState::NeedName);
-    bot.send("Real\r\n");
-    EXPECT_EQ(w.chat.botName(), "Real");
+// What follows the selector in its chunk is read as if it had come next: the
+// name and the password log the bot in, and the password stays out of the
+// buffer and the log.
+TEST(Selector, TheRestOfItsChunkIsInput) {
+    struct Case {
+        const char* name;
+        std::string chunk;
+        std::string sent;
+        LoginState state;
+        std::string botName;
+    } cases[] = {
+        {"NameAlong", "\x03\x04name\r\n", kBanner + "Password:", LoginState::NeedPassword,
+         "name"},
+        {"NameAndPasswordAlong", "\x03\x04name\r\nhunter2\r\n",
+         kBanner + "Password:\r\n2010 NAME name\r\n1007 CHANNEL \"Public Chat 1\"\r\n",
+         LoginState::LoggedIn, "name"},
+        {"EchoOnEchoesTheWholeChunkFirst", "\x03name\r\n",
+         "\x03name\r\n" + kBanner + "Password:", LoginState::NeedPassword, "name"},
+        {"PartOfTheNameWaitsForItsLineEnd", "\x03\x04na", kBanner, LoginState::NeedName, ""},
+        // The editing runs over the whole chunk, as over any other.
+        {"EraseAfterTheSelectorTakesItBack", "\x03\bname\r\n", "name\r\n",
+         LoginState::AwaitingSelector, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        FakeBot bot(w);
+        bot.take();
+        bot.send(c.chunk);
+        EXPECT_EQ(bot.take(), c.sent);
+        EXPECT_EQ(w.link.loginState, c.state);
+        EXPECT_EQ(w.chat.botName(), c.botName);
+        for (const std::string& l : w.log())
+            EXPECT_EQ(l.find("hunter2"), std::string::npos) << l;
+        const auto& buf = w.link.receiveBuffer.bytes;
+        EXPECT_EQ(std::string(buf.begin(), buf.end()).find("hunter2"), std::string::npos);
+    }
 }
 
 TEST(Login, WholeDialogueInOneChunkAfterBanner) {
