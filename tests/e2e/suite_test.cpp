@@ -24,12 +24,16 @@ using Lines = std::vector<std::string>;
 
 const std::string kPingBot = std::string(ROBOTENV_SOURCE_DIR) + "/examples/ping_bot.py";
 
-// A bot whose scenario says what it does: it never comes for "never", dies
+// A bot whose scenario says what it does: it never comes for "never", ends
+// at once with status 3 for "gone", dies
 // killed on "!ping" for "crash", and answers "!ping" with "pong" otherwise.
 const char* const kFixtureBot = R"(import os, signal, socket, sys, time
 scenario = os.environ["ROBOTENV_SCENARIO"]
 if scenario.endswith("never.txt"):
     time.sleep(600)
+if scenario.endswith("gone.txt"):
+    print("no config file", flush=True)
+    sys.exit(3)
 sock = socket.create_connection((sys.argv[1], int(sys.argv[2])))
 def until(prompt):
     data = b""
@@ -155,6 +159,26 @@ TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
               "suite/typo.txt: tests=1 failures=1\n"
               "  typo.txt | line 2: unknown command \"/awiat\" (did you mean /await?) | check "
               "error: unknown command \"/awiat\" (did you mean /await?)\n");
+}
+
+// Neither waits out its checks' time: a scenario with no check fails before
+// its server starts, and one whose bot ended unlogged as soon as it ends.
+TEST(Suite, AScenarioEndsAsSoonAsItsResultIsKnown) {
+    test::ScriptDir dir;
+    dir.write("bot.py", kFixtureBot);
+    dir.write("gone.txt", "/awaitlogin 60000\n/quit\n");
+    dir.write("empty.txt", "# to be written\n");
+    const SuiteRun run = RunSuiteCommand(
+        {"--bot", "python3 bot.py {host} {port}", "--deadline", "120", "gone.txt", "empty.txt"},
+        dir.path);
+    EXPECT_EQ(run.status, 1) << run.text();
+    EXPECT_EQ(FailureOf(run.out, "empty.txt"),
+              (Lines{"  empty.txt: makes no check, so it fails as a scenario"}));
+    const Lines gone = FailureOf(run.out, "gone.txt");
+    const Lines bot = {"  gone.txt: the bot ended before it logged in: status 3",
+                       "    The bot's output ends:", "      no config file"};
+    EXPECT_NE(std::search(gone.begin(), gone.end(), bot.begin(), bot.end()), gone.end())
+        << run.text();
 }
 
 TEST(Suite, ABotCommandThatCannotBeStartedStopsTheSuiteWithStatus2) {

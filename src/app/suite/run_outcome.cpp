@@ -67,6 +67,13 @@ Block BotSaid(const std::string& transcript) {
     return {"The bot's last lines:", lines};
 }
 
+std::vector<std::string> Tail(const std::string& text, std::size_t count) {
+    std::vector<std::string> lines = Lines(text);
+    if (lines.size() > count)
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+    return lines;
+}
+
 // What the summary shows below a failed case.
 std::vector<Block> Body(const TestCase& c, const RunFacts& facts) {
     if (c.type == kFailedCheck) {
@@ -80,6 +87,8 @@ std::vector<Block> Body(const TestCase& c, const RunFacts& facts) {
     }
     if (c.type == kUnfinished)
         return {BotSaid(facts.transcript)};
+    if (c.type == kBotFailure && facts.botLeftBeforeLogin && !facts.botOutput.empty())
+        return {{"The bot's output ends:", Tail(facts.botOutput, kStderrLines)}};
     if (c.type == kServerFailure) {
         std::vector<Block> body = {BotSaid(facts.transcript)};
         if (!facts.serverLastLines.empty())
@@ -87,13 +96,6 @@ std::vector<Block> Body(const TestCase& c, const RunFacts& facts) {
         return body;
     }
     return {};
-}
-
-std::vector<std::string> Tail(const std::string& text, std::size_t count) {
-    std::vector<std::string> lines = Lines(text);
-    if (lines.size() > count)
-        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
-    return lines;
 }
 
 void AddServerCases(const RunFacts& facts, std::vector<TestCase>& cases) {
@@ -121,6 +123,11 @@ void AddBotCase(const RunFacts& facts, std::vector<TestCase>& cases) {
                                     : "the shell ended with " + DescribeEnd(*facts.botEarlyEnd);
         cases.push_back(Failed(facts.scenario.file, "the bot", kBotFailure,
                                "the bot command cannot be started: " + why, stderrTail));
+    } else if (facts.botLeftBeforeLogin) {
+        cases.push_back(Failed(facts.scenario.file, "the bot", kBotFailure,
+                               "the bot ended before it logged in: " +
+                                   DescribeShellEnd(facts.botEarlyEnd.value_or(0)),
+                               Joined(Tail(facts.botOutput, kStderrLines))));
     } else if (facts.botEarlyEnd && *facts.botEarlyEnd != 0) {
         cases.push_back(Failed(facts.scenario.file, "the bot", kBotFailure,
                                "the bot ended before the scenario did: " +
@@ -144,6 +151,8 @@ std::vector<std::string> Details(const Outcome& o, const RunFacts& facts) {
                 details.push_back("      " + line);
         }
     }
+    if (facts.botLeftBeforeLogin)
+        return details;
     if (facts.botEarlyEnd && *facts.botEarlyEnd == 0)
         details.push_back("  The bot ended before the scenario did: status 0");
     if (!facts.botStderr.empty()) {

@@ -35,6 +35,10 @@ struct RunFacts {
     std::string transcript;
     // How the bot ended, when that was before the scenario's end.
     std::optional<int> botEarlyEnd;
+    // It ended so before any bot logged in, which ended the scenario.
+    bool botLeftBeforeLogin = false;
+    // The end of what it wrote on its standard output and error.
+    std::string botOutput;
     // The bot's command could not be started at all; `botTrouble` says why
     // when the shell did not even start.
     bool botUnstartable = false;

@@ -37,12 +37,14 @@ constexpr std::size_t kLastLogLines = 10;
 constexpr int kMaxReplacements = 10;
 constexpr std::size_t kKeptStderr = 64 * 1024;
 constexpr std::size_t kTranscriptTail = 64 * 1024;
+constexpr std::size_t kBotOutputTail = 4 * 1024;
 constexpr std::size_t kMaxReport = 64 * 1024 * 1024;
 constexpr std::string_view kListening = "Listening on ";
 constexpr std::string_view kVerdict = "Scenario finished: ";
 constexpr std::string_view kGreeting = "Connection from [";
 constexpr std::string_view kConnectionFrom = "Connection from ";
 constexpr std::string_view kClosed = " closed: ";
+constexpr std::string_view kLoggingIn = " logging in as ";
 constexpr const char* kHost = "127.0.0.1";
 
 std::string Replaced(std::string text, std::string_view what, const std::string& by) {
@@ -129,10 +131,13 @@ void ScenarioJob::closeAll() {
 
 void ScenarioJob::start() {
     started_ = host_.now();
+    // A scenario that makes no check has failed before it starts.
     for (ScriptFinding& finding :
          ReviewScriptFiles({run_.scenario.file}, run_.scenario.directory).findings)
-        if (!finding.warning)
+        if (!finding.warning || finding.noCheck) {
+            finding.warning = false;
             facts_.checkErrors.push_back(std::move(finding));
+        }
     if (!facts_.checkErrors.empty()) {
         finish();
         return;
@@ -261,6 +266,8 @@ void ScenarioJob::serverLine(std::string_view line) {
         lastLines_.pop_front();
     if (line.starts_with(kGreeting))
         botConnected_ = true;
+    else if (line.find(kLoggingIn) != std::string_view::npos)
+        loggedIn_ = true;
     else if (line.starts_with(kConnectionFrom) && line.find(kClosed) != std::string_view::npos)
         botConnected_ = false;
     if (line.starts_with(kVerdict) && !verdictLogged_) {
@@ -344,7 +351,7 @@ void ScenarioJob::replaceServer() {
     serverOut_ = -1;
     partialLine_.clear();
     lastLines_.clear();
-    verdictLogged_ = botConnected_ = connectedAtVerdict_ = false;
+    verdictLogged_ = botConnected_ = connectedAtVerdict_ = loggedIn_ = false;
     // Nothing of the server that was replaced stays in the run's files.
     if (::ftruncate(log_, 0) == 0)
         ::lseek(log_, 0, SEEK_SET);
@@ -367,6 +374,24 @@ void ScenarioJob::botEnded(int status) {
         facts_.botUnstartable = ShellCouldNotRun(status);
     }
     finishIfOver();
+    tick();
+}
+
+void ScenarioJob::endIfNoBotCanCome(Clock::time_point now) {
+    if (phase_ != Phase::Running || botShellRunning_ || bot_ < 0 || loggedIn_ || cutShort_)
+        return;
+    if (botGoneAt_ == Clock::time_point::max()) {
+        if (host_.groupAlive(bot_))
+            return;
+        // A connection it made as it ended may still be on its way to the
+        // server, its login with it: that has a moment to show.
+        botGoneAt_ = now + kSelfEndWait;
+    }
+    // A connection still open is read to its end, its login with it.
+    if (now < botGoneAt_ || botConnected_)
+        return;
+    facts_.botLeftBeforeLogin = true;
+    cutShort();
 }
 
 void ScenarioJob::cutShort() {
@@ -397,6 +422,7 @@ void ScenarioJob::tick() {
         serverEnded(std::nullopt);
         return;
     }
+    endIfNoBotCanCome(now);
     if (phase_ != Phase::EndingBot)
         return;
     finishIfOver();
@@ -416,8 +442,14 @@ void ScenarioJob::tick() {
 ScenarioJob::Clock::time_point ScenarioJob::nextTick() const {
     Clock::time_point next =
         std::min({serverDue_, serverEnding_.next(), botDue_, botEnding_.next()});
-    if (phase_ == Phase::EndingBot)
+    // While a bot that ended may have left processes of its group, they are
+    // looked for; once they are gone, the server's log is waited for.
+    const bool botEnded = phase_ == Phase::Running && !botShellRunning_ && bot_ >= 0 &&
+                          !loggedIn_ && !cutShort_;
+    if (phase_ == Phase::EndingBot || (botEnded && botGoneAt_ == Clock::time_point::max()))
         next = std::min(next, host_.now() + kGroupLook);
+    else if (botEnded && !botConnected_)
+        next = std::min(next, botGoneAt_);
     return next;
 }
 
@@ -449,6 +481,8 @@ RunFacts ScenarioJob::facts() {
         if (ReadWholeFile(files_.report, kMaxReport, facts.report, error) != FileRead::Done)
             facts.report.clear();
         facts.transcript = Tail(files_.transcript, kTranscriptTail);
+        if (facts.botLeftBeforeLogin)
+            facts.botOutput = Tail(files_.bot, kBotOutputTail);
     }
     return facts;
 }

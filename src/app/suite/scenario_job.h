@@ -99,6 +99,9 @@ class ScenarioJob {
     // Starts the server anew after one on a port of another run's.
     void replaceServer();
     void botEnded(int status);
+    // The bot has ended without a login, and no connection of its is open:
+    // the scenario can get no bot any more, and ends.
+    void endIfNoBotCanCome(Clock::time_point now);
     void finishIfOver();
     void finish();
     void closeAll();
@@ -122,6 +125,7 @@ class ScenarioJob {
     // verdict came.
     bool botConnected_ = false;
     bool connectedAtVerdict_ = false;
+    bool loggedIn_ = false;
     int port_ = 0;
     // Servers started anew for a port of another run's.
     int replacements_ = 0;
@@ -135,6 +139,8 @@ class ScenarioJob {
     bool botShellRunning_ = false;
     int botErr_ = -1;
     int botOut_ = -1;
+    // When the bot, ended without a login, is taken to be gone for good.
+    Clock::time_point botGoneAt_ = Clock::time_point::max();
     // When the bot's group is ended, once the server has.
     Clock::time_point botDue_ = Clock::time_point::max();
     Escalation botEnding_;

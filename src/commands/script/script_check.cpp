@@ -269,7 +269,7 @@ ScriptReview ReviewScriptFiles(const std::vector<std::string>& files,
     // A scenario that makes no check passes nothing: its verdict fails.
     for (std::size_t k = 0; k < files.size(); ++k)
         if (!madeCheck[k] && readable[k])
-            findings.push_back({files[k], 0, "makes no check, so it fails as a scenario", true});
+            findings.push_back({files[k], 0, "makes no check, so it fails as a scenario", true, true});
     return review;
 }
 

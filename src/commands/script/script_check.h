@@ -16,6 +16,9 @@ struct ScriptFinding {
     std::string message;
     // The line runs, but not as it seems to; the others fail.
     bool warning = false;
+    // The warning that the scenario makes no check, so that its verdict
+    // fails whatever the bot does.
+    bool noCheck = false;
 
     // "FILE:LINE: message" or "FILE: message", a warning's message after
     // "warning: ".

@@ -336,11 +336,70 @@ TEST(ScenarioJob, TheBotsStandardErrorIsKeptAndWrittenToItsFile) {
     EXPECT_TRUE(facts.botUnstartable) << "the shell could not run the command";
 }
 
-TEST(ScenarioJob, AScenarioWithAnErrorStartsNoServer) {
-    Rig rig("/awaitlogin 1000\n/awiat 100 pong\n/quit\n");
-    EXPECT_TRUE(rig.job->done());
-    EXPECT_TRUE(rig.host.children.empty());
-    ASSERT_EQ(rig.job->facts().checkErrors.size(), 1u);
+TEST(ScenarioJob, AScenarioWithAnErrorOrNoCheckFailsWithoutAServer) {
+    const struct {
+        const char* scenario;
+        const char* finding;
+    } cases[] = {
+        {"/awaitlogin 1000\n/awiat 100 pong\n/quit\n",
+         "s.txt:2: unknown command \"/awiat\" (did you mean /await?)"},
+        {"# nothing yet\n", "s.txt: makes no check, so it fails as a scenario"},
+        {"", "s.txt: makes no check, so it fails as a scenario"},
+    };
+    for (const auto& c : cases) {
+        Rig rig(c.scenario);
+        EXPECT_TRUE(rig.job->done());
+        EXPECT_TRUE(rig.host.children.empty());
+        const RunFacts facts = rig.job->facts();
+        ASSERT_EQ(facts.checkErrors.size(), 1u) << c.scenario;
+        EXPECT_EQ(facts.checkErrors[0].text(), c.finding);
+    }
+}
+
+// A bot that ends with no login ends its scenario, once nothing it did can
+// still bring one: what the server logs after the bot's end decides.
+TEST(ScenarioJob, ABotThatEndsBeforeItLoggedInEndsTheScenario) {
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+        bool ended;
+    } cases[] = {
+        {"no connection", "", "", true},
+        {"a connection that closes unlogged", "Connection from [127.0.0.1]\n",
+         "Connection from 127.0.0.1 closed: the bot disconnected\n", true},
+        {"a connection the server sees late, with a login", "",
+         "Connection from [127.0.0.1]\n127.0.0.1 logging in as late...\n", false},
+        {"a login before its end", "Connection from [127.0.0.1]\n127.0.0.1 logging in as b...\n",
+         "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.says(kServer, std::string(kListening) + c.before);
+        rig.host.clock += 1s;
+        rig.ends(kBot, kExited3);
+        rig.playUntil(1100);
+        rig.says(kServer, c.after);
+        rig.playUntil(5000);
+        EXPECT_EQ(rig.host.signals, c.ended ? Lines{"1200 ms: TERM 100"} : Lines{});
+        rig.ends(kServer, kExited0);
+        const RunFacts facts = rig.job->facts();
+        EXPECT_EQ(facts.botLeftBeforeLogin, c.ended);
+        EXPECT_EQ(facts.botEarlyEnd, kExited3);
+    }
+}
+
+TEST(ScenarioJob, ABotWhoseGroupOutlivesItsShellIsNotGoneYet) {
+    Rig rig;
+    rig.says(kServer, kListening);
+    rig.job->ended({{kBot, kExited0}});
+    rig.playUntil(10000);
+    EXPECT_EQ(rig.host.signals, Lines{});
+    rig.host.liveGroups.erase(kBot);
+    rig.playUntil(11000);
+    ASSERT_FALSE(rig.host.signals.empty());
+    EXPECT_TRUE(rig.host.signals.front().ends_with("TERM 100")) << rig.host.signals.front();
 }
 
 } // namespace
