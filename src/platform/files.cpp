@@ -2,24 +2,137 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace robotenv {
 
+namespace {
+
+bool Failed(std::string& error, int code) {
+    error = std::strerror(code);
+    return false;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// What a name stands for when it is to be written whole.
+struct WriteTarget {
+    // The file itself: a symbolic link is followed, so that it stays a link
+    // and what it points to is replaced.
+    std::string path;
+    bool exists = false;
+    // A device or a pipe, written in place: it cannot be renamed over.
+    bool special = false;
+    mode_t mode = 0;
+};
+
+bool FindTarget(const std::string& path, WriteTarget& target, std::string& error) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    target.path = real != nullptr ? real : path;
+    std::free(real);
+    struct stat st {};
+    target.exists = ::stat(target.path.c_str(), &st) == 0;
+    if (!target.exists)
+        return true;
+    if (S_ISDIR(st.st_mode))
+        return Failed(error, EISDIR);
+    target.special = !S_ISREG(st.st_mode);
+    target.mode = st.st_mode & 07777;
+    // A file its owner made read-only is not replaced behind its back.
+    return ::access(target.path.c_str(), W_OK) == 0 || Failed(error, errno);
+}
+
+// Opens a device or a pipe for writing; a pipe nobody reads is refused at
+// once instead of waited on.
+int OpenSpecial(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Creates a file no other writer shares in the folder of `path`, with the
+// permissions a new file gets; -1 with errno set when the folder takes none.
+int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    // Short enough that the suffix keeps the name within the system's limit.
+    const std::string base = path.substr(folder.size(), 160);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "." + base + "." + std::to_string(::getpid()) + "." +
+                    std::to_string(attempt) + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool WriteWholeFile(const std::string& path, std::string_view text, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
+    WriteTarget target;
+    if (!FindTarget(path, target, error))
         return false;
+    if (target.special) {
+        const int fd = OpenSpecial(target.path, O_TRUNC);
+        if (fd < 0)
+            return Failed(error, errno);
+        const bool written = WriteAll(fd, text);
+        const int code = errno;
+        if (::close(fd) != 0 || !written)
+            return Failed(error, written ? errno : code);
+        return true;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int writeError = errno;
-    if (std::fclose(file) != 0 || !written) {
-        error = std::strerror(written ? errno : writeError);
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(target.path, temporary);
+    if (fd < 0)
+        return Failed(error, errno);
+    bool done = (!target.exists || ::fchmod(fd, target.mode) == 0) && WriteAll(fd, text) &&
+                ::fsync(fd) == 0;
+    int code = errno;
+    if (::close(fd) != 0 && done) {
+        done = false;
+        code = errno;
+    }
+    if (done && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
+        done = false;
+        code = errno;
+    }
+    if (done)
+        return true;
+    ::unlink(temporary.c_str());
+    return Failed(error, code);
+}
+
+bool CanWriteWholeFile(const std::string& path, std::string& error) {
+    WriteTarget target;
+    if (!FindTarget(path, target, error))
         return false;
-    }
+    const bool special = target.special;
+    std::string temporary;
+    const int fd =
+        special ? OpenSpecial(target.path, 0) : CreateTemporaryBeside(target.path, temporary);
+    if (fd < 0)
+        return Failed(error, errno);
+    ::close(fd);
+    if (!special)
+        ::unlink(temporary.c_str());
     return true;
 }
 
@@ -73,25 +186,38 @@ class PosixLineFile : public LineFile {
         whole += '\n';
         // One write, without a buffer of our own in between, over the last
         // closing line.
+        if (!WriteAt(whole, end_)) {
+            // What was taken of the line goes again, and the closing line
+            // written before comes back: it fitted once, so it fits again.
+            if (::ftruncate(fd_, static_cast<off_t>(end_)) == 0 && !closing_.empty())
+                WriteAt(closing_ + '\n', end_);
+            return false;
+        }
+        end_ += kept;
+        closing_ = closing;
+        // A shorter closing line than the last leaves none of it behind.
+        return ::ftruncate(fd_, static_cast<off_t>(end_ + closing.size() + 1)) == 0;
+    }
+
+  private:
+    bool WriteAt(std::string_view bytes, std::size_t at) {
         std::size_t done = 0;
-        while (done < whole.size()) {
-            const ssize_t n = ::pwrite(fd_, whole.data() + done, whole.size() - done,
-                                       static_cast<off_t>(end_ + done));
+        while (done < bytes.size()) {
+            const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                       static_cast<off_t>(at + done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 return false;
             done += static_cast<std::size_t>(n);
         }
-        end_ += kept;
-        // A shorter closing line than the last leaves none of it behind.
-        return ::ftruncate(fd_, static_cast<off_t>(end_ + closing.size() + 1)) == 0;
+        return true;
     }
 
-  private:
     int fd_;
-    // Where the closing line begins.
+    // Where the closing line begins, and what it says.
     std::size_t end_ = 0;
+    std::string closing_;
 };
 
 } // namespace
@@ -103,6 +229,42 @@ std::unique_ptr<LineFile> CreateLineFile(const std::string& path, std::string& e
         return nullptr;
     }
     return std::make_unique<PosixLineFile>(fd);
+}
+
+std::unique_ptr<AppendedLines> AppendedLines::Open(const std::string& path, std::string& error) {
+    // Not waiting for a reader of a pipe to come: the server has a bot to serve.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::make_unique<AppendedLines>(fd);
+}
+
+AppendedLines::~AppendedLines() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool AppendedLines::writeLine(std::string_view line) {
+    if (fd_ < 0)
+        return false;
+    std::string whole(line);
+    whole += '\n';
+    struct stat st {};
+    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    if (WriteAll(fd_, whole))
+        return true;
+    failure_ = std::strerror(errno);
+    // A regular file goes back to its last whole line; a pipe or a device
+    // keeps what it took.
+    if (regular && ::ftruncate(fd_, st.st_size) != 0)
+        failure_ += ", and the part written of its last line stays";
+    ::close(fd_);
+    fd_ = -1;
+    return false;
 }
 
 } // namespace robotenv

@@ -2,9 +2,6 @@
 
 #include "protocol/wire.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace robotenv {
 
 std::string EscapeBytes(std::string_view bytes) {
@@ -44,20 +41,11 @@ std::string ShownBytes(std::string_view bytes, PasswordBytes password) {
     return shown;
 }
 
-Transcript::~Transcript() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
-
 bool Transcript::open(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr) {
-        error = std::strerror(errno);
+    std::unique_ptr<AppendedLines> file = AppendedLines::Open(path, error);
+    if (file == nullptr)
         return false;
-    }
-    if (file_ != nullptr)
-        std::fclose(file_);
-    file_ = file;
+    file_ = std::move(file);
     return true;
 }
 
@@ -66,10 +54,8 @@ void Transcript::record(char direction, std::string_view bytes, PasswordBytes pa
         return;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
     std::string line = TranscriptLine(elapsed.count(), direction, ShownBytes(bytes, password));
-    line += '\n';
     // A write that fails (a full disk) costs the transcript, never the session.
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    file_->writeLine(line);
 }
 
 } // namespace robotenv

@@ -2,10 +2,11 @@
 // receive or send, written out as it happens.
 #pragma once
 
+#include "platform/files.h"
 #include "protocol/wire_tap.h"
 
 #include <chrono>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,12 +35,14 @@ class Transcript : public WireTap {
   public:
     // The seconds count from here.
     Transcript() : start_(std::chrono::steady_clock::now()) {}
-    ~Transcript() override;
     Transcript(const Transcript&) = delete;
     Transcript& operator=(const Transcript&) = delete;
 
     // Opens the file for appending; false with the system's reason in `error`.
     bool open(const std::string& path, std::string& error);
+    // Why the transcript stopped short (a full disk): its last line could not
+    // be written, and it ends with the one before. Empty while it holds all.
+    std::string failure() const { return file_ != nullptr ? file_->failure() : std::string(); }
 
     // One line each, flushed at once; nothing while no file is open.
     void fromBot(std::string_view bytes, PasswordBytes password) override {
@@ -55,7 +58,7 @@ class Transcript : public WireTap {
     void record(char direction, std::string_view bytes, PasswordBytes password);
 
     std::chrono::steady_clock::time_point start_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<AppendedLines> file_;
 };
 
 } // namespace robotenv

@@ -263,6 +263,23 @@ void PrintTo(const RunEnd& run, std::ostream* out) {
 const std::string kPassedLogin = "s.txt | line 1: /awaitlogin | passed\n";
 const std::string kPassedPong = "s.txt | line 4: /await pong | passed\n";
 
+RunEnd CutShortBy(const std::string& name, int signal) {
+    return {name,
+            BotPlay::Answers,
+            "/await 600000 never",
+            {},
+            signal,
+            1,
+            {"Scenario cut short by " + name, "s.txt: awaited \"never\" -- cut short by " + name,
+             "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors -- cut short "
+             "before its /quit"},
+            "suite tests=4 failures=2 errors=0\n" + kPassedLogin + kPassedPong +
+                "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- cut "
+                "short by " + name + " | \"The bot's last lines:\\npong\\npong\"\n"
+                "s.txt | the scenario's end | unfinished scenario: Scenario cut short by " + name +
+                " before its /quit | 'Scenario cut short by " + name + " before its /quit'\n"};
+}
+
 const RunEnd kRunEnds[] = {
     {"/quit with every check passed",
      BotPlay::Answers,
@@ -297,34 +314,11 @@ const RunEnd kRunEnds[] = {
          "the deadline | \"The bot's last lines:\\npong\\npong\"\n"
          "s.txt | the scenario's end | unfinished scenario: Scenario deadline of 3 s reached "
          "before its /quit | 'Scenario deadline of 3 s reached before its /quit'\n"},
-    {"SIGINT",
-     BotPlay::Answers,
-     "/await 600000 never",
-     {},
-     SIGINT,
-     1,
-     {"Scenario cut short by SIGINT", "s.txt: awaited \"never\" -- cut short by SIGINT",
-      "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors -- cut short before its "
-      "/quit"},
-     "suite tests=4 failures=2 errors=0\n" + kPassedLogin + kPassedPong +
-         "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- cut short by "
-         "SIGINT | \"The bot's last lines:\\npong\\npong\"\n"
-         "s.txt | the scenario's end | unfinished scenario: Scenario cut short by SIGINT before "
-         "its /quit | 'Scenario cut short by SIGINT before its /quit'\n"},
-    {"SIGTERM",
-     BotPlay::Answers,
-     "/await 600000 never",
-     {},
-     SIGTERM,
-     1,
-     {"Scenario cut short by SIGTERM", "s.txt: awaited \"never\" -- cut short by SIGTERM",
-      "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors -- cut short before its "
-      "/quit"},
-     "suite tests=4 failures=2 errors=0\n" + kPassedLogin + kPassedPong +
-         "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- cut short by "
-         "SIGTERM | \"The bot's last lines:\\npong\\npong\"\n"
-         "s.txt | the scenario's end | unfinished scenario: Scenario cut short by SIGTERM before "
-         "its /quit | 'Scenario cut short by SIGTERM before its /quit'\n"},
+    CutShortBy("SIGINT", SIGINT),
+    CutShortBy("SIGTERM", SIGTERM),
+    // A closed terminal and a quit key end a run as SIGTERM does.
+    CutShortBy("SIGHUP", SIGHUP),
+    CutShortBy("SIGQUIT", SIGQUIT),
     {"the bot leaving",
      BotPlay::LeavesWhileItWaits,
      "/await 600000 never",

@@ -128,7 +128,7 @@ TEST_P(Signal, EndsTheServerCleanly) {
     EXPECT_EQ(server.waitExit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, Signal, ::testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Server, Signal, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT));
 
 TEST(Server, SecondInstanceOnAPortLeavesTheFirstAndFails) {
     int port = FreePort();

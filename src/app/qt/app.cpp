@@ -4,13 +4,12 @@
 #include "commands/script/script_check.h"
 #include "core/version.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/single_instance.h"
 #include "protocol/transcript.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,17 +25,6 @@ int CheckScripts(const std::vector<std::string>& files) {
     for (const std::string& finding : findings)
         std::printf("%s\n", finding.c_str());
     return findings.empty() ? 0 : 1;
-}
-
-// Whether a file can be written to, without changing what it holds.
-bool Writable(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "a");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::fclose(file);
-    return true;
 }
 
 } // namespace
@@ -95,7 +83,7 @@ int RunApp(int argc, char** argv) {
                      options.transcript.c_str(), error.c_str());
         return kExitBadOption;
     }
-    if (!options.junit.empty() && !Writable(options.junit, error)) {
+    if (!options.junit.empty() && !CanWriteWholeFile(options.junit, error)) {
         std::fprintf(stderr, "%s: cannot open JUnit report file '%s': %s\n", program.c_str(),
                      options.junit.c_str(), error.c_str());
         return kExitBadOption;

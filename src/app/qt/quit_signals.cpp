@@ -4,13 +4,30 @@
 
 namespace robotenv {
 
+namespace {
+
+const char* SignalName(int signal) {
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGQUIT:
+        return "SIGQUIT";
+    default:
+        return "SIGTERM";
+    }
+}
+
+} // namespace
+
 QuitOnSignals::QuitOnSignals(SignalDescriptor& quitSignals,
                              std::function<void(const char*)> onSignal)
     : notifier_(quitSignals.fd(), QSocketNotifier::Read) {
     QObject::connect(&notifier_, &QSocketNotifier::activated,
                      [&quitSignals, handle = std::move(onSignal)] {
                          for (int signal : quitSignals.take())
-                             handle(signal == SIGINT ? "SIGINT" : "SIGTERM");
+                             handle(SignalName(signal));
                      });
 }
 

@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM end the server as any ordinary end does: what it does at
-// its end (the verdict, the JUnit report, closing a recording) is done.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the server as any ordinary end
+// does: what it does at its end (the verdict, the JUnit report, closing a
+// recording) is done.
 #pragma once
 
 #include "platform/signal_descriptor.h"
@@ -10,7 +11,7 @@
 
 namespace robotenv {
 
-// Either signal, taken from `quitSignals` (made for SIGINT and SIGTERM before any
+// Each signal, taken from `quitSignals` (made for the four of them before any
 // other thread exists, so that every thread started later leaves them to
 // it), is handed to `onSignal` by its name ("SIGTERM"), on the event loop of
 // the application, which must exist. `quitSignals` must outlive this.

@@ -18,6 +18,7 @@
 #include "session/status_line.h"
 #include "session/verdict.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -38,7 +39,9 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
               std::unique_ptr<LineFile> recordTo) {
     const auto started = std::chrono::steady_clock::now();
     // Before the toolkit starts a thread of its own.
-    SignalDescriptor quitSignals{SIGINT, SIGTERM};
+    // A closed terminal (SIGHUP) and a quit key (SIGQUIT) end a run as SIGTERM
+    // does, with its verdict, rather than with none and no report.
+    SignalDescriptor quitSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
     Chat chat;
     StatusLine status;
@@ -88,10 +91,20 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
         !cause.empty() && !verdict.end.ended && ScenarioRuns(verdict))
         exitStatus = EndBeforeQuit(verdict, chat, services, cause);
     recording.stop();
+    // A file asked for that is not whole fails the run: a job must not take a
+    // cut transcript or a missing report for the whole one.
+    const auto fileFailed = [&](const std::string& what, const std::string& why) {
+        frontEnd->printError("robotenv: cannot write " + what + ": " + why);
+        exitStatus = std::max(exitStatus, 1);
+    };
     std::string error;
     if (!WriteReport(verdict, chat, options, started, error))
-        frontEnd->printError("robotenv: cannot write JUnit report file '" + options.junit +
-                             "': " + error);
+        fileFailed("JUnit report file '" + options.junit + "'", error);
+    if (transcript != nullptr && !transcript->failure().empty())
+        fileFailed("transcript file '" + options.transcript + "'", transcript->failure());
+    if (!recording.failedFile().empty())
+        fileFailed("recording file '" + recording.failedFile() + "'",
+                   "the recording stopped at its last whole line");
     frontEnd->ending();
     return exitStatus;
 }

@@ -9,12 +9,9 @@
 #include "platform/child_processes.h"
 #include "platform/files.h"
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <unistd.h>
 
 namespace robotenv {
@@ -90,12 +87,8 @@ int RunTestCommand(const std::vector<std::string>& args,
         SelectScenarios(found, options.only, options.shard, options.shards);
     if (chosen.empty() && !options.only.empty())
         return Refused("no scenario's name holds '" + options.only + "'");
-    if (!options.junit.empty()) {
-        std::ofstream probe(options.junit, std::ios::app);
-        if (!probe)
-            return Refused("cannot open JUnit report file '" + options.junit +
-                           "': " + std::strerror(errno));
-    }
+    if (!options.junit.empty() && !CanWriteWholeFile(options.junit, error))
+        return Refused("cannot open JUnit report file '" + options.junit + "': " + error);
     Artifacts artifacts;
     if (!artifacts.open(options.artifacts, error))
         return Refused(error);

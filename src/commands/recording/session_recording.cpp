@@ -168,6 +168,7 @@ void SessionRecording::write(const std::string& line) {
     // whenever the server ends, killed outright too.
     if (!file_->writeLine(line, kQuit)) {
         file_.reset();
+        failedFile_ = name_;
         LogF(chat_, "Recording to %s stopped: the file cannot be written", name_.c_str());
     }
 }

@@ -40,6 +40,9 @@ class SessionRecording : public SessionRecorder {
     // written); nothing when no recording is going.
     void stop();
     bool recording() const { return file_ != nullptr; }
+    // The file of a recording that stopped because it could not be written
+    // there; empty when none did.
+    const std::string& failedFile() const { return failedFile_; }
 
     void botLoggedIn() override;
     void botLeft() override;
@@ -63,6 +66,7 @@ class SessionRecording : public SessionRecorder {
     // The moment the replay is at after the last line written: a bot's line
     // or login that it waited for, or the end of the last sleep.
     std::int64_t replayedUntilMs_ = 0;
+    std::string failedFile_;
 };
 
 } // namespace robotenv
