@@ -46,8 +46,8 @@ const std::vector<Exchange> kConversation = {
      {"1005 TALK Alice 0000 \"hi\""}},
     {From::Operator,
      "Leave alice",
-     {"1003 LEAVE alice 0000"},
-     {"alice left channel Lobby", "1003 LEAVE alice 0000"}},
+     {"1003 LEAVE Alice 0000"},
+     {"Alice left channel Lobby", "1003 LEAVE Alice 0000"}},
 };
 
 TEST_F(Conversation, BotCommandsAndOperatorEventsGetExactlyTheirLines) {

@@ -55,7 +55,7 @@ const std::vector<ScriptFile> kHandOver = {
          {"/k Bob Alice spamming",
           {"Bob was kicked out of the channel by Alice (spamming)."},
           {"Bob was kicked out of the channel by Alice (spamming)."}},
-         {"/l bob", {"bob left channel Public Chat 1"}, {"1003 LEAVE bob 0012"}},
+         {"/l bob", {"Bob left channel Public Chat 1"}, {"1003 LEAVE Bob 0012"}},
          {"/i $users users left",
           {"demo.txt: information: 2 users left"},
           {"1018 INFO \"2 users left\""}},

@@ -1,3 +1,4 @@
+#include "commands/chat/user_actions.h"
 #include "commands/operator/events.h"
 #include "commands/operator/fields.h"
 #include "core/format.h"
@@ -54,14 +55,15 @@ Ending UnbanEvent(Chat& chat, Link& link, std::string_view text) {
                 UnbannedLine(Field(text, 0, first).c_str(), Field(text, first + 1).c_str()));
 }
 
-// Name and flags; the roster is neither consulted nor changed. Flags without a
+// Name and flags; the roster names a user it knows, and is not changed. Flags without a
 // hexadecimal number give 0x10 here and when a user speaks, as the script
 // commands give them, so that an event looks the same to the bot whether the
 // operator or a script makes it up.
 Ending ChangeStateEvent(Chat& chat, Link& link, std::string_view text) {
     const std::size_t first = NameEnd(text);
     return Emit(chat, link,
-                UserFlagsLine(Field(text, 0, first).c_str(), SpeakerFlags(text.substr(first + 1))));
+                UserFlagsLine(KnownName(chat, text.substr(0, first)).c_str(),
+                              SpeakerFlags(text.substr(first + 1))));
 }
 
 Ending TalkEvent(Chat& chat, Link& link, std::string_view text) {

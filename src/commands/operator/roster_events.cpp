@@ -1,3 +1,4 @@
+#include "commands/chat/user_actions.h"
 #include "commands/operator/events.h"
 #include "commands/operator/fields.h"
 #include "core/format.h"
@@ -12,24 +13,12 @@ namespace robotenv {
 
 namespace {
 
-// Logged when a leaving user's roster entry or user-list line was missing.
-constexpr const char* kNotInDataList = "WARNING: User not in data list!";
-
-// Name, actor, optional reason: the information line, then the leave line with
-// flags 0, whether or not the name is in the roster.
-Ending Boot(Chat& chat, Link& link, std::string_view text, BootLine withReason,
-            Line (*withoutReason)(const char* name, const char* actor)) {
+// Name, actor, optional reason.
+Boot BootFields(std::string_view text) {
     const std::size_t first = NameEnd(text);
-    const std::string name = Field(text, 0, first);
-    std::size_t second = text.find(' ', first + 1);
-    const std::string actor = Field(text, first + 1, second);
-    Emit(chat, link,
-         second != kNoSpace && second + 1 < text.size()
-             ? withReason(name.c_str(), actor.c_str(), Field(text, second + 1).c_str())
-             : withoutReason(name.c_str(), actor.c_str()));
-    const Line leave = LeaveLine(name.c_str(), 0u);
-    RemoveUser(chat, name, chat.findUser(name));
-    return Emit(chat, link, leave);
+    const std::size_t second = text.find(' ', first + 1);
+    return {text.substr(0, first), text.substr(first + 1, second - first - 1),
+            second != kNoSpace ? text.substr(second + 1) : std::string_view()};
 }
 
 } // namespace
@@ -47,21 +36,10 @@ Ending JoinEvent(Chat& chat, Link& link, std::string_view text) {
     return Emit(chat, link, JoinLine(user.name.c_str(), user.flags, user.icon.c_str()));
 }
 
-// The whole text is the name. The leave line carries the name as typed and
-// the flags stored for the user.
+// The whole text is the name.
 Ending LeaveEvent(Chat& chat, Link& link, std::string_view text) {
-    const std::string name(text);
-    User* entry = chat.findUser(name);
-    if (entry == nullptr) {
-        if (!RemoveUser(chat, name, nullptr))
-            Log(chat, kNotInDataList);
-        return Ending::Clear;
-    }
-    LogF(chat, "%s left channel %s", name.c_str(), chat.channel().c_str());
-    const Line leave = LeaveLine(name.c_str(), entry->flags);
-    if (!RemoveUser(chat, name, entry))
-        Log(chat, kNotInDataList);
-    return Emit(chat, link, leave);
+    Leave(chat, link, text, LeaveStyle::Operator);
+    return Ending::Clear;
 }
 
 // The whole text, spaces included, is the channel's name. Channel logs and
@@ -71,12 +49,16 @@ Ending ChannelEvent(Chat& chat, Link& link, std::string_view text) {
     return Ending::Done;
 }
 
+// The information line, then the leave line with flags 0, whether or not
+// the name is in the roster.
 Ending KickEvent(Chat& chat, Link& link, std::string_view text) {
-    return Boot(chat, link, text, KickedLine, KickedWithoutReasonLine);
+    Kick(chat, link, BootFields(text), BootStyle::InformationAndLeave);
+    return Ending::Clear;
 }
 
 Ending BanEvent(Chat& chat, Link& link, std::string_view text) {
-    return Boot(chat, link, text, BannedLine, BannedWithoutReasonLine);
+    Ban(chat, link, BootFields(text), BootStyle::InformationAndLeave);
+    return Ending::Clear;
 }
 
 } // namespace robotenv

@@ -1,5 +1,6 @@
 #include "commands/script/user_events.h"
 
+#include "commands/chat/user_actions.h"
 #include "commands/script/script_error.h"
 #include "core/format.h"
 #include "protocol/lines.h"
@@ -68,16 +69,14 @@ void Speak(ScriptCommandLine& cmd, SpeechLine build,
 }
 
 // "NAME ACTOR [REASON]": a bare sentence, not wrapped in an information line.
-void Boot(ScriptCommandLine& cmd, BootLine build) {
+void Remove(ScriptCommandLine& cmd, void (*boot)(Chat&, Link&, const Boot&, BootStyle)) {
     char* f[5] = {};
     const int found = SplitFields(cmd.args, f, 3);
     if (found < 2 || f[0][0] == '\0') {
         ReportMalformedFields(cmd, "malformed boot", f);
         return;
     }
-    const Line line = build(f[0], f[1], found == 3 ? f[2] : "");
-    Transmit(cmd.scope.link, line);
-    Log(cmd.scope.chat, line);
+    boot(cmd.scope.chat, cmd.scope.link, {f[0], f[1], found == 3 ? f[2] : ""}, BootStyle::Sentence);
 }
 
 // Both log the same information line.
@@ -120,12 +119,7 @@ bool ScriptLeave(ScriptCommandLine& cmd) {
         ReportMalformed(scope, cmd.scriptName, cmd.lineNumber, cmd.line);
         return true;
     }
-    User* entry = scope.chat.findUser(name);
-    if (entry != nullptr) {
-        LogF(scope.chat, "%s left channel %s", name, scope.chat.channel().c_str());
-        Transmit(scope.link, LeaveLine(name, entry->flags));
-    }
-    if (!RemoveUser(scope.chat, name, entry))
+    if (!Leave(scope.chat, scope.link, name, LeaveStyle::Script))
         ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
                           "user deleted by \"%s\" not in list!", cmd.line);
     return true;
@@ -152,12 +146,12 @@ bool ScriptEmote(ScriptCommandLine& cmd) {
 }
 
 bool ScriptKick(ScriptCommandLine& cmd) {
-    Boot(cmd, KickedSentence);
+    Remove(cmd, Kick);
     return true;
 }
 
 bool ScriptBan(ScriptCommandLine& cmd) {
-    Boot(cmd, BannedSentence);
+    Remove(cmd, Ban);
     return true;
 }
 
@@ -176,8 +170,9 @@ bool ScriptChangeState(ScriptCommandLine& cmd) {
         return true;
     }
     entry->flags = flags;
-    Transmit(scope.link, UserFlagsLine(f[0], entry->flags));
-    Log(scope.chat, Compose(cmd, "%s: user %s changed state to %x", cmd.scriptName, f[0], flags));
+    Transmit(scope.link, UserFlagsLine(entry->name.c_str(), entry->flags));
+    Log(scope.chat, Compose(cmd, "%s: user %s changed state to %x", cmd.scriptName,
+                            entry->name.c_str(), flags));
     return true;
 }
 

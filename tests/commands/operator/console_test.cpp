@@ -216,8 +216,8 @@ TEST_F(Console, LeaveInOtherLetterCaseRemovesTheUserWithItsStoredFlags) {
     Enter("Join", "Bob 20 CHAT");
     bot.take();
     EXPECT_EQ(Enter("Leave", "BOB"),
-              (Lines{"BOB left channel Public Chat 1", "1003 LEAVE BOB 0020"}));
-    EXPECT_EQ(bot.take(), Wire({"1003 LEAVE BOB 0020"}));
+              (Lines{"Bob left channel Public Chat 1", "1003 LEAVE Bob 0020"}));
+    EXPECT_EQ(bot.take(), Wire({"1003 LEAVE Bob 0020"}));
     EXPECT_EQ(edit, "");
     EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
     EXPECT_EQ(w.chat.users().size(), 1u);
@@ -262,9 +262,9 @@ TEST_F(Console, KickOfAListedUserRemovesItAndSendsFlagsZero) {
     bot.take();
     EXPECT_EQ(
         Enter("Kick", "bob Op"),
-        (Lines{"1018 INFO \"bob was kicked out of the channel by Op.\"", "1003 LEAVE bob 0000"}));
-    EXPECT_EQ(bot.take(), Wire({"1018 INFO \"bob was kicked out of the channel by Op.\"",
-                                "1003 LEAVE bob 0000"}));
+        (Lines{"1018 INFO \"Bob was kicked out of the channel by Op.\"", "1003 LEAVE Bob 0000"}));
+    EXPECT_EQ(bot.take(), Wire({"1018 INFO \"Bob was kicked out of the channel by Op.\"",
+                                "1003 LEAVE Bob 0000"}));
     EXPECT_EQ(w.userLines(), Lines{"Tester [CHAT]"});
     EXPECT_EQ(w.chat.userCount(), 1);
 }

@@ -233,12 +233,12 @@ TEST_F(Interpreter, UsersJoinSpeakAndLeave) {
                   {"Bob was kicked out of the channel by Alice."},
                   {"Bob was kicked out of the channel by Alice."}},
                  {"/chang ALICE 20",
-                  {"1009 USER ALICE 0020"},
-                  {"demo.txt: user ALICE changed state to 20"}},
+                  {"1009 USER Alice 0020"},
+                  {"demo.txt: user Alice changed state to 20"}},
                  {"/chang Bob nothing",
                   {"1009 USER Bob 0010"},
                   {"demo.txt: user Bob changed state to 10"}},
-                 {"/l aLiCe", {"1003 LEAVE aLiCe 0020"}, {"aLiCe left channel Public Chat 1"}},
+                 {"/l aLiCe", {"1003 LEAVE Alice 0020"}, {"Alice left channel Public Chat 1"}},
              });
     // Kicks and bans leave the roster as it was.
     ASSERT_EQ(w.chat.users().size(), 2u);
@@ -292,7 +292,7 @@ TEST_F(Interpreter, WorkedExample) {
             {"/k Bob Alice spamming",
              {"Bob was kicked out of the channel by Alice (spamming)."},
              {"Bob was kicked out of the channel by Alice (spamming)."}},
-            {"/l bob", {"1003 LEAVE bob 0012"}, {"bob left channel Public Chat 1"}},
+            {"/l bob", {"1003 LEAVE Bob 0012"}, {"Bob left channel Public Chat 1"}},
             {"/i 2 users left",
              {"1018 INFO \"2 users left\""},
              {"demo.txt: information: 2 users left"}},

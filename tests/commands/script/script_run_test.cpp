@@ -54,7 +54,7 @@ TEST_F(Runner, WorkedExampleHandsOverWithEx) {
                           "1023 EMOTE Alice 0010 \"waves\"\r\n"
                           "1009 USER Bob 0012\r\n"
                           "Bob was kicked out of the channel by Alice (spamming).\r\n"
-                          "1003 LEAVE bob 0012\r\n"
+                          "1003 LEAVE Bob 0012\r\n"
                           "1018 INFO \"2 users left\"\r\n"
                           "2000 NULL\r\n");
     EXPECT_EQ(w.logLines(), (Lines{
@@ -64,7 +64,7 @@ TEST_F(Runner, WorkedExampleHandsOverWithEx) {
                            "Public Chat 1: <Alice waves>",
                            demo + ": user Bob changed state to 12",
                            "Bob was kicked out of the channel by Alice (spamming).",
-                           "bob left channel Public Chat 1",
+                           "Bob left channel Public Chat 1",
                            demo + ": information: 2 users left",
                            "2000 NULL",
                            demo + ": loading script next.txt and terminating",
