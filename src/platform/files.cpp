@@ -138,9 +138,26 @@ bool CanWriteWholeFile(const std::string& path, std::string& error) {
 
 FileRead ReadWholeFile(const std::string& path, std::size_t limit, std::string& text,
                        std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Opened without waiting: a pipe with no writer would hold the server up
+    // before it is known not to be a file at all.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return FileRead::Unopened;
+    }
+    // A pipe, a device or a socket may never end, and a folder holds no text.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "not a regular file";
+        return FileRead::Unopened;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         error = std::strerror(errno);
+        ::close(fd);
         return FileRead::Unopened;
     }
     // Read in pieces rather than into room for the largest file: most scripts

@@ -206,6 +206,13 @@ const CheckRun kCheckRuns[] = {
      "nosuch.txt: Unable to open script nosuch.txt: No such file or directory\n",
      1,
      ""},
+    {"a pipe named and a device started",
+     {{"s.txt", "/r 0 /dev/zero\n/awaitlogin 100\n/quit\n"}},
+     {"/dev/stdin", "s.txt"},
+     "/dev/stdin: Unable to open script /dev/stdin: not a regular file\n"
+     "s.txt:1: Unable to open script /dev/zero: not a regular file\n",
+     1,
+     ""},
     {"no file at all", {}, {}, "", 2, "option '--check' needs at least one script file"},
 };
 

@@ -118,6 +118,19 @@ TEST(WholeFile, OnAFullDiskTheOldFileStaysWhole) {
     EXPECT_EQ(Names(disk.path), ".filler report.xml ");
 }
 
+// What may never end or holds no text is refused before it is read: a pipe
+// without a writer would hold the server up for good.
+TEST(ReadWholeFile, TakesRegularFilesOnly) {
+    test::ScriptDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+    for (const std::string& path : {dir / "fifo.txt", std::string("/dev/zero"), dir.path.string()}) {
+        std::string text = "left over";
+        std::string error;
+        EXPECT_EQ(ReadWholeFile(path, 1024, text, error), FileRead::Unopened) << path;
+        EXPECT_EQ(error, "not a regular file") << path;
+    }
+}
+
 // A streaming file that meets a full disk ends with its last whole line: the
 // recording with its closing line after it, the transcript with nothing more.
 TEST(LineFiles, OnAFullDiskEndWithTheirLastWholeLine) {

@@ -153,7 +153,7 @@ TEST_F(Runner, AnUnreadableFileIsAnErrorNotAnEmptyScript) {
     EXPECT_TRUE(w.log().empty());
     ASSERT_EQ(w.dialogs.boxes.size(), 1u);
     EXPECT_EQ(w.dialogs.boxes[0].text,
-              "Unable to open script " + dir.path.string() + ": Is a directory");
+              "Unable to open script " + dir.path.string() + ": not a regular file");
     EXPECT_EQ(w.verdict.scriptErrors.count(), 1);
 }
 
