@@ -67,9 +67,12 @@ bool PosixNet::readAhead(Socket s, State& st, bool& closed) {
     do {
         n = ::recv(s, st.ahead.get(), kReadAhead, 0);
     } while (n < 0 && errno == EINTR);
-    // An orderly close, or a reset, with nothing left to read is the peer's
-    // close; bytes that came before it are read first.
-    closed = n == 0 || (n < 0 && errno == ECONNRESET);
+    // An orderly close with nothing left to read is the peer's close; bytes
+    // that came before it are read first. A reset is no close but a failed
+    // receive, which the system tells once: the next recv() tells it again.
+    closed = n == 0;
+    if (n < 0 && errno == ECONNRESET)
+        st.receiveError = ECONNRESET;
     if (n <= 0)
         return false;
     st.aheadPos = 0;
@@ -244,6 +247,10 @@ int PosixNet::recv(Socket s, char* buf, int len) {
         st.aheadPos += n;
         st.aheadLen -= n;
         return static_cast<int>(n);
+    }
+    if (it != sockets_.end() && it->second.receiveError != 0) {
+        error_ = it->second.receiveError;
+        return SOCKET_ERROR;
     }
     for (;;) {
         ssize_t n = ::recv(s, buf, static_cast<std::size_t>(len), 0);

@@ -114,6 +114,8 @@ class PosixNet : public Net {
         std::size_t aheadPos = 0;
         std::size_t aheadLen = 0;
         bool readingPaused = false;
+        // A reset met while reading ahead, for recv() to report.
+        int receiveError = 0;
     };
 
     int fail();

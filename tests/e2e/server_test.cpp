@@ -28,6 +28,18 @@ TEST_F(Running, LoginRoadIsLoggedAndClosedWithoutAMessage) {
     EXPECT_EQ(server.errorOutput(), "");
 }
 
+// A reset is no orderly leave: the log and the box say so.
+TEST_F(Running, ABotsResetIsAFailedReceive) {
+    BotClient bot;
+    logIn(bot);
+    ASSERT_TRUE(server.waitForLine("Tester joined channel"));
+    bot.reset();
+    EXPECT_EQ(server.readLine(), "Connection from " + address +
+                                     " closed: receiving failed: Connection reset by peer");
+    EXPECT_EQ(server.errorOutput("reset"),
+              kBox + "Unable to recv: error code 104 (Connection reset by peer)\n");
+}
+
 TEST_F(Running, DataBeforeTheBotsCloseIsHandledFirst) {
     BotClient bot;
     greet(bot);

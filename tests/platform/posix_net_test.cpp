@@ -146,7 +146,8 @@ TEST_F(PosixNetTest, WithoutACloseHandlerTheCloseIsMetByTheNextReceive) {
     EXPECT_EQ(net.recv(server, &byte, 1), 0);
 }
 
-TEST_F(PosixNetTest, ResetByThePeerIsItsClose) {
+// A reset is a failed receive, not an orderly close: the log says which.
+TEST_F(PosixNetTest, ResetByThePeerFailsTheNextReceive) {
     linger hard{1, 0};
     ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     ::close(client);
@@ -154,7 +155,10 @@ TEST_F(PosixNetTest, ResetByThePeerIsItsClose) {
     ASSERT_TRUE(WaitReadable(server));
     net.onReadable(server);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].second, Report::Closed);
+    EXPECT_EQ(reports[0].second, Report::Readable);
+    char byte;
+    EXPECT_EQ(net.recv(server, &byte, 1), SOCKET_ERROR);
+    EXPECT_EQ(net.lastError(), ECONNRESET);
 }
 
 TEST_F(PosixNetTest, ANewcomerIsReportedAfterTheCloseThatCameBeforeIt) {
