@@ -29,6 +29,15 @@ void UnwaitingOutput::writeLine(std::string_view line) {
         ++dropped_;
         return;
     }
+    append(line);
+}
+
+void UnwaitingOutput::writeLastLine(std::string_view line) {
+    if (!broken_)
+        append(line);
+}
+
+void UnwaitingOutput::append(std::string_view line) {
     if (queued_.size() + line.size() + 1 + kNoticeRoom > queued_.capacity()) {
         // What was written already makes room for the rest.
         queued_.erase(0, written_);

@@ -17,6 +17,9 @@ class UnwaitingOutput {
     UnwaitingOutput(int fd, std::size_t limit);
 
     void writeLine(std::string_view line);
+    // A line that is never dropped, however far behind the reader is: the
+    // last lines of a run, a verdict among them, a few and bounded.
+    void writeLastLine(std::string_view line);
     // Writes what the descriptor takes without waiting; true when nothing is
     // left queued.
     bool flushAvailable();
@@ -29,6 +32,7 @@ class UnwaitingOutput {
     // Writes queued bytes; waits for the descriptor only when `wait` is set.
     void write(bool wait);
     void noteDropped();
+    void append(std::string_view line);
 
     int fd_;
     std::size_t limit_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -86,6 +87,25 @@ TEST_F(UnwaitingOutputTest, PastItsLimitDropsLinesAndSaysHowMany) {
               notice + std::to_string(dropped) +
                   " log lines dropped here: standard output was not read fast enough\n");
     EXPECT_EQ(got.substr(noticeEnd), "after the gap\n");
+}
+
+// The last lines of a run (a verdict among them) come after the notice of
+// what was dropped, however full the queue is.
+TEST_F(UnwaitingOutputTest, TheLastLinesAreNeverDropped) {
+    UnwaitingOutput out(writeEnd(), 1000);
+    for (int i = 0; i < 50000; ++i)
+        out.writeLine("line " + std::to_string(i));
+    out.writeLastLine("Scenario cut short by SIGTERM");
+    out.writeLastLine("Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors");
+    std::string got;
+    while (!out.flushAvailable())
+        got += readAll();
+    got += readAll();
+    ASSERT_NE(got.find(" log lines dropped here"), std::string::npos);
+    EXPECT_TRUE(got.ends_with(" log lines dropped here: standard output was not read fast enough\n"
+                              "Scenario cut short by SIGTERM\n"
+                              "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors\n"))
+        << got.substr(got.size() - std::min<std::size_t>(got.size(), 300));
 }
 
 TEST_F(UnwaitingOutputTest, FlushAllWaitsForASlowReader) {

@@ -6,6 +6,7 @@
 #include "platform/unwaiting_output.h"
 #include "session/chat.h"
 #include "session/status_line.h"
+#include "session/verdict.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ class LogToStdout {
     LogToStdout& operator=(const LogToStdout&) = delete;
 
     void writeLine(std::string_view line) { output_.writeLine(line); }
+    void writeLastLine(std::string_view line) { output_.writeLastLine(line); }
     void flushAll() { output_.flushAll(); }
 
     void flushBeforeEveryWait() {
@@ -92,8 +94,8 @@ class HeadlessDialogs : public StreamDialogs {
 // window's alone.
 class HeadlessView : public ChatObserver, public StatusObserver {
   public:
-    HeadlessView(Chat& chat, StatusLine& status, LogToStdout& log)
-        : chat_(chat), status_(status), log_(log) {
+    HeadlessView(Chat& chat, StatusLine& status, const Verdict& verdict, LogToStdout& log)
+        : chat_(chat), status_(status), verdict_(verdict), log_(log) {
         chat.watch(*this);
         status.watch(*this);
     }
@@ -104,12 +106,20 @@ class HeadlessView : public ChatObserver, public StatusObserver {
     HeadlessView(const HeadlessView&) = delete;
     HeadlessView& operator=(const HeadlessView&) = delete;
 
-    void logged(std::string_view line) override { log_.writeLine(line); }
+    // Once the scenario's end has begun, what it logs (why it ended, the
+    // checks it cut short, the verdict) is kept whatever the reader's lag.
+    void logged(std::string_view line) override {
+        if (verdict_.end.ended)
+            log_.writeLastLine(line);
+        else
+            log_.writeLine(line);
+    }
     void said(std::string_view text) override { PrintError(log_, text); }
 
   private:
     Chat& chat_;
     StatusLine& status_;
+    const Verdict& verdict_;
     LogToStdout& log_;
 };
 
@@ -163,7 +173,7 @@ class OperatorStdin {
 class HeadlessFrontEnd : public FrontEnd {
   public:
     HeadlessFrontEnd(int& argc, char** argv, FrontEndParts parts)
-        : app_(argc, argv), console_(parts.console), view_(parts.chat, parts.status, log_),
+        : app_(argc, argv), console_(parts.console), view_(parts.chat, parts.status, parts.verdict, log_),
           dialogs_(log_) {}
 
     Dialogs& dialogs() override { return dialogs_; }

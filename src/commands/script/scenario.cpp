@@ -15,14 +15,18 @@ namespace {
 
 // Fails what still waits (`why` says how, for a check), ends the scripts,
 // logs the verdict and leaves the event loop with its status. `cutShort`
-// names what came before the scenario's /quit; none for /quit itself. Only
-// the first end counts.
+// names what came before the scenario's /quit, logged first; none for /quit
+// itself. Only the first end counts.
 int EndScenario(Verdict& verdict, Chat& chat, const Services& services, CheckEnd how,
                 std::string_view why, std::string_view cutShort) {
     ScenarioEnd& end = verdict.end;
     if (end.ended)
         return VerdictStatus(verdict);
     end.ended = true;
+    // Logged once the end has begun, so that a reader falling behind loses
+    // none of it.
+    if (!cutShort.empty())
+        Log(chat, cutShort);
     verdict.checks.failWaiting(chat, how, why);
     // Nothing the scripts would still do belongs to the scenario.
     if (services.scripts != nullptr)
@@ -59,7 +63,6 @@ void EndAtDeadline(Verdict& verdict, Chat& chat, const Services& services, int s
     if (verdict.end.ended)
         return;
     const std::string reached = FormatLine("Scenario deadline of %d s reached", seconds);
-    Log(chat, reached);
     EndScenario(verdict, chat, services, CheckEnd::Deadline, {}, reached);
 }
 
@@ -72,7 +75,6 @@ int EndBeforeQuit(Verdict& verdict, Chat& chat, const Services& services, std::s
         return 0;
     }
     const std::string cutShort = "Scenario cut short by " + std::string(cause);
-    Log(chat, cutShort);
     return EndScenario(verdict, chat, services, CheckEnd::ServerEnd,
                        "cut short by " + std::string(cause), cutShort);
 }
