@@ -98,7 +98,7 @@ void CheckLinearMatch(Check check, const std::string& line) {
         longLine += line.empty() ? std::string("a") : line;
     for (const std::string& text : {longLine, std::string(64 * 1024, 'a') + "!"}) {
         const auto began = std::chrono::steady_clock::now();
-        RowOf(check.kind).matches(check, text);
+        RowOf(check.kind).matches(check, StreamLine{text, 0, 0});
         FUZZ_CHECK(std::chrono::steady_clock::now() - began < std::chrono::seconds(2));
     }
 }

@@ -184,4 +184,45 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    out.reserve(text.size() + 2);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+        case '\\':
+            out.push_back('\\');
+            out.push_back(c);
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7f)
+                out += FormatN(8, "\\x%02X", byte);
+            else
+                out.push_back(c);
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::string Shown(std::string_view line) {
+    const bool hides =
+        !line.empty() && (line.front() == ' ' || line.back() == ' ' || line.front() == '"' ||
+                          std::any_of(line.begin(), line.end(), [](char c) {
+                              const auto byte = static_cast<unsigned char>(c);
+                              return byte < 0x20 || byte == 0x7f;
+                          }));
+    return hides ? Quoted(line) : std::string(line);
+}
+
 } // namespace robotenv

@@ -22,6 +22,15 @@ std::string FormatN(std::size_t limit, const char* format, ...)
 // Formats a protocol or log line, cut at kMaxLine characters.
 #define FormatLine(...) ::robotenv::FormatN(::robotenv::kMaxLine, __VA_ARGS__)
 
+// A text of the bot between double quotes, with what would not show as
+// written: a quote or a backslash after a backslash, a tab, CR and LF as \t,
+// \r and \n, and any other control byte as \xNN. A blank at its end shows
+// before the closing quote.
+std::string Quoted(std::string_view text);
+// A line of the bot as it is, or quoted when a blank at an end, a control
+// byte or a quote at its start would not show as written.
+std::string Shown(std::string_view line);
+
 // How many bytes of `text` a cut at `limit` keeps: `limit`, or fewer when the
 // cut would split a UTF-8 character, which then goes whole. Bytes that are no
 // UTF-8 are cut where they stand.

@@ -5,27 +5,23 @@
 
 #include <re2/re2.h>
 
-#include <chrono>
-
 namespace robotenv {
 
-bool LineHoldsText(Check& check, std::string_view line) {
-    return line.find(check.text) != std::string_view::npos;
+bool LineHoldsText(Check& check, const StreamLine& line) {
+    return line.text.find(check.text) != std::string::npos;
 }
 
-bool LineIsText(Check& check, std::string_view line) {
-    return line == check.text;
+bool LineIsText(Check& check, const StreamLine& line) {
+    return line.text == check.text;
 }
 
-bool LineMatchesPattern(Check& check, std::string_view line) {
+bool LineMatchesPattern(Check& check, const StreamLine& line) {
     // Matching takes time linear in the line, whatever the pattern.
-    return check.pattern != nullptr && RE2::PartialMatch(line, *check.pattern);
+    return check.pattern != nullptr && RE2::PartialMatch(line.text, *check.pattern);
 }
 
-bool LineFloods(Check& check, std::string_view line) {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    return check.flood && check.flood->floods(now.count(), line.size());
+bool LineFloods(Check& check, const StreamLine& line) {
+    return check.flood && check.flood->floods(line.atMs, line.text.size());
 }
 
 bool PreparePattern(std::string_view text, CheckTerms& terms, std::string& error) {

@@ -18,6 +18,7 @@ class RE2;
 namespace robotenv {
 
 struct Check;
+struct StreamLine;
 
 enum class CheckKind {
     Contains, // a line of the bot that holds the text
@@ -27,6 +28,7 @@ enum class CheckKind {
     Login,    // a bot logged in
     Close,    // the bot's connection ended
     Flood,    // no line of the bot beyond a flood limit, while the limit lasts
+    Never,    // no line of the bot that holds the text, until the scenario ends
 };
 
 // What decides a check of the kind before its time runs out.
@@ -49,33 +51,33 @@ struct CheckKindRow {
     // until "/COMMAND off", the end of the connection or of the scenario.
     bool lasting;
     CheckAwaits awaits;
-    // A line it matches fails it, and running out of time passes it; it looks
-    // only at the lines after its begin, and takes none from the checks after
-    // it.
+    // A line it matches fails it, and running out of time passes it; it
+    // leaves its script's place where it is.
     bool silence;
     // The bot's leaving leaves it waiting: a login may come on a new
-    // connection, and the close is what the other waits for.
+    // connection, the close is what the other waits for, and a line never to
+    // be said is never said on any connection.
     bool outlivesTheBot;
     // How the log names what it waited for, behind its script's name.
     const char* subject;
     // For a check of the bot's lines: whether `line` is what it looks for.
     // It may keep in the check what it has seen (a flood limit's clock).
-    bool (*matches)(Check& check, std::string_view line);
+    bool (*matches)(Check& check, const StreamLine& line);
     // For a check whose text is read before it begins (a pattern compiled, a
     // limit read): reads it into `terms`, or false with the whole complaint
     // in `error`. None for the others.
     bool (*prepare)(std::string_view text, CheckTerms& terms, std::string& error);
 };
 
-bool LineHoldsText(Check& check, std::string_view line);
-bool LineIsText(Check& check, std::string_view line);
-bool LineMatchesPattern(Check& check, std::string_view line);
-// A line that goes beyond the check's flood limit, now.
-bool LineFloods(Check& check, std::string_view line);
+bool LineHoldsText(Check& check, const StreamLine& line);
+bool LineIsText(Check& check, const StreamLine& line);
+bool LineMatchesPattern(Check& check, const StreamLine& line);
+// A line that goes beyond the check's flood limit when it came.
+bool LineFloods(Check& check, const StreamLine& line);
 bool PreparePattern(std::string_view text, CheckTerms& terms, std::string& error);
 bool PrepareFloodLimit(std::string_view text, CheckTerms& terms, std::string& error);
 
-inline constexpr std::array<CheckKindRow, 7> kCheckKinds = {{
+inline constexpr std::array<CheckKindRow, 8> kCheckKinds = {{
     {CheckKind::Contains, "await", true, false, CheckAwaits::BotLine, false, false, "awaited",
      LineHoldsText, nullptr},
     {CheckKind::Close, "awaitclose", false, false, CheckAwaits::Close, false, true,
@@ -90,6 +92,8 @@ inline constexpr std::array<CheckKindRow, 7> kCheckKinds = {{
      LineHoldsText, nullptr},
     {CheckKind::Flood, "flood", true, true, CheckAwaits::BotLine, true, false, "flood limit",
      LineFloods, PrepareFloodLimit},
+    {CheckKind::Never, "never", true, true, CheckAwaits::BotLine, true, true,
+     "refuted throughout", LineHoldsText, nullptr},
 }};
 
 // The row of a kind.

@@ -1,7 +1,7 @@
 #include "session/checks.h"
 
 #include "core/format.h"
-#include "protocol/receive_buffer.h"
+#include "platform/clock.h"
 #include "session/chat.h"
 #include "session/log.h"
 
@@ -14,20 +14,11 @@ namespace robotenv {
 
 namespace {
 
-// The most bot lines held for the readers. Lines that every reader has passed
-// are dropped at once, but a script that never awaits (or sleeps long) would
-// keep them all; beyond this many the oldest go all the same, and an await
-// then looks only at those still held. A line has at most 511 bytes, so this
-// is about 2 MB at worst, and far more than any scenario waits through.
-constexpr std::size_t kMaxHeldBotLines = 4096;
-
 // How a check that did not pass ended, behind its script name and text.
 const char* FailureWords(CheckEnd how) {
     switch (how) {
     case CheckEnd::BotGone:
         return "the bot disconnected";
-    case CheckEnd::NoBot:
-        return "no bot was logged in";
     case CheckEnd::Quit:
         return "cut short by /quit";
     case CheckEnd::Deadline:
@@ -41,8 +32,24 @@ const char* FailureWords(CheckEnd how) {
     return "";
 }
 
-int Milliseconds(std::chrono::milliseconds ms) {
-    return static_cast<int>(std::min<std::chrono::milliseconds::rep>(ms.count(), INT_MAX));
+int Milliseconds(std::int64_t ms) {
+    return static_cast<int>(std::clamp<std::int64_t>(ms, INT_MIN, INT_MAX));
+}
+
+// The checks' clock until one is set.
+const Clock& SystemTime() {
+    static const SystemClock clock;
+    return clock;
+}
+
+// "got "pong" after 12 ms", or when the line came before the check began,
+// "got "pong", which came 1012 ms before the check began".
+std::string GotLine(std::string_view got, std::int64_t cameMs) {
+    const std::string quoted = Quoted(got);
+    if (cameMs < 0)
+        return FormatN(kMaxLogLine, "got %s, which came %d ms before the check began",
+                       quoted.c_str(), Milliseconds(-cameMs));
+    return FormatN(kMaxLogLine, "got %s after %d ms", quoted.c_str(), Milliseconds(cameMs));
 }
 
 } // namespace
@@ -60,29 +67,16 @@ std::string CheckWords(const Check& check) {
 Checks::Checks() = default;
 Checks::~Checks() = default;
 
-std::uint64_t Checks::addReader() {
-    Reader& reader = readers_.emplace_back();
-    reader.id = ++lastReader_;
-    reader.cursor = endOfHistory();
-    reader.loginsTaken = logins_ - (loggedIn_ ? 1 : 0);
-    reader.closesTaken = closes_;
-    return reader.id;
+void Checks::setClock(const Clock* clock) {
+    clock_ = clock;
 }
 
-void Checks::removeReader(std::uint64_t reader) {
-    std::erase_if(readers_, [reader](const Reader& r) { return r.id == reader; });
-    dropUnreadLines();
-}
-
-Checks::Reader* Checks::readerOf(const Check& check) {
-    for (Reader& reader : readers_)
-        if (reader.id == check.reader)
-            return &reader;
-    return nullptr;
+std::int64_t Checks::nowMs() const {
+    return (clock_ != nullptr ? *clock_ : SystemTime()).nowMs();
 }
 
 std::uint64_t Checks::begin(std::string script, int line, std::string text, CheckKind kind,
-                            std::uint64_t reader, int timeoutMs, CheckTerms terms) {
+                            std::uint64_t place, int timeoutMs, CheckTerms terms) {
     Check& check = checks_.emplace_back();
     check.id = ++lastId_;
     check.script = std::move(script);
@@ -92,52 +86,53 @@ std::uint64_t Checks::begin(std::string script, int line, std::string text, Chec
     check.pattern = std::move(terms.pattern);
     check.flood = std::move(terms.flood);
     check.timeoutMs = timeoutMs;
-    check.reader = reader;
-    // A lasting check begun between connections watches the next one.
-    check.connection = RowOf(kind).lasting && !loggedIn_ ? logins_ + 1 : logins_;
-    check.began = std::chrono::steady_clock::now();
+    check.place = place;
+    // Begun between connections, it watches the next one from its first line.
+    check.connection = stream_.watchedConnection();
+    check.beganMs = nowMs();
     waitingChecks_.push_back(&check);
     // Only ended checks are let go; waiting ones are few, one per script.
     while (checks_.size() > kKeptChecks && !checks_.front().waiting)
         checks_.pop_front();
     if (observer_ != nullptr)
         observer_->checkBegun(check);
-    takeFromHistory(check);
+    takeFromStream(check);
     return check.id;
 }
 
-bool Checks::takeFromHistory(Check& check) {
-    Reader* reader = readerOf(check);
+bool Checks::takeFromStream(Check& check) {
     const CheckKindRow& row = RowOf(check.kind);
-    if (reader == nullptr || row.silence)
+    if (check.place == 0)
         return false;
     switch (row.awaits) {
     case CheckAwaits::Login:
-        if (!loggedIn_ || logins_ <= reader->loginsTaken)
+        if (!stream_.takeLogin(check.place))
             return false;
-        reader->loginsTaken = logins_;
         decide(check, {});
         return true;
     case CheckAwaits::Close:
-        if (closes_ <= reader->closesTaken)
+        if (!stream_.takeClose(check.place))
             return false;
-        reader->closesTaken = closes_;
         decide(check, {});
         return true;
-    case CheckAwaits::BotLine:
-        // Lines dropped meanwhile are passed over.
-        for (std::uint64_t n = std::max(reader->cursor, firstHeld_); n < endOfHistory(); ++n) {
-            const std::string& held = held_[n - firstHeld_].text;
-            if (held_[n - firstHeld_].connection == check.connection && row.matches(check, held)) {
-                reader->cursor = n + 1;
-                decide(check, held);
-                dropUnreadLines();
-                return true;
-            }
-        }
-        return false;
+    case CheckAwaits::BotLine: {
+        const auto found = stream_.find(check.place, check.connection,
+                                        [&](const StreamLine& line) { return row.matches(check, line); });
+        if (!found)
+            return false;
+        decideByLine(check, *found->line);
+        // A refute sees what came before it began, and leaves the place.
+        if (!row.silence)
+            stream_.moveAfter(check.place, found->number);
+        return true;
+    }
     }
     return false;
+}
+
+void Checks::decideByLine(Check& check, const StreamLine& line) {
+    check.lineCameMs = line.atMs - check.beganMs;
+    decide(check, line.text);
 }
 
 void Checks::decide(Check& check, std::string_view by) {
@@ -168,26 +163,27 @@ bool Checks::end(Chat& chat, std::uint64_t id, CheckEnd how, std::string_view go
         return false;
     std::erase(waitingChecks_, check);
     check->waiting = false;
-    check->took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - check->began);
+    check->took = std::chrono::milliseconds(std::max<std::int64_t>(0, nowMs() - check->beganMs));
     const CheckKindRow& row = RowOf(check->kind);
     const std::string subject =
         row.takesText ? FormatN(kMaxLogLine, "%s: %s \"%s\"", check->script.c_str(), row.subject,
                                 check->text.c_str())
                       : FormatN(kMaxLogLine, "%s: %s", check->script.c_str(), row.subject);
-    const int took = Milliseconds(check->took);
+    const int took = Milliseconds(check->took.count());
     std::string outcome;
     if (how == CheckEnd::Got && row.awaits == CheckAwaits::Login)
         outcome = FormatN(kMaxLogLine, "%s logged in after %d ms", std::string(got).c_str(), took);
     else if (how == CheckEnd::Got && row.awaits == CheckAwaits::Close)
         outcome = FormatN(kMaxLogLine, "the connection ended after %d ms", took);
     else if (how == CheckEnd::Got && check->flood)
-        outcome = FormatN(kMaxLogLine, "\"%s\" came %lld ms too early", std::string(got).c_str(),
+        outcome = FormatN(kMaxLogLine, "%s came %lld ms too early", Quoted(got).c_str(),
                           static_cast<long long>(check->flood->earlyMs()));
     else if (how == CheckEnd::Got)
-        outcome = FormatN(kMaxLogLine, "got \"%s\" after %d ms", std::string(got).c_str(), took);
+        outcome = GotLine(got, check->lineCameMs.value_or(check->took.count()));
     else if (check->flood)
         outcome = FormatN(kMaxLogLine, "no line too early in %d ms", took);
+    else if (row.lasting && row.silence)
+        outcome = FormatN(kMaxLogLine, "not said in %d ms", took);
     else if (how == CheckEnd::TimedOut && row.silence)
         outcome = FormatN(kMaxLogLine, "not said in %d ms", timeoutMs);
     else if (how == CheckEnd::TimedOut)
@@ -205,8 +201,7 @@ bool Checks::end(Chat& chat, std::uint64_t id, CheckEnd how, std::string_view go
         ++passed_;
     } else {
         ++failed_;
-        for (std::size_t k = heard_ - std::min(heard_, kLastBotLines); k < heard_; ++k)
-            check->lastBotLines.push_back(lastBotLines_[k % kLastBotLines]);
+        check->lastBotLines = stream_.lastLines(check->connection);
     }
     Log(chat, check->message);
     if (observer_ != nullptr)
@@ -231,10 +226,12 @@ void Checks::failWaiting(Chat& chat, CheckEnd how, std::string_view why) {
         return;
     // A check decided before the bot left ends when its script runs on, with
     // what decided it; any other end takes it with it.
+    // One that waits for the next connection's lines goes on waiting.
     const bool botGone = how == CheckEnd::BotGone;
     std::vector<std::uint64_t> ending;
     for (const Check* check : waitingChecks_)
-        if (!(botGone && (check->decided || RowOf(check->kind).outlivesTheBot)))
+        if (!(botGone && (check->decided || RowOf(check->kind).outlivesTheBot ||
+                          check->connection > stream_.logins())))
             ending.push_back(check->id);
     for (std::uint64_t id : ending) {
         const Check* check = findWaiting(id);
@@ -250,28 +247,20 @@ void Checks::failWaiting(Chat& chat, CheckEnd how, std::string_view why) {
 }
 
 void Checks::hear(std::string_view botLine) {
-    std::string& last = lastBotLines_[heard_++ % kLastBotLines];
-    last.reserve(ReceiveBuffer::kLongestLine);
-    last.assign(botLine);
-    // Nobody can await this line: a reader added later looks only at lines
-    // after it. A bot that talks while no script runs costs no copy.
-    if (readers_.empty() && waitingChecks_.empty()) {
-        firstHeld_ = endOfHistory() + 1;
-        return;
-    }
-    const std::uint64_t number = endOfHistory();
-    held_.push_back({std::string(botLine), logins_});
+    const std::uint64_t number = stream_.append(botLine, nowMs());
+    const StreamLine& heard = stream_.lastHeard();
     for (std::size_t k = 0; k < waitingChecks_.size(); ++k) {
         Check& check = *waitingChecks_[k];
         const CheckKindRow& row = RowOf(check.kind);
-        if (check.decided || row.awaits != CheckAwaits::BotLine || check.connection != logins_ ||
-            !row.matches(check, botLine))
+        if (check.decided || row.awaits != CheckAwaits::BotLine ||
+            (check.connection != heard.connection && !row.outlivesTheBot))
             continue;
-        if (Reader* reader = readerOf(check); reader != nullptr && !row.silence)
-            reader->cursor = number + 1;
-        decide(check, botLine);
+        if (!row.matches(check, heard))
+            continue;
+        decideByLine(check, heard);
+        if (!row.silence)
+            stream_.moveAfter(check.place, number);
     }
-    dropUnreadLines();
 }
 
 std::optional<std::string> Checks::endBrokenLimits(Chat& chat) {
@@ -303,33 +292,21 @@ void Checks::endLasting(Chat& chat, CheckKind kind) {
     }
 }
 
-void Checks::dropUnreadLines() {
-    std::uint64_t keepFrom = endOfHistory();
-    for (const Reader& reader : readers_)
-        keepFrom = std::min(keepFrom, reader.cursor);
-    while (!held_.empty() && (firstHeld_ < keepFrom || held_.size() > kMaxHeldBotLines)) {
-        held_.pop_front();
-        ++firstHeld_;
-    }
-}
-
 void Checks::decideWaiting(CheckAwaits event) {
     // By index: deciding tells the waiter, which may not touch the list, but
     // a range loop would not survive it if it did.
     for (std::size_t k = 0; k < waitingChecks_.size(); ++k)
         if (!waitingChecks_[k]->decided && RowOf(waitingChecks_[k]->kind).awaits == event)
-            takeFromHistory(*waitingChecks_[k]);
+            takeFromStream(*waitingChecks_[k]);
 }
 
 void Checks::loggedIn() {
-    ++logins_;
-    loggedIn_ = true;
+    stream_.loggedIn();
     decideWaiting(CheckAwaits::Login);
 }
 
 void Checks::connectionEnded() {
-    ++closes_;
-    loggedIn_ = false;
+    stream_.connectionEnded();
     decideWaiting(CheckAwaits::Close);
 }
 

@@ -5,10 +5,10 @@
 // the script that made it once that script runs on.
 #pragma once
 
+#include "session/bot_stream.h"
 #include "session/check_kinds.h"
 #include "session/scenario_observer.h"
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -25,12 +25,12 @@ class RE2;
 namespace robotenv {
 
 class Chat;
+class Clock;
 
 enum class CheckEnd {
     Got,       // what it waits for came: a line of the bot, a login or the close
     TimedOut,  // it did not in time
     BotGone,   // the bot's connection ended, for the reason given
-    NoBot,     // no bot was logged in when it began
     Quit,      // a script's "/quit" ended the scenario
     Deadline,  // the scenario's deadline ended it
     ServerEnd, // the server ended otherwise (a signal, the window closed)
@@ -50,24 +50,29 @@ struct Check {
     std::optional<FloodMeter> flood;
     // How long it may wait.
     int timeoutMs = 0;
-    std::chrono::steady_clock::time_point began;
+    // When it began, on the clock the checks read.
+    std::int64_t beganMs = 0;
     bool waiting = true;
     // While it waits: what it waits for has come (for a silence, the line
     // that breaks it), in `decidedBy`; it ends when its script runs on.
     bool decided = false;
     std::string decidedBy;
+    // For a check decided by a line: when the line came, from the check's
+    // begin; below 0 when it came before the check began.
+    std::optional<std::int64_t> lineCameMs;
     bool passed = false;
     std::chrono::milliseconds took{0};
     // How it ended, as the event log shows it, and the part of that after
     // the check's own name and text: "timed out after 300 ms".
     std::string message;
     std::string outcome;
-    // For a failed check, the bot's last lines before the end, oldest first.
+    // For a failed check, the bot's last lines before the end on the
+    // connection it looked at, oldest first.
     std::vector<std::string> lastBotLines;
-    // The reader it looks with; 0 for none.
-    std::uint64_t reader = 0;
-    // The bot's connection it looks at, counted by logins: a line sent on an
-    // earlier connection never decides it.
+    // Its script's place in the bot's stream; 0 for none.
+    std::uint64_t place = 0;
+    // The bot's connection it looks at, counted by logins: a line sent on
+    // another connection never decides it, unless it outlives the bot.
     std::uint64_t connection = 0;
 };
 
@@ -85,7 +90,7 @@ class CheckWaiter {
 class Checks {
   public:
     // The bot's lines a failed check keeps.
-    static constexpr std::size_t kLastBotLines = 5;
+    static constexpr std::size_t kLastBotLines = BotStream::kLastLines;
 
     Checks();
     ~Checks();
@@ -98,20 +103,24 @@ class Checks {
     // Told of every check as it begins and ends; none when null.
     void setObserver(ScenarioObserver* observer) { observer_ = observer; }
     ScenarioObserver* observer() const { return observer_; }
+    // The clock the checks and the bot's lines are timed by, which must
+    // outlive them; the system's until one is set.
+    void setClock(const Clock* clock);
+    std::int64_t nowMs() const;
 
-    // A reader is a script that awaits the bot: its checks look at the lines
-    // since the reader was added or since its last match, each line matched
-    // once; and each login and close is counted once. A bot logged in when
-    // the reader is added counts for its first await of a login.
-    std::uint64_t addReader();
-    void removeReader(std::uint64_t reader);
+    // A place in the bot's stream for a script that awaits the bot: its
+    // checks look at the lines after it; each login and close is taken once.
+    std::uint64_t addPlace() { return stream_.addPlace(); }
+    void removePlace(std::uint64_t place) { stream_.removePlace(place); }
+    const BotStream& stream() const { return stream_; }
 
     // Begins a check of the script's `line` that waits up to `timeoutMs` for
-    // `text` (or for a login or the close), looking with `reader`, with what
-    // its text was read into; its id. A check whose answer came before it is
-    // decided at once.
+    // `text` (or for a login or the close), looking from `place`, with what
+    // its text was read into; its id. A check whose answer came before it
+    // is decided at once. Begun while no bot is logged in, a check of lines
+    // looks at the next connection's.
     std::uint64_t begin(std::string script, int line, std::string text,
-                        CheckKind kind = CheckKind::Contains, std::uint64_t reader = 0,
+                        CheckKind kind = CheckKind::Contains, std::uint64_t place = 0,
                         int timeoutMs = 0, CheckTerms terms = {});
     // The check with the id, while it is kept.
     const Check* find(std::uint64_t id) const;
@@ -128,15 +137,16 @@ class Checks {
     void finish(Chat& chat, std::uint64_t id);
     // Fails every waiting check the same way, in the order they began, and
     // lets their scripts run on. The bot's leaving (BotGone, with its reason)
-    // spares the checks that outlive it and those decided before; any other
+    // spares the checks that outlive it, those decided before and those of
+    // a connection yet to log in; any other
     // end ends a decided check with what decided it. `why` is as for end().
     void failWaiting(Chat& chat, CheckEnd how, std::string_view why = {});
 
     // One line of the logged-in bot, as edited, without its line end.
     void hear(std::string_view botLine);
-    // After a line is heard and logged: ends the lasting checks it failed
-    // (the flood limits it went beyond), which no script waits on, and logs
-    // them. The script of one whose limit cuts the bot off, or none.
+    // Ends the lasting checks that are broken (a flood limit gone beyond, a
+    // line never to be said), which no script waits on, and logs them. The
+    // script of one whose limit cuts the bot off, or none.
     std::optional<std::string> endBrokenLimits(Chat& chat);
     // Ends every lasting check of the kind still waiting: it passed.
     void endLasting(Chat& chat, CheckKind kind);
@@ -154,47 +164,19 @@ class Checks {
     static constexpr std::size_t kKeptChecks = 10000;
 
   private:
-    struct Reader {
-        std::uint64_t id = 0;
-        // The number of the first bot line its next await looks at.
-        std::uint64_t cursor = 0;
-        std::uint64_t loginsTaken = 0;
-        std::uint64_t closesTaken = 0;
-    };
-
     Check* findWaiting(std::uint64_t id);
-    Reader* readerOf(const Check& check);
-    // Whether what the check waits for has come, as far as its reader has
-    // not counted it yet; takes it for the reader.
-    bool takeFromHistory(Check& check);
+    // Whether what the check waits for has come after its place; takes it.
+    bool takeFromStream(Check& check);
     // The waiting checks of a login or a close take the one that has come.
     void decideWaiting(CheckAwaits event);
     void decide(Check& check, std::string_view by);
-    void dropUnreadLines();
-    std::uint64_t endOfHistory() const { return firstHeld_ + held_.size(); }
+    void decideByLine(Check& check, const StreamLine& line);
 
     std::deque<Check> checks_;
     // The waiting checks, in the order they began; few, one per script.
     std::vector<Check*> waitingChecks_;
-    std::vector<Reader> readers_;
-    std::uint64_t lastReader_ = 0;
-    // The bot's lines that a reader may still look at; the first of them is
-    // line number `firstHeld_`.
-    struct HeldLine {
-        std::string text;
-        std::uint64_t connection = 0;
-    };
-    std::deque<HeldLine> held_;
-    std::uint64_t firstHeld_ = 0;
-    // Logins so far, whether a bot is logged in now, and connection ends.
-    std::uint64_t logins_ = 0;
-    bool loggedIn_ = false;
-    std::uint64_t closes_ = 0;
-    // A ring of the bot's last lines: each takes room for the longest line as
-    // its first line comes, and each line heard reuses the storage of the
-    // oldest, so hearing costs no allocation once it is full.
-    std::array<std::string, kLastBotLines> lastBotLines_;
-    std::size_t heard_ = 0;
+    BotStream stream_;
+    const Clock* clock_ = nullptr;
     std::uint64_t lastId_ = 0;
     int passed_ = 0;
     int failed_ = 0;

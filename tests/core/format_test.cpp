@@ -50,6 +50,29 @@ TEST(FairShare, ShortensTheLongestFirst) {
         EXPECT_EQ(FairShare(c.lengths, c.room), c.share) << c.room;
 }
 
+TEST(QuotedAndShown, WhatWouldNotShowAsWrittenIsEscaped) {
+    struct Case {
+        std::string text;
+        std::string quoted;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"pong", "\"pong\"", "pong"},
+        {"pong ", "\"pong \"", "\"pong \""},
+        {" pong", "\" pong\"", "\" pong\""},
+        {"a\tb\r\n", "\"a\\tb\\r\\n\"", "\"a\\tb\\r\\n\""},
+        {std::string("\x01\x7f\0", 3), "\"\\x01\\x7F\\x00\"", "\"\\x01\\x7F\\x00\""},
+        {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\"", "say \"hi\" \\o/"},
+        {"\"quoted\"", "\"\\\"quoted\\\"\"", "\"\\\"quoted\\\"\""},
+        {"", "\"\"", ""},
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\"", "caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Quoted(c.text), c.quoted) << c.text;
+        EXPECT_EQ(Shown(c.text), c.shown) << c.text;
+    }
+}
+
 TEST(NoCaseComparisons, FoldAsciiLettersOnly) {
     EXPECT_TRUE(EqualsNoCase("WhoAmI", "wHOaMi"));
     EXPECT_TRUE(StartsWithNoCase("/TIME now", "/time"));

@@ -53,14 +53,16 @@ TEST(JUnit, OneTestCasePerCheckAndPerScriptError) {
     BotClient bot;
     LogIn(bot, port);
     ASSERT_NE(bot.readUntil("!ping\"\r\n"), "");
-    // Markup, a control byte and a byte that is no UTF-8, as a bot may send.
+    // Markup, a control byte and a byte that is no UTF-8, as a bot may send:
+    // the line is shown quoted, for its control byte.
     bot.send("pong <&> \"quoted\" \xe9\x01\r\n");
     EXPECT_EQ(server.waitExit(Ms{30000}), 1);
     EXPECT_EQ(ReadReport(dir / "report.xml"),
               "suite tests=3 failures=2 errors=0\n"
               "s.txt | line 3: /await pong | passed\n"
               "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- timed out "
-              "after 300 ms | 'The bot\\'s last lines:\\npong <&> \"quoted\" \\\\xE9\\\\x01'\n"
+              "after 300 ms | 'The bot\\'s last lines:\\n\"pong <&> \\\\\"quoted\\\\\" "
+              "\\\\xE9\\\\x01\"'\n"
               "s.txt | line 4: malformed command \"/t\" -- skipping | script error: s.txt: "
               "malformed command \"/t\" -- skipping | 's.txt: malformed command \"/t\" -- "
               "skipping'\n");

@@ -67,7 +67,9 @@ std::string ChecksPanel::LogLineOf(const QListWidgetItem& row) {
 
 void ChecksPanel::checkBegun(const Check& check) {
     const std::string head = HeadOf(check);
-    const auto deadline = check.began + std::chrono::milliseconds(check.timeoutMs);
+    // Told as the check begins.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(check.timeoutMs);
     const bool lasting = RowOf(check.kind).lasting;
     QListWidgetItem* row = addRow(Row(head, lasting ? "watching" : "waiting"), {});
     waiting_[check.id] = {row, head, deadline, lasting};

@@ -3,7 +3,6 @@
 #include "commands/script/script_error.h"
 #include "core/format.h"
 #include "session/chat.h"
-#include "session/link.h"
 #include "session/verdict.h"
 
 #include <algorithm>
@@ -53,14 +52,19 @@ bool BeginLasting(ScriptCommandLine& cmd, const CheckKindRow& row) {
     }
     CheckTerms terms;
     std::string error;
-    if (!row.prepare(cmd.args, terms, error)) {
+    if (row.prepare != nullptr && !row.prepare(cmd.args, terms, error)) {
         ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::Line, "%s",
                           error.c_str());
         return true;
     }
-    // Begun while no bot is logged in, it watches the next one's lines.
-    scope.verdict.checks.begin(cmd.scriptName, cmd.lineNumber, cmd.args, row.kind, 0, 0,
+    // Begun while no bot is logged in, it watches the next one's lines. A
+    // line never to be said looks from its script's place, as a refute does;
+    // a flood limit only at the lines to come.
+    const std::uint64_t place = row.outlivesTheBot ? cmd.place : 0;
+    scope.verdict.checks.begin(cmd.scriptName, cmd.lineNumber, cmd.args, row.kind, place, 0,
                                std::move(terms));
+    // Said before it began, after the place: it has failed already.
+    scope.verdict.checks.endBrokenLimits(scope.chat);
     return true;
 }
 
@@ -95,16 +99,10 @@ bool ScriptBeginCheck(ScriptCommandLine& cmd) {
                           error.c_str());
         return true;
     }
-    // With no bot logged in, no line can answer it.
-    const bool answerable =
-        row->awaits != CheckAwaits::BotLine || scope.link.loginState == LoginState::LoggedIn;
-    const std::uint64_t check =
-        scope.verdict.checks.begin(cmd.scriptName, cmd.lineNumber, text, row->kind,
-                                   answerable ? cmd.reader : 0, ms, std::move(terms));
-    if (!answerable)
-        scope.verdict.checks.end(scope.chat, check, CheckEnd::NoBot);
-    else
-        cmd.pause.awaitedCheck = check;
+    // Begun with no bot logged in, it waits within its time for the next.
+    cmd.pause.awaitedCheck = scope.verdict.checks.begin(cmd.scriptName, cmd.lineNumber, text,
+                                                        row->kind, cmd.place, ms,
+                                                        std::move(terms));
     return true;
 }
 

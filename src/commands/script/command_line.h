@@ -24,7 +24,7 @@ struct ScriptCommandLine {
     // kScratchSize bytes of this line's own.
     char* scratch;
     // The script's place among the bot's lines, for the checks it begins.
-    std::uint64_t reader;
+    std::uint64_t place;
     // The line lost a "$" that began no variable.
     bool strayDollar;
     // What the line asks its script to wait for.

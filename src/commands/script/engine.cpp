@@ -28,7 +28,7 @@ struct ScriptEngine::Script {
     std::string text;
     std::optional<LineAssembler> assembler;
     std::string line;
-    std::uint64_t reader = 0;
+    std::uint64_t place = 0;
     // The check it is parked on; 0 for none.
     std::uint64_t awaitedCheck = 0;
     // Its place among the due scripts, while it has one.
@@ -39,11 +39,14 @@ struct ScriptEngine::Script {
 ScriptEngine::ScriptEngine(ScriptScope scope, StatusLine& status, Alarm& alarm, const Clock& clock)
     : scope_(scope), status_(status), alarm_(alarm), clock_(clock) {
     scope_.verdict.checks.setWaiter(this);
+    // The checks time their waits and the bot's lines as the scripts do.
+    scope_.verdict.checks.setClock(&clock_);
 }
 
 ScriptEngine::~ScriptEngine() {
     endAll();
     scope_.verdict.checks.setWaiter(nullptr);
+    scope_.verdict.checks.setClock(nullptr);
 }
 
 int ScriptEngine::running() const {
@@ -56,7 +59,7 @@ bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
         return false;
     Script& script = *scripts_.emplace_back(std::make_unique<Script>());
     script.name = fileName;
-    script.reader = scope_.verdict.checks.addReader();
+    script.place = scope_.verdict.checks.addPlace();
     // A negative delay means no wait at all; a script without a name ends at
     // once, with nothing to wait for.
     const int delay = fileName.empty() ? 0 : std::max(0, delaySeconds);
@@ -76,7 +79,7 @@ void ScriptEngine::endAll() {
         script->due.reset();
         if (!script->finished) {
             script->finished = true;
-            scope_.verdict.checks.removeReader(script->reader);
+            scope_.verdict.checks.removePlace(script->place);
         }
     }
     if (ringing_ == 0)
@@ -138,7 +141,7 @@ void ScriptEngine::runOn(Script& script, int& budget) {
         ScriptLinePause pause;
         const int goOn = ExecuteScriptLine(scope_, script.name.c_str(),
                                            script.assembler->lineNumber(), script.line.data(),
-                                           pause, script.reader, script.assembler->strayDollar());
+                                           pause, script.place, script.assembler->strayDollar());
         if (goOn == 0 || ended_) {
             finish(script);
             return;
@@ -198,7 +201,7 @@ void ScriptEngine::finish(Script& script) {
     unschedule(script);
     script.finished = true;
     script.awaitedCheck = 0;
-    scope_.verdict.checks.removeReader(script.reader);
+    scope_.verdict.checks.removePlace(script.place);
     showRunning();
 }
 

@@ -16,7 +16,7 @@
 namespace robotenv {
 
 int ExecuteScriptLine(ScriptScope& scope, const char* scriptName, int lineNumber, char* line,
-                      ScriptLinePause& pause, std::uint64_t reader, bool strayDollar) {
+                      ScriptLinePause& pause, std::uint64_t place, bool strayDollar) {
     pause = {};
     if (line[0] >= '0' && line[0] <= '9') {
         // A raw protocol line goes out as written, a "%" included.
@@ -51,7 +51,7 @@ int ExecuteScriptLine(ScriptScope& scope, const char* scriptName, int lineNumber
     scratch[0] = '\0';
     char* args = space != nullptr ? space + 1 : line + std::strlen(line);
     ScriptCommandLine cmd{scope,         scriptName, lineNumber,  line, args,
-                          scratch.get(), reader,     strayDollar, pause};
+                          scratch.get(), place,     strayDollar, pause};
     return command->run(cmd) ? 1 : 0;
 }
 

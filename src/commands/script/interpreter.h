@@ -18,14 +18,14 @@ struct ScriptLinePause {
 
 // Executes one line of the script named `scriptName`, which stood on the file's
 // line `lineNumber` (0 when not known, for the reports); the line may be changed
-// in place. Its checks look at the bot's lines with `reader` (0: none, only
-// at what comes after their begin). `strayDollar` says that the line lost a
+// in place. Its checks look at the bot's lines after its script's `place` in
+// their stream (0: none, only at what comes after their begin). `strayDollar` says that the line lost a
 // "$" that began no variable when it was assembled. What it asks its script
 // to wait for is left in `pause`, for the script engine to wait out without
 // waiting itself. A line that looks like a command but does not run is
 // warned of. Returns 0 when the script must stop at once (its successor has
 // started, or it ended the scenario), else 1.
 int ExecuteScriptLine(ScriptScope& scope, const char* scriptName, int lineNumber, char* line,
-                      ScriptLinePause& pause, std::uint64_t reader = 0, bool strayDollar = false);
+                      ScriptLinePause& pause, std::uint64_t place = 0, bool strayDollar = false);
 
 } // namespace robotenv

@@ -62,8 +62,9 @@ std::string BotLinesBody(const Check& check) {
     if (check.lastBotLines.empty())
         return "The bot sent no line.";
     std::string body = "The bot's last lines:";
+    // A blank at an end or a control byte shows, in quotes.
     for (const std::string& line : check.lastBotLines)
-        body += "\n" + line;
+        body += "\n" + Shown(line);
     return body;
 }
 

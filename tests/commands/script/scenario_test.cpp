@@ -182,21 +182,15 @@ TEST_F(ScenarioLines, DropEndsTheConnectionAsTheBotsLeavingDoes) {
     EXPECT_EQ(w.verdict.scriptErrors.kept().back().fault, ScriptFault::State);
 }
 
-TEST_F(ScenarioLines, WithoutABotLineChecksFailAtOnceAndConnectionChecksWait) {
+TEST_F(ScenarioLines, WithoutABotEveryCheckWaitsForTheNextConnection) {
     bot.hangUp();
     takeLog();
-    for (const char* line : {"/awaitline 100 pong", "/awaitre 100 pong", "/refute 100 spam"}) {
-        EXPECT_EQ(run(line), 1) << line;
-        EXPECT_EQ(awaited(), nullptr) << line;
-    }
-    EXPECT_EQ(takeLog(), (Lines{"demo.txt: awaited line \"pong\" -- no bot was logged in",
-                                "demo.txt: awaited pattern \"pong\" -- no bot was logged in",
-                                "demo.txt: refuted \"spam\" -- no bot was logged in"}));
-    for (const char* line : {"/awaitlogin 100", "/awaitclose 100"}) {
+    for (const char* line : {"/awaitline 100 pong", "/awaitre 100 pong", "/refute 100 spam",
+                             "/awaitlogin 100", "/awaitclose 100"}) {
         EXPECT_EQ(run(line), 1) << line;
         EXPECT_NE(awaited(), nullptr) << line;
     }
-    EXPECT_EQ(w.verdict.checks.failed(), 3);
+    EXPECT_EQ(w.verdict.checks.failed(), 0);
     EXPECT_EQ(takeLog(), Lines{});
 }
 
@@ -245,15 +239,6 @@ TEST_F(ScenarioLines, AQuitFailsTheWaitingChecksFirst) {
     EXPECT_EQ(takeLog(),
               (Lines{"demo.txt: awaited \"x\" -- cut short by /quit",
                      "Scenario finished: 1 checks, 0 passed, 1 failed, 0 script errors"}));
-}
-
-TEST_F(ScenarioLines, ACheckBegunWithoutABotFailsAtOnce) {
-    bot.hangUp();
-    takeLog();
-    EXPECT_EQ(run("/await 100 pong"), 1);
-    EXPECT_EQ(awaited(), nullptr);
-    EXPECT_EQ(takeLog(), Lines{"demo.txt: awaited \"pong\" -- no bot was logged in"});
-    EXPECT_EQ(w.verdict.checks.failed(), 1);
 }
 
 TEST_F(ScenarioLines, TheDeadlineFailsTheWaitingChecksAndEndsFailed) {
@@ -319,7 +304,8 @@ TEST_F(Scenario, AReplyThatCameBeforeTheAwaitIsFound) {
     // counts as edited: its erase takes back the x.
     say("pox\bng");
     ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
-    EXPECT_TRUE(loggedStart(s + ": awaited \"pong\" -- got \"pong\" after "));
+    EXPECT_TRUE(logged(s + ": awaited \"pong\" -- got \"pong\", which came 10 ms before the "
+                           "check began"));
     EXPECT_EQ(w.log().back(), "Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors");
     EXPECT_EQ(loop.exits, std::vector<int>{0});
 }
@@ -380,8 +366,10 @@ TEST_F(Scenario, AwaitsThatTimeOutCountAgainstTheVerdict) {
     say("late");
     ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(logged(s + ": awaited \"Pong\" -- timed out after 100 ms"));
-    EXPECT_TRUE(loggedStart(s + ": awaited \"pong\" -- got \"pong\" after "));
-    EXPECT_TRUE(loggedStart(s + ": awaited \"late\" -- got \"late\" after "));
+    EXPECT_TRUE(logged(s + ": awaited \"pong\" -- got \"pong\", which came 100 ms before the "
+                           "check began"));
+    EXPECT_TRUE(logged(s + ": awaited \"late\" -- got \"late\", which came 10 ms before the "
+                           "check began"));
     EXPECT_EQ(w.log().back(), "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors");
     EXPECT_EQ(loop.exits, std::vector<int>{1});
 }
@@ -410,19 +398,21 @@ TEST_F(Scenario, AWholeLineMustMatchInItsLetterCase) {
     EXPECT_EQ(loop.exits, std::vector<int>{0});
 }
 
-TEST_F(Scenario, ARefuteFailsAtOnceOnALineSaidAfterItsBeginAndPassesOnSilence) {
-    const std::string s =
-        start("s.txt", "/await 30000 ready\n/refute 600000 spam\n/refute 200 spam\n/quit\n");
-    say("spam before the check");
+TEST_F(Scenario, ARefuteFailsOnALineAfterThePlaceAndLeavesThePlaceWhereItWas) {
+    const std::string s = start("s.txt", "/await 30000 ready\n/refute 600000 spam\n/refute 200 spam\n"
+                                         "/await 0 spam\n/refute 200 spam\n/quit\n");
+    say("spam before the place");
     say("ready");
     ASSERT_TRUE(runUntil([&] { return w.verdict.checks.count() == 2; }));
-    const std::int64_t begin = clock.ms;
+    clock.ms += 5;
     say("now spam");
     ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
-    EXPECT_EQ(clock.ms - begin, 200);
-    EXPECT_TRUE(loggedStart(s + ": refuted \"spam\" -- got \"now spam\" after "));
+    // The second refute sees the line the first one failed on; the await
+    // takes it, and the last refute looks only past it.
+    EXPECT_TRUE(logged(s + ": refuted \"spam\" -- got \"now spam\" after 5 ms"));
+    EXPECT_TRUE(logged(s + ": refuted \"spam\" -- got \"now spam\" after 0 ms"));
     EXPECT_TRUE(logged(s + ": refuted \"spam\" -- not said in 200 ms"));
-    EXPECT_EQ(w.log().back(), "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors");
+    EXPECT_EQ(w.log().back(), "Scenario finished: 5 checks, 3 passed, 2 failed, 0 script errors");
     EXPECT_EQ(loop.exits, std::vector<int>{1});
 }
 
