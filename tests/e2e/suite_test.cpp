@@ -231,7 +231,7 @@ TEST(Suite, WhatCannotRunEndsWithStatus2BeforeAnyServerStarts) {
          "bot you keep running\nTry 'robotenv test --help' for more information.\n"},
         {{"--bot", "b", "none.txt"}, "robotenv test: no scenario file or folder none.txt\n"},
         {{"--bot", "b", "empty"}, "robotenv test: no scenario found in empty\n"},
-        {{"--bot", "b", "-k", "zzz", "a.txt"}, "robotenv test: no scenario's name holds 'zzz'\n"},
+        {{"--bot", "b", "-k", "zzz", "a.txt"}, "robotenv test: no scenario's path matches -k 'zzz'\n"},
     };
     for (const Case& c : cases) {
         const SuiteRun run = RunSuiteCommand(c.args, dir.path);

@@ -1,5 +1,6 @@
 #include "app/suite/scenario_list.h"
 
+#include "app/suite/folder_parts.h"
 #include "commands/script/script_check.h"
 #include "commands/script/script_file.h"
 
@@ -32,12 +33,9 @@ bool ScenariosIn(const fs::path& folder, std::vector<Scenario>& found, std::stri
         return false;
     }
     std::sort(files.begin(), files.end());
-    std::set<std::string> parts;
-    for (const std::string& file : files)
-        for (const std::string& reached : ReviewScriptFiles({file}, folder.string()).reached)
-            if (const std::string part = fs::path(reached).lexically_normal().string();
-                part != file)
-                parts.insert(part);
+    // One review of them all checks each script once, however many reach it.
+    const std::set<std::string> parts =
+        PartsOf(files, ReviewScriptFiles(files, folder.string()).starts);
     for (const std::string& file : files)
         if (parts.count(file) == 0)
             found.push_back(At(folder / file));
@@ -83,10 +81,10 @@ bool FindScenarios(const std::vector<std::string>& args, std::vector<Scenario>& 
 }
 
 std::vector<Scenario> SelectScenarios(const std::vector<Scenario>& scenarios,
-                                      const std::string& only, int shard, int shards) {
+                                      const NameFilter& only, int shard, int shards) {
     std::vector<Scenario> named;
     for (const Scenario& scenario : scenarios)
-        if (scenario.name.find(only) != std::string::npos)
+        if (only.matches(scenario.name))
             named.push_back(scenario);
     std::vector<Scenario> part;
     for (std::size_t i = static_cast<std::size_t>(shard - 1); i < named.size();

@@ -2,6 +2,8 @@
 // files that are scenarios of their own, and the part of them chosen.
 #pragma once
 
+#include "app/suite/name_filter.h"
+
 #include <string>
 #include <vector>
 
@@ -24,9 +26,9 @@ struct Scenario {
 bool FindScenarios(const std::vector<std::string>& args, std::vector<Scenario>& found,
                    std::string& error);
 
-// Those whose name holds `only` (all when it is empty), and of them the
-// `shard`-th of `shards` parts: every `shards`-th from the `shard`-th on.
+// Those whose name `only` matches, and of them the `shard`-th of `shards`
+// parts: every `shards`-th from the `shard`-th on.
 std::vector<Scenario> SelectScenarios(const std::vector<Scenario>& scenarios,
-                                      const std::string& only, int shard, int shards);
+                                      const NameFilter& only, int shard, int shards);
 
 } // namespace robotenv

@@ -36,6 +36,27 @@ bool ReadShard(std::string_view text, SuiteOptions& o) {
     return true;
 }
 
+bool ReadFilter(std::string_view text, SuiteOptions& o) {
+    std::string error;
+    std::optional<NameFilter> filter = NameFilter::Parse(text, error);
+    if (!filter)
+        return false;
+    o.only = std::move(*filter);
+    return true;
+}
+
+struct FlagOption {
+    std::string_view name;
+    void (*set)(SuiteOptions& options);
+};
+
+const FlagOption kFlagOptions[] = {
+    {"-x", [](SuiteOptions& o) { o.stopAtFirstFailure = true; }},
+    {"--lf", [](SuiteOptions& o) { o.lastFailed = LastFailed::Only; }},
+    {"--ff", [](SuiteOptions& o) { o.lastFailed = LastFailed::First; }},
+    {"--list", [](SuiteOptions& o) { o.list = true; }},
+};
+
 struct ValueOption {
     std::string_view name;
     const char* what;
@@ -52,10 +73,12 @@ const ValueOption kValueOptions[] = {
      [](std::string_view t, SuiteOptions& o) {
          return ReadNumber(t, 1, kMaxSeconds, o.deadlineSeconds);
      }},
-    {"-k", "a text", [](std::string_view t, SuiteOptions& o) { return ReadText(t, o.only); }},
+    {"-k", "an expression of words with and, or, not and parentheses", ReadFilter},
     {"--repeat", "a number of runs from 1 to 100000",
      [](std::string_view t, SuiteOptions& o) { return ReadNumber(t, 1, kMaxRepeat, o.repeat); }},
     {"--shard", "K/N, the K-th of N parts (1 <= K <= N)", ReadShard},
+    {"--durations", "a number of runs from 0 (all) to 100000",
+     [](std::string_view t, SuiteOptions& o) { return ReadNumber(t, 0, kMaxRepeat, o.durations); }},
     {"--junit", "a file name",
      [](std::string_view t, SuiteOptions& o) { return ReadText(t, o.junit); }},
     {"--artifacts", "a folder name",
@@ -70,11 +93,27 @@ bool IsServerOption(std::string_view name) {
            std::end(kServerOptions);
 }
 
+const FlagOption* FindFlagOption(std::string_view name) {
+    for (const FlagOption& row : kFlagOptions)
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
 const ValueOption* FindValueOption(std::string_view name) {
     for (const ValueOption& row : kValueOptions)
         if (row.name == name)
             return &row;
     return nullptr;
+}
+
+// Where a -k expression goes wrong; nothing for the other options, whose
+// needs say it all.
+std::string WhyNot(const ValueOption& option, std::string_view value) {
+    std::string error;
+    if (option.name != "-k" || NameFilter::Parse(value, error))
+        return {};
+    return ": " + error;
 }
 
 ParsedSuite Invalid(std::string error) {
@@ -86,7 +125,8 @@ ParsedSuite Invalid(std::string error) {
 
 // Whether the options go together; the error when they do not.
 std::string Conflict(const SuiteOptions& o) {
-    if (o.bot.empty() && o.port == 0)
+    // A list runs nothing: it needs no bot.
+    if (o.bot.empty() && o.port == 0 && !o.list)
         return "give --bot COMMAND to start the bot for each scenario, or --port N for a bot "
                "you keep running";
     if (!o.bot.empty() && o.port != 0)
@@ -99,12 +139,24 @@ std::string Conflict(const SuiteOptions& o) {
     return {};
 }
 
-} // namespace
+// The report a command line asks for, read however wrong the rest of it is,
+// so that the report can say what is wrong; the last one given.
+std::string ReportAmong(const std::vector<std::string>& args) {
+    std::string report;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--junit" && i + 1 < args.size())
+            report = args[++i];
+        else if (args[i].starts_with("--junit="))
+            report = args[i].substr(8);
+    }
+    return report;
+}
 
-ParsedSuite ParseSuiteOptions(const std::vector<std::string>& args) {
+ParsedSuite ParseGiven(const std::vector<std::string>& args) {
     ParsedSuite parsed;
     SuiteOptions& o = parsed.options;
     std::vector<std::string_view> given;
+    std::vector<std::string_view> flags;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.empty() || arg[0] != '-') {
@@ -115,8 +167,9 @@ ParsedSuite ParseSuiteOptions(const std::vector<std::string>& args) {
             parsed.action = SuiteAction::Help;
             return parsed;
         }
-        if (arg == "-x") {
-            o.stopAtFirstFailure = true;
+        if (const FlagOption* flag = FindFlagOption(arg)) {
+            flag->set(o);
+            flags.push_back(flag->name);
             continue;
         }
         std::string_view name = arg;
@@ -157,10 +210,25 @@ ParsedSuite ParseSuiteOptions(const std::vector<std::string>& args) {
         }
         if (!option->read(value, o))
             return Invalid("option '" + std::string(name) + "' needs " + option->what + ", not '" +
-                           std::string(value) + "'");
+                           std::string(value) + "'" + WhyNot(*option, value));
     }
+    const auto gave = [&flags](std::string_view flag) {
+        return std::find(flags.begin(), flags.end(), flag) != flags.end();
+    };
+    if (gave("--lf") && gave("--ff"))
+        return Invalid("--lf runs only the scenarios that failed last time, --ff those first: "
+                       "give one of them");
     if (const std::string conflict = Conflict(o); !conflict.empty())
         return Invalid(conflict);
+    return parsed;
+}
+
+} // namespace
+
+ParsedSuite ParseSuiteOptions(const std::vector<std::string>& args) {
+    ParsedSuite parsed = ParseGiven(args);
+    if (parsed.action == SuiteAction::Invalid)
+        parsed.options.junit = ReportAmong(args);
     return parsed;
 }
 
@@ -182,11 +250,21 @@ std::string SuiteUsage(std::string_view program) {
            "  -j N                 run N scenarios at once (default: one per processor)\n"
            "      --deadline SECS  end a scenario still running after SECS seconds, failed\n"
            "                       (default 60)\n"
-           "  -k TEXT              run only the scenarios whose name holds TEXT\n"
-           "      --repeat N       run each scenario N times\n"
+           "  -k EXPRESSION        run only the scenarios whose path holds its words, in\n"
+           "                       any case, joined with and, or, not and parentheses:\n"
+           "                       -k 'login and not (slow or flood)'\n"
+           "      --repeat N       run each scenario N times, and name those that both\n"
+           "                       passed and failed\n"
            "  -x                   stop at the first failure\n"
            "      --shard K/N      run only the K-th of N parts of the suite\n"
-           "      --junit FILE     write one JUnit XML report of the suite to FILE\n"
+           "      --lf             run only the scenarios that failed when they last ran,\n"
+           "                       or all when none did (kept in .robotenv-cache/)\n"
+           "      --ff             run those first, then the others\n"
+           "      --list           name the scenarios that would run, one a line, and run\n"
+           "                       none\n"
+           "      --durations N    name the N slowest runs after the summary (0: all)\n"
+           "      --junit FILE     write one JUnit XML report of the suite to FILE; on\n"
+           "                       status 2, one error case that says why\n"
            "      --artifacts DIR  keep every scenario's event log, transcript and bot\n"
            "                       output in DIR (without it, those of failed scenarios are\n"
            "                       kept in a folder the summary names)\n"

@@ -2,6 +2,9 @@
 // suite of scenarios, and the scenario files and folders.
 #pragma once
 
+#include "app/suite/last_failed.h"
+#include "app/suite/name_filter.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +21,16 @@ struct SuiteOptions {
     // Scenarios run at once; 0 for one per processor.
     int jobs = 0;
     int deadlineSeconds = 60;
-    // Only the scenarios whose name holds it; all when empty.
-    std::string only;
+    // Only the scenarios whose path it matches (-k).
+    NameFilter only;
+    // Which of the scenarios that failed when they last ran to take: all
+    // the chosen ones, only those (--lf) or those first (--ff).
+    LastFailed lastFailed = LastFailed::Ignored;
+    // List the scenarios that would run instead of running them.
+    bool list = false;
+    // The slowest runs to name after the summary (--durations); none for
+    // -1, all for 0.
+    int durations = -1;
     int repeat = 1;
     bool stopAtFirstFailure = false;
     // The part of the suite to run: `shard` of `shards`, from 1.

@@ -57,4 +57,19 @@ std::string SuiteReport(const std::vector<SuiteEntry>& entries) {
     return out;
 }
 
+std::string SuiteErrorReport(std::string_view message) {
+    const std::string text = XmlText(message);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<testsuites tests=\"1\" failures=\"0\" errors=\"1\" time=\"0.000\">\n"
+           "  <testsuite name=\"robotenv test\" tests=\"1\" failures=\"0\" errors=\"1\" "
+           "skipped=\"0\" time=\"0.000\">\n"
+           "    <testcase classname=\"robotenv test\" name=\"the suite\" time=\"0.000\">\n"
+           "      <error type=\"suite not run\" message=\"" +
+           text + "\">" + text +
+           "</error>\n"
+           "    </testcase>\n"
+           "  </testsuite>\n"
+           "</testsuites>\n";
+}
+
 } // namespace robotenv

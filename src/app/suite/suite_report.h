@@ -4,6 +4,7 @@
 #include "app/suite/server_report.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace robotenv {
@@ -18,5 +19,9 @@ struct SuiteEntry {
 };
 
 std::string SuiteReport(const std::vector<SuiteEntry>& entries);
+
+// The report of a suite that could not run at all: one test case in error,
+// whose message says why.
+std::string SuiteErrorReport(std::string_view message);
 
 } // namespace robotenv

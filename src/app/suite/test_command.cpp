@@ -1,6 +1,8 @@
 #include "app/suite/test_command.h"
 
 #include "app/suite/artifacts.h"
+#include "app/suite/last_failed.h"
+#include "app/suite/run_tallies.h"
 #include "app/suite/scenario_list.h"
 #include "app/suite/suite_options.h"
 #include "app/suite/suite_output.h"
@@ -21,15 +23,34 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-int UsageError(const std::string& error) {
-    std::fprintf(stderr, "robotenv test: %s\nTry 'robotenv test --help' for more information.\n",
-                 error.c_str());
+// A suite that cannot run says why, and so does its report when one is
+// asked for: a report that is missing says nothing.
+int Refused(const std::string& error, const std::string& report, bool usage = false) {
+    std::fprintf(stderr, "robotenv test: %s\n%s", error.c_str(),
+                 usage ? "Try 'robotenv test --help' for more information.\n" : "");
+    std::string why;
+    if (!report.empty() && !WriteWholeFile(report, SuiteErrorReport(error), why))
+        std::fprintf(stderr, "robotenv test: cannot write JUnit report file '%s': %s\n",
+                     report.c_str(), why.c_str());
     return kUsage;
 }
 
-int Refused(const std::string& error) {
-    std::fprintf(stderr, "robotenv test: %s\n", error.c_str());
-    return kUsage;
+std::vector<RunEnd> Ended(const std::vector<ScenarioRun>& runs, const SuiteResult& result) {
+    std::vector<RunEnd> ended;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (const std::optional<Outcome>& outcome = result.outcomes[i])
+            ended.push_back(
+                {runs[i].scenario.name, outcome->name, outcome->passed, outcome->seconds});
+    return ended;
+}
+
+// The scenarios that failed, for the next run's --lf and --ff; a cache
+// that cannot be written changes nothing of this run.
+void KeepFailed(const std::set<std::string>& before, const std::vector<RunEnd>& ended) {
+    std::string error;
+    if (!WriteLastFailed(kCacheFolder, FailedAfter(before, ended), error))
+        std::fprintf(stderr, "robotenv test: cannot keep the failed scenarios for --lf: %s\n",
+                     error.c_str());
 }
 
 std::vector<ScenarioRun> Plan(const std::vector<Scenario>& scenarios, int repeat) {
@@ -75,23 +96,33 @@ int RunTestCommand(const std::vector<std::string>& args,
         std::fputs(SuiteUsage("robotenv").c_str(), stdout);
         return 0;
     }
-    if (parsed.action == SuiteAction::Invalid)
-        return UsageError(parsed.error);
     const SuiteOptions& options = parsed.options;
+    if (parsed.action == SuiteAction::Invalid)
+        return Refused(parsed.error, options.junit, true);
 
     std::vector<Scenario> found;
     std::string error;
     if (!FindScenarios(options.scenarios, found, error))
-        return Refused(error);
-    const std::vector<Scenario> chosen =
-        SelectScenarios(found, options.only, options.shard, options.shards);
-    if (chosen.empty() && !options.only.empty())
-        return Refused("no scenario's name holds '" + options.only + "'");
+        return Refused(error, options.junit);
+    // A -k that matches nothing is a mistake; a part of the suite that
+    // happens to be empty is not.
+    if (!options.only.text().empty() && SelectScenarios(found, options.only, 1, 1).empty())
+        return Refused("no scenario's path matches -k '" + options.only.text() + "'",
+                       options.junit);
+    const std::set<std::string> failedBefore = ReadLastFailed(kCacheFolder);
+    const std::vector<Scenario> chosen = TakeLastFailed(
+        SelectScenarios(found, options.only, options.shard, options.shards), failedBefore,
+        options.lastFailed);
+    if (options.list) {
+        for (const Scenario& scenario : chosen)
+            std::printf("%s\n", scenario.name.c_str());
+        return 0;
+    }
     if (!options.junit.empty() && !CanWriteWholeFile(options.junit, error))
-        return Refused("cannot open JUnit report file '" + options.junit + "': " + error);
+        return Refused("cannot open JUnit report file '" + options.junit + "': " + error, {});
     Artifacts artifacts;
     if (!artifacts.open(options.artifacts, error))
-        return Refused(error);
+        return Refused(error, options.junit);
 
     SuitePlan plan;
     plan.runs = Plan(chosen, options.repeat);
@@ -133,6 +164,12 @@ int RunTestCommand(const std::vector<std::string>& args,
         break;
     }
     output.total(result.counts, seconds);
+    const std::vector<RunEnd> ended = Ended(plan.runs, result);
+    for (const std::string& line : SlowestRuns(ended, options.durations))
+        output.note(line);
+    for (const std::string& line : FlakyScenarios(ended))
+        output.note(line);
+    KeepFailed(failedBefore, ended);
     int status = result.counts.failed > 0 || result.stop == SuiteStop::Signal ? kFailed : 0;
     if (result.stop == SuiteStop::BotUnstartable)
         status = kUsage;

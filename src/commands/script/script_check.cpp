@@ -72,7 +72,8 @@ std::string UnknownCommand(std::string_view word) {
 class FileChecker {
   public:
     FileChecker(ScriptReview& review, std::deque<Pending>& pending, const std::string& directory)
-        : findings_(review.findings), reached_(review.reached), pending_(pending),
+        : findings_(review.findings), reached_(review.reached), starts_(review.starts),
+          pending_(pending),
           directory_(directory) {
         services_.scripts = &starter_;
         chat_.setBotName("bot");
@@ -187,6 +188,7 @@ class FileChecker {
         for (const std::string& started : starter_.started) {
             pending_.push_back({started, name, number, given_});
             reached_.insert(started);
+            starts_.insert({name, started});
         }
         return result != 0;
     }
@@ -201,6 +203,7 @@ class FileChecker {
 
     std::vector<ScriptFinding>& findings_;
     std::set<std::string>& reached_;
+    std::set<std::pair<std::string, std::string>>& starts_;
     std::deque<Pending>& pending_;
     const std::string& directory_;
     std::size_t given_ = 0;

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace robotenv {
@@ -30,6 +31,8 @@ struct ScriptReview {
     std::vector<ScriptFinding> findings;
     // The scripts that "/r" and "/ex" lines name, as they name them.
     std::set<std::string> reached;
+    // Each script that such a line is in, and the script it names.
+    std::set<std::pair<std::string, std::string>> starts;
 };
 
 // Checks the files as a server started in `directory` (the working directory

@@ -90,9 +90,13 @@ TEST(SelectScenarios, TakesTheNamedAndEveryNthOfThemFromTheKth) {
         {"", 4, 9, {"s/ping4"}},
         {"", 6, 9, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Names(SelectScenarios(all, c.only, c.shard, c.shards)), c.names)
+    for (const Case& c : cases) {
+        std::string error;
+        const NameFilter only =
+            c.only.empty() ? NameFilter() : NameFilter::Parse(c.only, error).value();
+        EXPECT_EQ(Names(SelectScenarios(all, only, c.shard, c.shards)), c.names)
             << c.only << " " << c.shard << "/" << c.shards;
+    }
 }
 
 } // namespace

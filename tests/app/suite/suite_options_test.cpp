@@ -14,7 +14,7 @@ TEST(ParseSuiteOptions, TakesEveryOptionAndTheScenariosBetweenThem) {
     EXPECT_EQ(o.bot, "./bot {port}");
     EXPECT_EQ(o.jobs, 8);
     EXPECT_EQ(o.deadlineSeconds, 30);
-    EXPECT_EQ(o.only, "ping");
+    EXPECT_EQ(o.only.text(), "ping");
     EXPECT_EQ(o.repeat, 3);
     EXPECT_TRUE(o.stopAtFirstFailure);
     EXPECT_EQ(o.shard, 2);
@@ -63,6 +63,40 @@ TEST(ParseSuiteOptions, Defaults) {
     EXPECT_FALSE(p.options.stopAtFirstFailure);
 }
 
+TEST(ParseSuiteOptions, TakesTheHabitsOfTestRunners) {
+    const ParsedSuite p =
+        ParseSuiteOptions({"--ff", "--durations", "5", "--list", "-k", "a or not b", "s"});
+    ASSERT_EQ(p.action, SuiteAction::Run) << p.error;
+    EXPECT_EQ(p.options.lastFailed, LastFailed::First);
+    EXPECT_EQ(p.options.durations, 5);
+    // A list runs nothing, so it needs no bot.
+    EXPECT_TRUE(p.options.list);
+    EXPECT_TRUE(p.options.only.matches("A.txt"));
+    EXPECT_FALSE(p.options.only.matches("b.txt"));
+    EXPECT_EQ(ParseSuiteOptions({"--port", "1", "--lf", "s"}).options.lastFailed,
+              LastFailed::Only);
+}
+
+// A report can say what is wrong with a command line only if the command
+// line's report is read however wrong the rest is.
+TEST(ParseSuiteOptions, KnowsTheReportOfACommandLineItRefuses) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* report;
+    };
+    const Case cases[] = {
+        {{"--frob", "--junit", "r.xml", "s"}, "r.xml"},
+        {{"--junit=r.xml", "-j", "x", "s"}, "r.xml"},
+        {{"--junit", "r.xml", "--bot", "b"}, "r.xml"},
+        {{"--bot", "b", "--junit"}, ""},
+    };
+    for (const Case& c : cases) {
+        const ParsedSuite p = ParseSuiteOptions(c.args);
+        EXPECT_EQ(p.action, SuiteAction::Invalid) << c.report;
+        EXPECT_EQ(p.options.junit, c.report) << p.error;
+    }
+}
+
 TEST(ParseSuiteOptions, HelpWhateverElseIsGiven) {
     EXPECT_EQ(ParseSuiteOptions({"--bogus", "-h"}).action, SuiteAction::Invalid);
     EXPECT_EQ(ParseSuiteOptions({"-h", "--bogus"}).action, SuiteAction::Help);
@@ -91,7 +125,12 @@ TEST(ParseSuiteOptions, RefusesWhatCannotRunWithAMessage) {
         {{"--bot", "b", "--shard", "3/2", "s"}, "'3/2'"},
         {{"--bot", "b", "--shard", "0/2", "s"}, "'0/2'"},
         {{"--bot", "b", "--shard", "2", "s"}, "'2'"},
-        {{"--bot", "b", "-k", "", "s"}, "'-k' needs a text"},
+        {{"--bot", "b", "-k", "", "s"}, "'-k' needs an expression"},
+        {{"--bot", "b", "-k", "a and", "s"},
+         "not 'a and': expected a word, 'not' or '(' at column 6, found the end"},
+        {{"--bot", "b", "--durations", "-1", "s"}, "'--durations' needs a number of runs"},
+        {{"--bot", "b", "--lf", "--ff", "s"}, "give one of them"},
+        {{"--list"}, "no scenario given"},
     };
     for (const Case& c : cases) {
         const ParsedSuite p = ParseSuiteOptions(c.args);
