@@ -2,36 +2,20 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
+#include <dirent.h>
+#include <set>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace robotenv {
 
 namespace {
-
-// This process's environment with `extra` set on top.
-std::vector<std::string> Environment(const std::vector<std::string>& extra) {
-    std::vector<std::string> entries;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string_view entry(*e);
-        bool replaced = false;
-        for (const std::string& set : extra)
-            replaced = replaced || entry.substr(0, entry.find('=') + 1) ==
-                                       std::string_view(set).substr(0, set.find('=') + 1);
-        if (!replaced)
-            entries.emplace_back(entry);
-    }
-    entries.insert(entries.end(), extra.begin(), extra.end());
-    return entries;
-}
 
 // The signals a child starts with at their default, whatever this process
 // does with them.
@@ -45,67 +29,26 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
     return pointers;
 }
 
-} // namespace
-
-pid_t Spawn(const SpawnRequest& request, std::string& error) {
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, request.output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&files, request.errors, STDERR_FILENO);
-    if (!request.directory.empty())
-        posix_spawn_file_actions_addchdir_np(&files, request.directory.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Whatever this process blocks or ignores, the child starts as any
-    // program does.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : kDefaultSignals)
-        sigaddset(&defaults, signal);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (request.ownGroup)
-        flags |= POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setflags(&attributes, flags);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    std::vector<std::string> argv = request.argv;
-    std::vector<std::string> env = Environment(request.environment);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0].c_str(), &files, &attributes, Pointers(argv).data(),
-                               Pointers(env).data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-    if (rc != 0) {
-        error = std::strerror(rc);
-        return -1;
-    }
-    return pid;
-}
-
-pid_t SpawnCall(const SpawnRequest& request, const std::function<int()>& body,
-                std::string& error) {
-    // What this process has buffered is its own, not the child's to write.
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        error = std::strerror(errno);
-        return -1;
-    }
-    if (pid > 0)
-        return pid;
+// In a child just forked from `parent`: it dies with its parent, and starts
+// as the request says, with no descriptor of the parent's but its standard
+// streams and `keep`. False when it cannot start in its folder.
+bool BecomeChild(const SpawnRequest& request, pid_t parent, int keep) {
+    // A supervisor killed outright leaves none of its children behind.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
     if (request.ownGroup)
         ::setpgid(0, 0);
     const int input = ::open("/dev/null", O_RDONLY);
     ::dup2(input, STDIN_FILENO);
     ::dup2(request.output, STDOUT_FILENO);
     ::dup2(request.errors, STDERR_FILENO);
-    ::close_range(STDERR_FILENO + 1, ~0U, 0);
-    if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0)
-        ::_exit(127);
+    if (keep > STDERR_FILENO) {
+        ::close_range(STDERR_FILENO + 1, static_cast<unsigned>(keep) - 1, 0);
+        ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
+    } else {
+        ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    }
     for (int signal : kDefaultSignals)
         std::signal(signal, SIG_DFL);
     sigset_t none;
@@ -113,10 +56,102 @@ pid_t SpawnCall(const SpawnRequest& request, const std::function<int()>& body,
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const std::string& entry : request.environment)
         ::putenv(const_cast<char*>(entry.c_str()));
-    const int status = body();
+    return request.directory.empty() || ::chdir(request.directory.c_str()) == 0;
+}
+
+// Forks a child that becomes what `request` says and runs `body`; the
+// parent's side of it.
+pid_t Fork(const SpawnRequest& request, int keep, const std::function<void()>& body,
+           std::string& error) {
+    // What this process has buffered is its own, not the child's to write.
     std::fflush(nullptr);
-    // The parent's state ends with the parent: no handler of its runs here.
-    ::_exit(status);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    if (pid == 0) {
+        if (!BecomeChild(request, parent, keep))
+            ::_exit(127);
+        body();
+    }
+    // Either side may be first: the group is there before either signals it.
+    if (request.ownGroup)
+        ::setpgid(pid, pid);
+    return pid;
+}
+
+// The pid and the parent's pid of every process there is, as /proc has them.
+std::vector<std::pair<pid_t, pid_t>> ProcessParents() {
+    std::vector<std::pair<pid_t, pid_t>> found;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return found;
+    while (const dirent* entry = ::readdir(proc)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+        std::FILE* file = std::fopen(path, "re");
+        if (file == nullptr)
+            continue;
+        char text[1024];
+        const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
+        std::fclose(file);
+        text[n] = '\0';
+        // "pid (name) state ppid ...": the name may hold anything, but not
+        // after its last ')'.
+        const char* end = std::strrchr(text, ')');
+        char state = 0;
+        pid_t ppid = 0;
+        if (end != nullptr && std::sscanf(end + 1, " %c %d", &state, &ppid) == 2 && state != 'Z')
+            found.emplace_back(pid, ppid);
+    }
+    ::closedir(proc);
+    return found;
+}
+
+} // namespace
+
+pid_t Spawn(const SpawnRequest& request, std::string& error) {
+    // The child says through this pipe why it could not start the program;
+    // a start closes it unwritten.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    std::vector<std::string> argv = request.argv;
+    const pid_t pid = Fork(request, report[1], [&] {
+        ::execv(argv[0].c_str(), Pointers(argv).data());
+        const int failed = errno;
+        [[maybe_unused]] const ssize_t written = ::write(report[1], &failed, sizeof failed);
+        ::_exit(127);
+    }, error);
+    ::close(report[1]);
+    int failed = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &failed, sizeof failed)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (pid > 0 && n == static_cast<ssize_t>(sizeof failed)) {
+        ::waitpid(pid, nullptr, 0);
+        error = std::strerror(failed);
+        return -1;
+    }
+    return pid;
+}
+
+pid_t SpawnCall(const SpawnRequest& request, const std::function<int()>& body,
+                std::string& error) {
+    return Fork(request, -1, [&] {
+        const int status = body();
+        std::fflush(nullptr);
+        // The parent's state ends with the parent: no handler of its runs here.
+        ::_exit(status);
+    }, error);
 }
 
 std::vector<ChildEnd> ReapEndedChildren() {
@@ -129,6 +164,46 @@ std::vector<ChildEnd> ReapEndedChildren() {
 
 void AdoptOrphans() {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+std::vector<pid_t> Descendants(pid_t of) {
+    const std::vector<std::pair<pid_t, pid_t>> parents = ProcessParents();
+    std::vector<pid_t> found;
+    std::vector<pid_t> looked = {of};
+    while (!looked.empty()) {
+        const pid_t parent = looked.back();
+        looked.pop_back();
+        for (const auto& [pid, ppid] : parents)
+            if (ppid == parent) {
+                found.push_back(pid);
+                looked.push_back(pid);
+            }
+    }
+    return found;
+}
+
+int EndDescendants(std::chrono::milliseconds grace) {
+    std::set<pid_t> ended;
+    const auto give = [&](int signal) {
+        for (pid_t pid : Descendants(::getpid())) {
+            ended.insert(pid);
+            ::kill(pid, signal);
+        }
+    };
+    give(SIGTERM);
+    const auto killAt = std::chrono::steady_clock::now() + grace;
+    while (!Descendants(::getpid()).empty() && std::chrono::steady_clock::now() < killAt) {
+        // Those that end are this process's to reap, or become so.
+        ReapEndedChildren();
+        ::usleep(10000);
+    }
+    for (int round = 0; round < 100 && !Descendants(::getpid()).empty(); ++round) {
+        give(SIGKILL);
+        ::usleep(10000);
+        ReapEndedChildren();
+    }
+    ReapEndedChildren();
+    return static_cast<int>(ended.size());
 }
 
 bool GroupAlive(pid_t group) {

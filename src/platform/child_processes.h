@@ -1,8 +1,10 @@
 // Starting child processes and seeing them end, for a program that
 // supervises others: each child's standard streams are descriptors the
-// caller gives, its signals start out as a fresh program's.
+// caller gives, its signals start out as a fresh program's, and it is killed
+// when this process dies.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -47,6 +49,14 @@ std::vector<ChildEnd> ReapEndedChildren();
 // From now on the orphans of this process's children are its children too,
 // so that ReapEndedChildren() sees them end.
 void AdoptOrphans();
+
+// Every process that descends from `of` and has not ended, its children's
+// children too.
+std::vector<pid_t> Descendants(pid_t of);
+
+// Ends every descendant of this process: SIGTERM, and SIGKILL after `grace`
+// to those still there; reaps them. How many there were.
+int EndDescendants(std::chrono::milliseconds grace);
 
 // Whether any process of group `group` is still there.
 bool GroupAlive(pid_t group);

@@ -389,6 +389,73 @@ TEST_P(SuiteProcesses, NoneIsLeftWhenTheSuiteEnds) {
     EXPECT_EQ(report.find("d.txt"), std::string::npos) << "what did not run is not reported";
 }
 
+// A bot that starts a process in a session of its own (as a daemon does),
+// then waits until that has written its pid to esc.PID, and serves.
+const std::string kEscapingBot =
+    "setsid -f sh -c 'echo $$ > \"$0\"; exec sleep 600' esc.$$; "
+    "while [ ! -s esc.$$ ]; do sleep 0.01; done; echo $$ >> groups; exec python3 " +
+    kPingBot + " {host} {port}";
+
+std::vector<pid_t> Escaped(const std::filesystem::path& dir) {
+    std::vector<pid_t> pids;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("esc."))
+            for (pid_t pid : BotGroups(entry.path()))
+                pids.push_back(pid);
+    return pids;
+}
+
+// Whether it runs: not ended, nor ended and waiting to be reaped.
+bool Running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z';
+}
+
+TEST(SuiteProcesses, WhatABotLeftOutsideItsGroupIsEndedAndCounted) {
+    test::ScriptDir dir;
+    dir.write("a.txt", kPing);
+    dir.write("b.txt", kPing);
+    const SuiteRun run = RunSuiteCommand({"--bot", kEscapingBot, "a.txt", "b.txt"}, dir.path);
+    EXPECT_EQ(run.status, 0) << run.text();
+    ASSERT_GE(run.out.size(), 2u);
+    EXPECT_EQ(run.out[run.out.size() - 2], "Ended 2 processes that had left their process groups")
+        << run.text();
+    const std::vector<pid_t> escaped = Escaped(dir.path);
+    EXPECT_EQ(escaped.size(), 2u);
+    for (pid_t pid : escaped)
+        EXPECT_FALSE(Running(pid)) << pid;
+}
+
+// Killed outright, the runner leaves nothing running: not its servers, not
+// its bots' groups, not what the bots started in sessions of their own.
+TEST(SuiteProcesses, NoneIsLeftWhenTheRunnerIsKilledOutright) {
+    test::ScriptDir dir;
+    for (const char* name : {"a.txt", "b.txt"})
+        dir.write(name, "/awaitlogin 10000\n/await 60000 never said\n/quit\n");
+    SuiteProcess runner({"--bot", kEscapingBot, "-j", "2", "--junit", "report.xml", "."},
+                        dir.path);
+    const auto ready = [&dir] { return BotGroups(dir.path / "groups").size() == 2; };
+    for (auto end = std::chrono::steady_clock::now() + Ms{30000};
+         !ready() && std::chrono::steady_clock::now() < end;)
+        runner.pump(Ms{50});
+    ASSERT_TRUE(ready()) << runner.run().text();
+    runner.signal(SIGKILL);
+    std::vector<pid_t> left = Escaped(dir.path);
+    ASSERT_EQ(left.size(), 2u);
+    const std::vector<pid_t> groups = BotGroups(dir.path / "groups");
+    left.insert(left.end(), groups.begin(), groups.end());
+    const auto running = [&left] {
+        return std::count_if(left.begin(), left.end(), Running);
+    };
+    for (auto end = std::chrono::steady_clock::now() + Ms{30000};
+         running() > 0 && std::chrono::steady_clock::now() < end;)
+        runner.pump(Ms{20});
+    for (pid_t pid : left)
+        EXPECT_FALSE(Running(pid)) << pid;
+}
+
 INSTANTIATE_TEST_SUITE_P(Suite, SuiteProcesses, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "InterruptedBySIGINT" : "RunToItsEnd";

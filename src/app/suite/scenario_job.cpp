@@ -180,6 +180,7 @@ void ScenarioJob::startServer() {
     request.directory = run_.scenario.directory;
     request.output = writeEnd;
     request.errors = writeEnd;
+    request.ownGroup = true;
     std::string error;
     server_ = host_.startCall(request, [&] { return settings_.serve(request.argv); }, error);
     host_.close(writeEnd);
@@ -189,7 +190,7 @@ void ScenarioJob::startServer() {
         return;
     }
     serverRunning_ = true;
-    serverEnding_.aim(server_, false);
+    serverEnding_.aim(server_, true);
     if (settings_.port == 0) {
         phase_ = Phase::Listening;
         serverDue_ = host_.now() + kListenWait;

@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 // The progress line is redrawn at most this often, and at least.
 constexpr auto kProgressEvery = 200ms;
 constexpr auto kProgressAtLeast = 1s;
+// How long a process that left its group has to end on SIGTERM.
+constexpr auto kLeftGrace = 2s;
 
 struct Active {
     std::size_t index;
@@ -134,6 +136,7 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
         }
     }
     result.counts.running = 0;
+    result.leftOver = EndDescendants(kLeftGrace);
     result.notRun = static_cast<int>(plan.runs.size() - next);
     return result;
 }

@@ -29,13 +29,16 @@ struct SuiteResult {
     std::vector<std::vector<std::string>> kept;
     RunCounts counts;
     int notRun = 0;
+    // Processes that had left their process group, ended as the suite did.
+    int leftOver = 0;
     SuiteStop stop = SuiteStop::None;
     // The signal that stopped it.
     int signal = 0;
 };
 
 // SIGINT and SIGTERM stop the suite: the runs under way are cut short and no
-// other starts. So do a failure with `stopAtFirstFailure`, and a bot command
+// other starts. Whatever their children left running outside their process
+// groups is ended before it returns. So do a failure with `stopAtFirstFailure`, and a bot command
 // that cannot be started.
 SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& output);
 

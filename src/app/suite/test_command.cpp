@@ -10,6 +10,7 @@
 #include "app/suite/suite_run.h"
 #include "platform/child_processes.h"
 #include "platform/files.h"
+#include "platform/kept_run.h"
 
 #include <chrono>
 #include <csignal>
@@ -84,10 +85,8 @@ std::string Stopped(const std::string& why, int notRun) {
            " of scenarios not started";
 }
 
-} // namespace
-
-int RunTestCommand(const std::vector<std::string>& args,
-                   std::function<int(const std::vector<std::string>&)> serve) {
+int RunTests(const std::vector<std::string>& args,
+             std::function<int(const std::vector<std::string>&)> serve) {
     // A reader of the summary that has gone makes a write fail, not the
     // suite end before it has ended its servers and bots.
     std::signal(SIGPIPE, SIG_IGN);
@@ -163,6 +162,10 @@ int RunTestCommand(const std::vector<std::string>& args,
                             result.notRun));
         break;
     }
+    if (result.leftOver > 0)
+        output.note("Ended " + std::to_string(result.leftOver) +
+                    (result.leftOver == 1 ? " process that had left its process group"
+                                          : " processes that had left their process groups"));
     output.total(result.counts, seconds);
     const std::vector<RunEnd> ended = Ended(plan.runs, result);
     for (const std::string& line : SlowestRuns(ended, options.durations))
@@ -179,6 +182,13 @@ int RunTestCommand(const std::vector<std::string>& args,
         status = std::max(status, kFailed);
     }
     return status;
+}
+
+} // namespace
+
+int RunTestCommand(const std::vector<std::string>& args,
+                   std::function<int(const std::vector<std::string>&)> serve) {
+    return RunKept([&] { return RunTests(args, std::move(serve)); });
 }
 
 } // namespace robotenv

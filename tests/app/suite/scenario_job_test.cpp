@@ -205,12 +205,12 @@ TEST(ScenarioJob, WhatDoesNotEndGetsSIGTERMThenSIGKILLThenIsGivenUpOn) {
     const Case cases[] = {
         {"a server that never says where it listens",
          [](Rig&) {},
-         {"10000 ms: TERM 100", "15000 ms: KILL 100"},
+         {"10000 ms: TERM group 100", "15000 ms: KILL group 100"},
          "the server did not say where it listens within 10 s; the server did not end, even "
          "killed"},
         {"a server that outlives its deadline",
          [](Rig& rig) { rig.says(kServer, kListening); },
-         {"70000 ms: TERM 100", "75000 ms: KILL 100", "80200 ms: TERM group 101",
+         {"70000 ms: TERM group 100", "75000 ms: KILL group 100", "80200 ms: TERM group 101",
           "82200 ms: KILL group 101"},
          "the server still ran 10 s after its deadline of 60 s; the server did not end, even "
          "killed"},
@@ -238,7 +238,7 @@ TEST(ScenarioJob, AServerThatEndsOnSIGTERMGetsNoSIGKILL) {
     rig.playUntil(5000);
     // The bot's connection had not ended: it is waited for a moment, as it
     // may be ending by itself, then its group is ended.
-    EXPECT_EQ(rig.host.signals, (Lines{"3000 ms: TERM 100", "4200 ms: TERM group 101"}));
+    EXPECT_EQ(rig.host.signals, (Lines{"3000 ms: TERM group 100", "4200 ms: TERM group 101"}));
     rig.ends(kBot, kExited0);
     EXPECT_TRUE(rig.job->done());
     EXPECT_EQ(rig.job->facts().serverStatus, kExited3);
@@ -272,7 +272,7 @@ TEST(ScenarioJob, AServerOnAPortOfAnotherRunsIsKilledAndStartedAnew) {
     Rig rig;
     rig.portsInUse = {40001};
     rig.says(kServer, std::string(kListening) + "noise of the server replaced\n");
-    EXPECT_EQ(rig.host.signals, Lines{"0 ms: KILL 100"}) << "its bot may come back at any time";
+    EXPECT_EQ(rig.host.signals, Lines{"0 ms: KILL group 100"}) << "its bot may come back at any time";
     EXPECT_EQ(rig.host.children.size(), 1u) << "no bot for it";
     rig.ends(kServer, kKilled);
     ASSERT_EQ(rig.host.children.size(), 2u);
@@ -382,7 +382,7 @@ TEST(ScenarioJob, ABotThatEndsBeforeItLoggedInEndsTheScenario) {
         rig.playUntil(1100);
         rig.says(kServer, c.after);
         rig.playUntil(5000);
-        EXPECT_EQ(rig.host.signals, c.ended ? Lines{"1200 ms: TERM 100"} : Lines{});
+        EXPECT_EQ(rig.host.signals, c.ended ? Lines{"1200 ms: TERM group 100"} : Lines{});
         rig.ends(kServer, kExited0);
         const RunFacts facts = rig.job->facts();
         EXPECT_EQ(facts.botLeftBeforeLogin, c.ended);
@@ -399,7 +399,7 @@ TEST(ScenarioJob, ABotWhoseGroupOutlivesItsShellIsNotGoneYet) {
     rig.host.liveGroups.erase(kBot);
     rig.playUntil(11000);
     ASSERT_FALSE(rig.host.signals.empty());
-    EXPECT_TRUE(rig.host.signals.front().ends_with("TERM 100")) << rig.host.signals.front();
+    EXPECT_TRUE(rig.host.signals.front().ends_with("TERM group 100")) << rig.host.signals.front();
 }
 
 } // namespace
