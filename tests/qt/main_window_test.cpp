@@ -1,8 +1,10 @@
 #include "app/qt/main_window.h"
 #include "commands/install.h"
 
+#include "app/qt/kept_open_loop.h"
 #include "app/qt/server.h"
 #include "app/startup.h"
+#include "commands/script/scenario.h"
 #include "commands/operator/console.h"
 #include "commands/recording/session_recording.h"
 #include "platform/qt/qt_dialogs.h"
@@ -65,9 +67,12 @@ struct OpenConsole : Windowed {
 // A server with the window, listening on loopback, and a bot that logs in.
 class ServedWindow : public Windowed {
   public:
+    // The window's own: the scenario's end leaves it open.
+    KeptOpenLoop loop;
+
     ServedWindow() {
         server_ = std::make_unique<Server>(ScriptScope{chat, link, session, verdict, services},
-                                           status, unclaimed_, std::function<void()>{},
+                                           status, loop, unclaimed_, std::function<void()>{},
                                            Options{});
         link.bindAddress = htonl(INADDR_LOOPBACK);
         started_ = StartListening(session, 0, {});
@@ -152,6 +157,8 @@ class MainWindowTest : public QObject {
     void eventLogScrollsSidewaysOnlyForLinesThatDoNotFit();
     void eventLogFollowsAfterTheWindowIsShrunk();
     void checksPanelFollowsTheScenario();
+    void theVerdictStaysInSightUntilTheWindowIsClosed();
+    void theUserListKeepsItsPlaceAsUsersJoin();
     void scriptsAreNamedAsTheUserWouldWriteThem();
     void backgroundClickTogglesTheFocus();
     void editLineScrollsAndTakesAWholeLinesText();
@@ -173,7 +180,7 @@ void MainWindowTest::captionsLabelsAndUserEntriesFitTheirControls() {
     };
     for (const QString& entry : entries)
         window.userList()->addItem(entry);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 40; ++i)
         window.userList()->addItem("user" + QString::number(i) + " [CHAT]");
     window.showAtHome();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -226,23 +233,24 @@ void MainWindowTest::opensWithThePartsInTheirPlaces() {
     QCOMPARE(list.topLeft(), QPoint(check.left(), 2 * h + 10));
     QCOMPARE(list.width(), 16 * w - 5);
     QVERIFY(list.height() + window.commandList()->maxVisibleItems() * h <= 8 * h);
-    // The user list at the right edge, the checks panel under it, small while
-    // no check has begun.
+    // The user list beside it; past the splitter, the column of the checks at
+    // the right edge, its head over its rows, as high as the log.
+    const QRect head = InConsole(window.checksHead());
     const QRect checks = InConsole(window.checksList());
     QCOMPARE(users.topLeft(), QPoint(check.right() + 1 + 5, 15));
     QVERIFY(users.width() >= 16 * w);
-    QVERIFY(users.height() >= 8 * h);
-    QCOMPARE(users.right(), console.width() - w - 1);
-    QCOMPARE(checks.left(), users.left());
-    QCOMPARE(checks.width(), users.width());
-    QVERIFY(checks.top() > users.bottom());
-    QCOMPARE(checks.height(), 2 * h);
+    QCOMPARE(users.bottom(), log.bottom());
+    QCOMPARE(head.topLeft(), QPoint(users.right() + 1 + 5, 15));
+    QCOMPARE(checks.left(), head.left());
+    QVERIFY(checks.top() > head.bottom());
+    QCOMPARE(checks.right(), console.width() - w - 1);
     QCOMPARE(checks.bottom(), log.bottom());
+    QVERIFY(checks.width() >= 20 * w);
+    QCOMPARE(window.checksHead()->text(), QString("0 checks: 0 passed, 0 failed, 0 waiting"));
     // The edit line across the bottom, under the log.
     QCOMPARE(edit.topLeft(), QPoint(w, log.bottom() + 1 + 5));
     QCOMPARE(edit.size(), QSize(console.width() - 2 * w, h15));
     QCOMPARE(edit.bottom(), console.height() - 5 - 1);
-    QVERIFY(log.height() > users.height());
 
     QCOMPARE(window.multiChannel()->text(), QString("&Multi-channel"));
     // Before any bot the console is off and the log on.
@@ -262,6 +270,7 @@ void MainWindowTest::growingGivesTheRoomToTheLogAndTheEditLine() {
     const QRect log = InConsole(window.eventLog());
     const QRect check = InConsole(window.multiChannel());
     const QRect users = InConsole(window.userList());
+    const QRect checks = InConsole(window.checksList());
     const QRect edit = InConsole(window.edit());
 
     const QSize more(500, 400);
@@ -271,10 +280,21 @@ void MainWindowTest::growingGivesTheRoomToTheLogAndTheEditLine() {
     QCOMPARE(InConsole(window.edit()),
              edit.adjusted(0, more.height(), more.width(), more.height()));
     QCOMPARE(InConsole(window.multiChannel()), check.translated(more.width(), 0));
-    // The user list grows with the window, the empty checks panel stays small.
+    // The user list and the checks grow in height only.
     QCOMPARE(InConsole(window.userList()),
              QRect(users.topLeft() + QPoint(more.width(), 0), users.size() + QSize(0, more.height())));
-    QCOMPARE(window.checksList()->height(), 2 * window.fontMetrics().height());
+    QCOMPARE(InConsole(window.checksList()),
+             QRect(checks.topLeft() + QPoint(more.width(), 0),
+                   checks.size() + QSize(0, more.height())));
+
+    // The checks widened by the user keep their width as the window changes.
+    QSplitter* splitter = window.splitter();
+    const QList<int> wider = {splitter->sizes()[0] - 100, splitter->sizes()[1] + 100};
+    splitter->setSizes(wider);
+    window.resize(opening + more + QSize(50, 0));
+    QTRY_COMPARE(window.size(), opening + more + QSize(50, 0));
+    QTRY_COMPARE(splitter->sizes()[1], wider[1]);
+    splitter->setSizes({splitter->sizes()[0] + 100, wider[1] - 100});
 
     // It does not get smaller than it opened.
     window.resize(350, 180);
@@ -722,36 +742,49 @@ void MainWindowTest::checksPanelFollowsTheScenario() {
     const std::string name = file.fileName().toStdString();
     ServedWindow served;
     MainWindow& window = served.window;
-    // The verdict ends no loop of the test's.
-    served.services.eventLoop = nullptr;
     window.showAtHome();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QListWidget* panel = window.checksList();
     QCOMPARE(panel->count(), 0);
-    const int smallHeight = panel->height();
+    using State = ChecksPanel::State;
+    const auto state = [&](int row) { return ChecksPanel::StateOf(*panel->item(row)); };
 
     QVERIFY(served.logIn());
     QVERIFY(served.services.scripts->start(name, 0));
     QTRY_COMPARE(panel->count(), 2);
     // A lasting check watches without a time of its own.
+    const QString waiting = QString::fromUtf8("\u2026 "), passed = QString::fromUtf8("\u2713 "),
+                  failed = QString::fromUtf8("\u2717 ");
     const QString flood = QString::fromStdString(name + ":1 /flood 60000 0 60000 -- ");
-    QCOMPARE(panel->item(0)->text(), flood + "watching");
+    QCOMPARE(panel->item(0)->text(), waiting + flood + "watching");
     const QString head = QString::fromStdString(name + ":2 /await pong -- ");
-    QVERIFY2(panel->item(1)->text().startsWith(head + "waiting, "), qPrintable(panel->item(1)->text()));
+    QVERIFY2(panel->item(1)->text().startsWith(waiting + head + "waiting, "),
+             qPrintable(panel->item(1)->text()));
     QVERIFY(panel->item(1)->text().endsWith(" s left"));
-    QTRY_VERIFY(panel->height() > smallHeight);
-    QCOMPARE(panel->item(0)->text(), flood + "watching");
+    QCOMPARE(window.checksHead()->text(), QString("2 checks: 0 passed, 0 failed, 2 waiting"));
+    QVERIFY(state(1) == State::Waiting);
+    // A long row is elided; its tooltip holds all of it, and keeps up with it.
+    QVERIFY(!panel->wordWrap());
+    QCOMPARE(panel->textElideMode(), Qt::ElideRight);
+    QTRY_COMPARE(panel->item(1)->toolTip(), panel->item(1)->text());
 
     served.send("pong\r\n");
-    QTRY_VERIFY(panel->item(1)->text().startsWith(head + "passed in "));
+    QTRY_VERIFY(panel->item(1)->text().startsWith(passed + head + "passed in "));
+    QCOMPARE(panel->item(1)->toolTip(), panel->item(1)->text());
+    QVERIFY(state(1) == State::Passed);
+    QCOMPARE(panel->item(1)->foreground().color(), QColor(0, 128, 0));
     QTRY_COMPARE(panel->count(), 5);
-    QCOMPARE(panel->item(2)->text(), QString::fromStdString(
-                                         name + ":3 /await never -- failed: timed out after 100 ms"));
+    QCOMPARE(panel->item(2)->text(),
+             failed + QString::fromStdString(name + ":3 /await never -- failed: timed out after 100 ms"));
+    QVERIFY(state(2) == State::Failed);
+    QCOMPARE(panel->item(2)->foreground().color(), QColor(192, 0, 0));
     QCOMPARE(panel->item(3)->text(),
-             QString::fromStdString(name + ":4 script error: malformed command \"/t\" -- skipping"));
-    QVERIFY(panel->item(0)->text().startsWith(flood + "passed in "));
-    QCOMPARE(panel->item(4)->text(),
-             QString("Scenario finished: 3 checks, 2 passed, 1 failed, 1 script errors"));
+             failed + QString::fromStdString(name + ":4 script error: malformed command \"/t\" -- skipping"));
+    QVERIFY(panel->item(0)->text().startsWith(passed + flood + "passed in "));
+    const QString verdict("Scenario finished: 3 checks, 2 passed, 1 failed, 1 script errors");
+    QCOMPARE(panel->item(4)->text(), failed + verdict);
+    // The verdict heads the panel, and stays after the scenario's end.
+    QCOMPARE(window.checksHead()->text(), failed + "Failed -- " + verdict);
 
     // A double-click shows the check's line in the event log.
     ExtentListWidget* log = window.eventLog();
@@ -764,6 +797,95 @@ void MainWindowTest::checksPanelFollowsTheScenario() {
         Qt::MatchExactly);
     QCOMPARE(line.size(), 1);
     QTRY_VERIFY(log->viewport()->rect().contains(log->visualItemRect(line.front())));
+}
+
+void MainWindowTest::theVerdictStaysInSightUntilTheWindowIsClosed() {
+    enum class Bot { SaysPong, Silent, HangsUp, DeadlineComes };
+    struct Case {
+        const char* name;
+        const char* script;
+        Bot bot;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"/quit, passing", "/await 20000 pong\n/quit\n", Bot::SaysPong, true},
+        {"/quit, failing", "/await 100 pong\n/quit\n", Bot::Silent, false},
+        {"the deadline", "/await 60000 pong\n/quit\n", Bot::DeadlineComes, false},
+        {"the bot leaving", "/await 20000 pong\n/quit\n", Bot::HangsUp, false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString file = dir.filePath("s.txt");
+        QFile script(file);
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(c.script);
+        script.close();
+        ServedWindow served;
+        MainWindow& window = served.window;
+        window.showAtHome();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        test::FakeDialogs dialogs;
+        served.showBoxesIn(dialogs);
+        QVERIFY(served.logIn());
+        QVERIFY(served.services.scripts->start(file.toStdString(), 0));
+        QTRY_COMPARE(served.verdict.checks.count(), 1);
+        switch (c.bot) {
+        case Bot::SaysPong: served.send("pong\r\n"); break;
+        case Bot::Silent: break;
+        case Bot::HangsUp: served.hangUp(); break;
+        case Bot::DeadlineComes:
+            EndAtDeadline(served.verdict, served.chat, served.services, 1);
+            break;
+        }
+        QTRY_VERIFY2(served.verdict.end.ended, c.name);
+        const LineRing& log = served.chat.logLines();
+        QString verdict;
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (log[i].starts_with("Scenario finished: "))
+                verdict = QString::fromStdString(log[i]);
+        QVERIFY2(!verdict.isEmpty(), c.name);
+        // The window stays, the verdict in its checks' head, its status bar and
+        // its title.
+        QTest::qWait(0);
+        QVERIFY2(window.isVisible(), c.name);
+        const QString sign = c.passes ? QString::fromUtf8("\u2713 ") : QString::fromUtf8("\u2717 ");
+        QCOMPARE(window.checksHead()->text(), sign + (c.passes ? "Passed -- " : "Failed -- ") + verdict);
+        QCOMPARE(window.checksHead()->palette().color(QPalette::WindowText),
+                 c.passes ? QColor(0, 128, 0) : QColor(192, 0, 0));
+        QCOMPARE(window.statusBar()->currentMessage(), verdict);
+        QVERIFY2(window.windowTitle().endsWith(c.passes ? " -- passed" : " -- failed"), c.name);
+        // Closed, the program ends with the scenario's status (the loop is
+        // the test's: the application's, once left, is left for good).
+        dialogs.answer = true;
+        QVERIFY(window.close());
+        test::RecordingLoop left;
+        served.services.eventLoop = &left;
+        QCOMPARE(EndBeforeQuit(served.verdict, served.chat, served.services, "closing the window"),
+                 c.passes ? 0 : 1);
+        QCOMPARE(left.exits, std::vector<int>{c.passes ? 0 : 1});
+        QCOMPARE(served.chat.logLines().back(), verdict.toStdString());
+    }
+}
+
+void MainWindowTest::theUserListKeepsItsPlaceAsUsersJoin() {
+    OpenConsole c;
+    MainWindow& window = c.window;
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    c.chat.addUser({"bot", "CHAT", 0});
+    for (int i = 0; i < 40; ++i) {
+        c.chat.addUser({"user" + std::to_string(i), "CHAT", 0});
+        // The log's lines, which it follows, come in the same turns.
+        LogF(c.chat, "user%d joined", i);
+    }
+    ExtentListWidget* users = window.userList();
+    ExtentListWidget* log = window.eventLog();
+    // Once the log has followed its last line, the user list has had its turn.
+    QTRY_VERIFY(log->verticalScrollBar()->maximum() > 0 &&
+                log->verticalScrollBar()->value() == log->verticalScrollBar()->maximum());
+    QVERIFY(users->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(users->verticalScrollBar()->value(), 0);
+    QVERIFY(users->viewport()->rect().contains(users->visualItemRect(users->item(0))));
 }
 
 void MainWindowTest::scriptsAreNamedAsTheUserWouldWriteThem() {

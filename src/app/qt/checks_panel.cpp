@@ -1,8 +1,10 @@
 #include "app/qt/checks_panel.h"
 
+#include "commands/script/scenario.h"
 #include "core/format.h"
 #include "session/checks.h"
 #include "session/script_errors.h"
+#include "session/verdict.h"
 
 #include <QScrollBar>
 
@@ -10,11 +12,17 @@ namespace robotenv {
 
 namespace {
 
-// Where a row keeps the log line it stands for.
+// Where a row keeps the log line it stands for, and how it stands.
 constexpr int kLogLineRole = Qt::UserRole + 2;
+constexpr int kStateRole = Qt::UserRole + 3;
 
 // The most rows kept: a script that loops on itself must not fill the panel.
 constexpr int kMaxRows = 1000;
+
+// Dark enough to read on a light background, told apart without the colour
+// by the sign.
+const QColor kPassedColour(0, 128, 0);
+const QColor kFailedColour(192, 0, 0);
 
 // "s.txt:4 /await pong"
 std::string HeadOf(const Check& check) {
@@ -26,28 +34,48 @@ std::string HeadOf(const Check& check) {
     return head.append(" ").append(CheckWords(check));
 }
 
-QString Row(const std::string& head, const std::string& state) {
-    return ToDisplay(head + " -- " + state);
+std::string Row(const std::string& head, const std::string& state) {
+    return head + " -- " + state;
+}
+
+// Shows `text` in `row` with the sign and colour of `state`; the tooltip
+// holds the whole text, as the row may be elided.
+void ShowRow(QListWidgetItem& row, std::string_view text, ChecksPanel::State state) {
+    using State = ChecksPanel::State;
+    const QString sign = state == State::Passed   ? QStringLiteral("\u2713 ")
+                         : state == State::Failed ? QStringLiteral("\u2717 ")
+                                                  : QStringLiteral("\u2026 ");
+    const QString shown = sign + ToDisplay(text);
+    row.setText(shown);
+    row.setToolTip(shown);
+    row.setData(kStateRole, static_cast<int>(state));
+    if (state == State::Waiting)
+        row.setData(Qt::ForegroundRole, QVariant());
+    else
+        row.setForeground(state == State::Passed ? kPassedColour : kFailedColour);
 }
 
 } // namespace
 
-ChecksPanel::ChecksPanel(QListWidget* list) : list_(list) {
-    list_->setWordWrap(true);
-    list_->setTextElideMode(Qt::ElideNone);
+ChecksPanel::ChecksPanel(QLabel* head, QListWidget* list, const Verdict& verdict)
+    : head_(head), list_(list), verdict_(verdict) {
+    list_->setWordWrap(false);
+    list_->setTextElideMode(Qt::ElideRight);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    head_->setTextFormat(Qt::PlainText);
+    head_->setWordWrap(true);
+    showCounts();
     ticker_.setInterval(200);
     QObject::connect(&ticker_, &QTimer::timeout, [this] { showTimeLeft(); });
 }
 
-QListWidgetItem* ChecksPanel::addRow(const QString& text, std::string_view logLine) {
-    if (list_->count() == 0 && onFirstRow)
-        onFirstRow();
+QListWidgetItem* ChecksPanel::addRow(std::string_view text, State state,
+                                     std::string_view logLine) {
     QScrollBar* bar = list_->verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum();
-    auto* row = new QListWidgetItem(text);
+    auto* row = new QListWidgetItem;
+    ShowRow(*row, text, state);
     row->setData(kLogLineRole, QByteArray(logLine.data(), static_cast<qsizetype>(logLine.size())));
-    row->setToolTip(text);
     list_->addItem(row);
     while (list_->count() > kMaxRows) {
         QListWidgetItem* oldest = list_->item(0);
@@ -65,15 +93,20 @@ std::string ChecksPanel::LogLineOf(const QListWidgetItem& row) {
     return std::string(line.constData(), static_cast<std::size_t>(line.size()));
 }
 
+ChecksPanel::State ChecksPanel::StateOf(const QListWidgetItem& row) {
+    return static_cast<State>(row.data(kStateRole).toInt());
+}
+
 void ChecksPanel::checkBegun(const Check& check) {
     const std::string head = HeadOf(check);
     // Told as the check begins.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(check.timeoutMs);
     const bool lasting = RowOf(check.kind).lasting;
-    QListWidgetItem* row = addRow(Row(head, lasting ? "watching" : "waiting"), {});
+    QListWidgetItem* row = addRow(Row(head, lasting ? "watching" : "waiting"), State::Waiting, {});
     waiting_[check.id] = {row, head, deadline, lasting};
     showTimeLeft();
+    showCounts();
     if (!ticker_.isActive())
         ticker_.start();
 }
@@ -87,14 +120,15 @@ void ChecksPanel::checkEnded(const Check& check) {
         check.passed ? FormatN(kMaxLogLine, "passed in %lld ms",
                                static_cast<long long>(check.took.count()))
                      : "failed: " + check.outcome;
-    const QString text = Row(w.head, state);
-    w.row->setText(text);
-    w.row->setToolTip(text);
+    ShowRow(*w.row, Row(w.head, state), check.passed ? State::Passed : State::Failed);
     w.row->setData(kLogLineRole, QByteArray(check.message.data(),
                                             static_cast<qsizetype>(check.message.size())));
+    // The user sees it end, wherever the panel was scrolled.
+    list_->scrollToItem(w.row);
     waiting_.erase(found);
     if (waiting_.empty())
         ticker_.stop();
+    showCounts();
 }
 
 void ChecksPanel::scriptError(const ScriptErrorRecord& error) {
@@ -102,11 +136,34 @@ void ChecksPanel::scriptError(const ScriptErrorRecord& error) {
     if (error.line > 0)
         head.append(":").append(std::to_string(error.line));
     head.append(" script error: ").append(error.text);
-    addRow(ToDisplay(head), error.message);
+    list_->scrollToItem(addRow(head, State::Failed, error.message));
 }
 
 void ChecksPanel::verdict(std::string_view line) {
-    addRow(ToDisplay(line), line);
+    const bool passed = VerdictStatus(verdict_) == 0;
+    list_->scrollToItem(addRow(line, passed ? State::Passed : State::Failed, line));
+    head_->setText((passed ? QStringLiteral("\u2713 Passed -- ") : QStringLiteral("\u2717 Failed -- ")) +
+                   ToDisplay(line));
+    QPalette palette = head_->palette();
+    palette.setColor(QPalette::WindowText, passed ? kPassedColour : kFailedColour);
+    head_->setPalette(palette);
+    QFont bold = head_->font();
+    bold.setBold(true);
+    head_->setFont(bold);
+    if (onVerdict)
+        onVerdict(line, passed);
+}
+
+void ChecksPanel::showCounts() {
+    // The verdict, once shown, stays.
+    if (verdict_.end.ended)
+        return;
+    const Checks& checks = verdict_.checks;
+    head_->setText(QStringLiteral("%1 checks: %2 passed, %3 failed, %4 waiting")
+                       .arg(checks.count())
+                       .arg(checks.passed())
+                       .arg(checks.failed())
+                       .arg(checks.count() - checks.passed() - checks.failed()));
 }
 
 void ChecksPanel::showTimeLeft() {
@@ -116,7 +173,7 @@ void ChecksPanel::showTimeLeft() {
             continue;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now);
         const double seconds = static_cast<double>(std::max<long long>(0, left.count())) / 1000.0;
-        w.row->setText(Row(w.head, FormatN(64, "waiting, %.1f s left", seconds)));
+        ShowRow(*w.row, Row(w.head, FormatN(64, "waiting, %.1f s left", seconds)), State::Waiting);
     }
 }
 

@@ -15,6 +15,7 @@ namespace robotenv {
 
 class Chat;
 class Dialogs;
+class EventLoop;
 class OperatorConsole;
 class SessionRecording;
 class SingleInstance;
@@ -46,6 +47,8 @@ class FrontEnd {
 
     // Where the server's message boxes are shown.
     virtual Dialogs& dialogs() = 0;
+    // The loop the scenario's end and the server's are told to.
+    virtual EventLoop& eventLoop() = 0;
     // What another instance's knock on the port does.
     virtual std::function<void()> onKnock() = 0;
     // The server is there; nothing listens yet.

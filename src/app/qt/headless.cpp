@@ -2,6 +2,7 @@
 // hints on standard error, the operator's events from standard input.
 #include "app/qt/front_end.h"
 #include "commands/operator/operator_console.h"
+#include "platform/qt/qt_event_loop.h"
 #include "platform/stream_dialogs.h"
 #include "platform/unwaiting_output.h"
 #include "session/chat.h"
@@ -177,6 +178,8 @@ class HeadlessFrontEnd : public FrontEnd {
           dialogs_(log_) {}
 
     Dialogs& dialogs() override { return dialogs_; }
+    // The scenario's end ends the server.
+    EventLoop& eventLoop() override { return loop_; }
     // Headless, nobody sees the server come forward.
     std::function<void()> onKnock() override { return {}; }
     // After the server's own flush, so a bot's answer goes out before the log
@@ -199,6 +202,7 @@ class HeadlessFrontEnd : public FrontEnd {
 
   private:
     QCoreApplication app_;
+    QtEventLoop loop_;
     OperatorConsole& console_;
     LogToStdout log_;
     HeadlessView view_;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -39,6 +40,8 @@ constexpr int kTop = 100;
 // Pixels above the controls, and between them.
 constexpr int kTopMargin = 15;
 constexpr int kGap = 5;
+// The column of the checks' width at the start, in units.
+constexpr int kChecksWidth = 24;
 
 template <typename W, typename... Args>
 W* Child(QWidget* parent, const char* name, Args&&... args) {
@@ -64,11 +67,13 @@ MainWindow::MainWindow(FrontEndParts parts)
       userList_(Child<ExtentListWidget>(this, "UserList", ExtentListWidget::NewLines::Left)),
       eventLog_(Child<ExtentListWidget>(this, "EventLog", ExtentListWidget::NewLines::Followed)),
       checksList_(Child<QListWidget>(this, "ChecksPanel")),
+      checksHead_(Child<QLabel>(this, "ChecksHead")),
       commandList_(Child<ChoiceComboBox>(this, "CommandList")),
       multiChannel_(Child<QCheckBox>(this, "MultiChannel", "&Multi-channel")),
       runScript_(new QAction("&Run script...", this)), history_(new EditHistory(edit_)),
       unit_(LayoutUnit(*multiChannel_, *commandList_)), runningScripts_(new QLabel(statusBar())),
-      checksPanel_(checksList_), startRecording_(new QAction("Start &recording...", this)),
+      checksPanel_(checksHead_, checksList_, verdict_),
+      splitter_(Child<QSplitter>(this, "Splitter", Qt::Horizontal)), startRecording_(new QAction("Start &recording...", this)),
       stopRecording_(new QAction("Sto&p recording", this)) {
     InitResources();
     setWindowTitle(kAppName);
@@ -83,7 +88,9 @@ MainWindow::MainWindow(FrontEndParts parts)
     checksList_->setSelectionMode(QAbstractItemView::SingleSelection);
     checksList_->setFocusPolicy(Qt::NoFocus);
     connect(checksList_, &QListWidget::itemDoubleClicked, this, &MainWindow::showLogLineOf);
-    checksPanel_.onFirstRow = [this] { showChecks(); };
+    checksPanel_.onVerdict = [this](std::string_view line, bool passed) {
+        showVerdict(line, passed);
+    };
     verdict_.checks.setObserver(&checksPanel_);
     verdict_.scriptErrors.setObserver(&checksPanel_);
     // The protocol line the console builds holds at most this much typed text.
@@ -224,9 +231,9 @@ void MainWindow::runningScriptsChanged(int count) {
 }
 
 // The event log on the left takes what room there is; the column of the check
-// box and the command list, and the right-hand column of the user list over
-// the checks panel, keep their width and grow in height; the edit line runs
-// across the bottom. The checks panel stays small until a check begins.
+// box and the command list, and the user list, keep their width and grow in
+// height; the column of the checks at the right edge keeps the width the user
+// gives it with the splitter; the edit line runs across the bottom.
 void MainWindow::layOut() {
     const QFontMetrics metrics = fontMetrics();
     const int h = metrics.height();
@@ -242,8 +249,6 @@ void MainWindow::layOut() {
     const int rightWidth = std::max(16 * w, UserListWidth(*userList_));
     userList_->setFixedWidth(rightWidth);
     userList_->setMinimumHeight(8 * h);
-    checksList_->setFixedWidth(rightWidth);
-    checksList_->setFixedHeight(2 * h);
     edit_->setFixedHeight(lineHeight);
     eventLog_->setMinimumSize(10 * w, 3 * h);
 
@@ -255,31 +260,47 @@ void MainWindow::layOut() {
     column->addWidget(commandList_);
     column->addStretch();
 
-    rightColumn_ = new QVBoxLayout;
-    rightColumn_->addWidget(userList_, 1);
-    rightColumn_->addWidget(checksList_, 0);
+    auto* chat = new QWidget(splitter_);
+    chat->setObjectName("Chat");
+    auto* row = new QHBoxLayout(chat);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kGap);
+    row->addWidget(eventLog_, 1);
+    row->addLayout(column);
+    row->addWidget(userList_);
+
+    auto* checks = new QWidget(splitter_);
+    checks->setObjectName("Checks");
+    auto* checksColumn = new QVBoxLayout(checks);
+    checksColumn->setContentsMargins(0, 0, 0, 0);
+    checksColumn->setSpacing(2);
+    checksColumn->addWidget(checksHead_);
+    checksColumn->addWidget(checksList_, 1);
+    checks->setMinimumWidth(12 * w);
+
+    splitter_->addWidget(chat);
+    splitter_->addWidget(checks);
+    splitter_->setHandleWidth(kGap);
+    splitter_->setChildrenCollapsible(false);
+    // Growing the window widens the log; the checks keep their width.
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setSizes({X_SIZE, kChecksWidth * w});
 
     auto* console = new QWidget(this);
     console->setObjectName("Console");
     auto* grid = new QGridLayout(console);
     grid->setContentsMargins(w, kTopMargin, w, kGap);
     grid->setSpacing(kGap);
-    grid->addWidget(eventLog_, 0, 0);
-    grid->addLayout(column, 0, 1);
-    grid->addLayout(rightColumn_, 0, 2);
-    grid->addWidget(edit_, 1, 0, 1, 3);
-    grid->setColumnStretch(0, 1);
+    grid->addWidget(splitter_, 0, 0);
+    grid->addWidget(edit_, 1, 0);
     grid->setRowStretch(0, 1);
     setCentralWidget(console);
 }
 
-void MainWindow::showChecks() {
-    // The panel takes the larger part of the column's height; the user list
-    // keeps at least its eight lines.
-    checksList_->setMinimumHeight(2 * fontMetrics().height());
-    checksList_->setMaximumHeight(QWIDGETSIZE_MAX);
-    rightColumn_->setStretchFactor(userList_, 1);
-    rightColumn_->setStretchFactor(checksList_, 2);
+void MainWindow::showVerdict(std::string_view line, bool passed) {
+    setWindowTitle(QString(kAppName) + (passed ? " -- passed" : " -- failed"));
+    status_.say(line);
 }
 
 void MainWindow::showLogLineOf(QListWidgetItem* row) {

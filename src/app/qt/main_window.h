@@ -16,7 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
-#include <QVBoxLayout>
+#include <QSplitter>
 
 namespace robotenv {
 
@@ -49,6 +49,10 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     ExtentListWidget* userList() const { return userList_; }
     ExtentListWidget* eventLog() const { return eventLog_; }
     QListWidget* checksList() const { return checksList_; }
+    // Over the checks: their count, then the verdict.
+    QLabel* checksHead() const { return checksHead_; }
+    // Between the chat and the column of the checks, which the user widens.
+    QSplitter* splitter() const { return splitter_; }
     ChoiceComboBox* commandList() const { return commandList_; }
     QCheckBox* multiChannel() const { return multiChannel_; }
     QAction* runScriptAction() const { return runScript_; }
@@ -71,7 +75,8 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     void layOut();
     // The console's controls take input only while a bot is connected.
     void enableConsole(bool on);
-    void showChecks();
+    // The scenario's end: the title and the status bar say how it went.
+    void showVerdict(std::string_view line, bool passed);
     void showLogLineOf(QListWidgetItem* row);
     void showScriptState();
     void chooseScript();
@@ -103,6 +108,7 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     ExtentListWidget* userList_;
     ExtentListWidget* eventLog_;
     QListWidget* checksList_;
+    QLabel* checksHead_;
     ChoiceComboBox* commandList_;
     QCheckBox* multiChannel_;
     QAction* runScript_;
@@ -110,7 +116,7 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     int unit_;
     QLabel* runningScripts_;
     ChecksPanel checksPanel_;
-    QVBoxLayout* rightColumn_ = nullptr;
+    QSplitter* splitter_;
     QAction* startRecording_;
     QAction* stopRecording_;
 };

@@ -10,6 +10,7 @@
 #include "commands/recording/session_recording.h"
 #include "commands/script/scenario.h"
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/net.h"
 #include "session/bot_session.h"
 #include "session/chat.h"
@@ -21,7 +22,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace robotenv {
 
@@ -31,6 +35,23 @@ namespace {
 std::string ListenAddressText(uint32_t netOrderAddr) {
     return netOrderAddr == 0 ? "every address" : AddressText(netOrderAddr);
 }
+
+// The front end's loop, with the report written as the scenario ends by
+// itself: a window kept open for the verdict has the report on disk already.
+class ReportAtScenarioEnd : public EventLoop {
+  public:
+    ReportAtScenarioEnd(EventLoop& loop, std::function<void()> report)
+        : loop_(loop), report_(std::move(report)) {}
+    void exit(int exitCode) override { loop_.exit(exitCode); }
+    void scenarioEnded(int exitCode) override {
+        report_();
+        loop_.scenarioEnded(exitCode);
+    }
+
+  private:
+    EventLoop& loop_;
+    std::function<void()> report_;
+};
 
 } // namespace
 
@@ -72,8 +93,18 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
         ~StopAtEnd() { recording.stop(); }
     } stopRecording{recording};
 
-    Server server({chat, link, session, verdict, services}, status, instance, frontEnd->onKnock(),
-                  options, transcript);
+    bool reported = false;
+    std::optional<std::string> reportFailure;
+    const auto report = [&] {
+        if (std::exchange(reported, true))
+            return;
+        std::string error;
+        if (!WriteReport(verdict, chat, options, started, error))
+            reportFailure = error;
+    };
+    ReportAtScenarioEnd loop(frontEnd->eventLoop(), report);
+    Server server({chat, link, session, verdict, services}, status, loop, instance,
+                  frontEnd->onKnock(), options, transcript);
     frontEnd->serverStarted();
     if (!NamedScriptsReadable(services.dialogs, options.loginScript, options.scenario))
         return frontEnd->startFailed(kExitBadStart, {});
@@ -86,9 +117,10 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
     frontEnd->listening();
     int exitStatus = frontEnd->exec();
     // A front end that ends the loop by itself still gives a scenario it
-    // cuts short its verdict.
+    // cuts short its verdict; one kept open after the scenario's end ends
+    // with the verdict's status.
     if (const std::string_view cause = frontEnd->closingCause();
-        !cause.empty() && !verdict.end.ended && ScenarioRuns(verdict))
+        !cause.empty() && (verdict.end.ended || ScenarioRuns(verdict)))
         exitStatus = EndBeforeQuit(verdict, chat, services, cause);
     recording.stop();
     // A file asked for that is not whole fails the run: a job must not take a
@@ -97,9 +129,9 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
         frontEnd->printError("robotenv: cannot write " + what + ": " + why);
         exitStatus = std::max(exitStatus, 1);
     };
-    std::string error;
-    if (!WriteReport(verdict, chat, options, started, error))
-        fileFailed("JUnit report file '" + options.junit + "'", error);
+    report();
+    if (reportFailure)
+        fileFailed("JUnit report file '" + options.junit + "'", *reportFailure);
     if (transcript != nullptr && !transcript->failure().empty())
         fileFailed("transcript file '" + options.transcript + "'", transcript->failure());
     if (!recording.failedFile().empty())

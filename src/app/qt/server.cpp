@@ -14,7 +14,7 @@
 
 namespace robotenv {
 
-Server::Server(ScriptScope scope, StatusLine& status, SingleInstance& instance,
+Server::Server(ScriptScope scope, StatusLine& status, EventLoop& loop, SingleInstance& instance,
                std::function<void()> onKnock, const Options& options, Transcript* transcript)
     : scope_(scope),
       watcher_([this](Socket s) { net_.onReadable(s); }, [this](Socket s) { net_.onWritable(s); }),
@@ -39,7 +39,7 @@ Server::Server(ScriptScope scope, StatusLine& status, SingleInstance& instance,
     }
     link.antiIdleTimer = &antiIdle_;
     scope.services.scripts = &scripts_;
-    scope.services.eventLoop = &loop_;
+    scope.services.eventLoop = &loop;
     if (instance.knockSocket() >= 0) {
         knocks_ = std::make_unique<QSocketNotifier>(instance.knockSocket(), QSocketNotifier::Read);
         QObject::connect(knocks_.get(), &QSocketNotifier::activated,

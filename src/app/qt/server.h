@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 #include "platform/posix_net.h"
 #include "platform/qt/qt_alarm.h"
-#include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_socket_watcher.h"
 #include "platform/qt/qt_timer.h"
 #include "protocol/faulty_net.h"
@@ -23,6 +22,7 @@
 
 namespace robotenv {
 
+class EventLoop;
 class SingleInstance;
 class StatusLine;
 class Transcript;
@@ -32,8 +32,9 @@ class Server {
     // `onKnock` runs when another instance asks for this one. With a
     // `transcript`, which must outlive the server, the bot's bytes go into it.
     // The wire has the faults the options name, its random choices seeded
-    // with theirs or, without one, with a seed of its own.
-    Server(ScriptScope scope, StatusLine& status, SingleInstance& instance,
+    // with theirs or, without one, with a seed of its own. The scenario's end
+    // is told to `loop`, which must outlive the server.
+    Server(ScriptScope scope, StatusLine& status, EventLoop& loop, SingleInstance& instance,
            std::function<void()> onKnock, const Options& options,
            Transcript* transcript = nullptr);
     // Ends the scripts first: none may run on what is gone. What the wire
@@ -56,7 +57,6 @@ class Server {
     QtAlarm wireAlarm_;
     FaultyNet wire_;
     std::unique_ptr<WireRecorder> recorder_;
-    QtEventLoop loop_;
     QTimer deadline_;
     // Context of the connection that flushes the deferred sends; it goes
     // before the sockets do.

@@ -1,6 +1,7 @@
 // The front end with the window: the application's widgets, the window over
 // the chat, and its message boxes.
 #include "app/qt/front_end.h"
+#include "app/qt/kept_open_loop.h"
 #include "app/qt/main_window.h"
 #include "platform/qt/qt_dialogs.h"
 
@@ -18,6 +19,7 @@ class WindowedFrontEnd : public FrontEnd {
         : app_(argc, argv), window_(parts), dialogs_(&window_) {}
 
     Dialogs& dialogs() override { return dialogs_; }
+    EventLoop& eventLoop() override { return loop_; }
     std::function<void()> onKnock() override {
         return [this] { window_.bringToFront(); };
     }
@@ -40,6 +42,7 @@ class WindowedFrontEnd : public FrontEnd {
 
   private:
     QApplication app_;
+    KeptOpenLoop loop_;
     MainWindow window_;
     QtDialogs dialogs_;
 };

@@ -14,11 +14,12 @@ namespace robotenv {
 namespace {
 
 // Fails what still waits (`why` says how, for a check), ends the scripts,
-// logs the verdict and leaves the event loop with its status. `cutShort`
-// names what came before the scenario's /quit, logged first; none for /quit
+// logs the verdict and tells the event loop with its status: the scenario
+// ended by itself, or the server is to end (`leaving`). `cutShort` names
+// what came before the scenario's /quit, logged first; none for /quit
 // itself. Only the first end counts.
 int EndScenario(Verdict& verdict, Chat& chat, const Services& services, CheckEnd how,
-                std::string_view why, std::string_view cutShort) {
+                std::string_view why, std::string_view cutShort, bool leaving) {
     ScenarioEnd& end = verdict.end;
     if (end.ended)
         return VerdictStatus(verdict);
@@ -47,15 +48,20 @@ int EndScenario(Verdict& verdict, Chat& chat, const Services& services, CheckEnd
     if (ScenarioObserver* observer = verdict.checks.observer())
         observer->verdict(line);
     const int status = VerdictStatus(verdict);
-    if (services.eventLoop != nullptr)
-        services.eventLoop->exit(status);
+    if (services.eventLoop != nullptr) {
+        if (leaving)
+            services.eventLoop->exit(status);
+        else
+            services.eventLoop->scenarioEnded(status);
+    }
     return status;
 }
 
 } // namespace
 
 bool ScriptQuit(ScriptCommandLine& cmd) {
-    EndScenario(cmd.scope.verdict, cmd.scope.chat, cmd.scope.services, CheckEnd::Quit, {}, {});
+    EndScenario(cmd.scope.verdict, cmd.scope.chat, cmd.scope.services, CheckEnd::Quit, {}, {},
+                false);
     return false;
 }
 
@@ -63,20 +69,21 @@ void EndAtDeadline(Verdict& verdict, Chat& chat, const Services& services, int s
     if (verdict.end.ended)
         return;
     const std::string reached = FormatLine("Scenario deadline of %d s reached", seconds);
-    EndScenario(verdict, chat, services, CheckEnd::Deadline, {}, reached);
+    EndScenario(verdict, chat, services, CheckEnd::Deadline, {}, reached, false);
 }
 
 int EndBeforeQuit(Verdict& verdict, Chat& chat, const Services& services, std::string_view cause) {
-    if (verdict.end.ended)
-        return VerdictStatus(verdict);
-    if (!ScenarioRuns(verdict)) {
+    // A scenario that has ended is not cut short: a window kept open for its
+    // verdict ends with the verdict's status.
+    if (verdict.end.ended || !ScenarioRuns(verdict)) {
+        const int status = verdict.end.ended ? VerdictStatus(verdict) : 0;
         if (services.eventLoop != nullptr)
-            services.eventLoop->exit(0);
-        return 0;
+            services.eventLoop->exit(status);
+        return status;
     }
     const std::string cutShort = "Scenario cut short by " + std::string(cause);
     return EndScenario(verdict, chat, services, CheckEnd::ServerEnd,
-                       "cut short by " + std::string(cause), cutShort);
+                       "cut short by " + std::string(cause), cutShort, true);
 }
 
 bool ScenarioRuns(const Verdict& verdict) {

@@ -12,20 +12,20 @@ class Chat;
 struct Services;
 struct Verdict;
 
-// "/quit": every waiting check fails, the verdict is logged and the server
-// ends with it. No script runs anything more.
+// "/quit": every waiting check fails, the verdict is logged and the event
+// loop is told the scenario ended with it. No script runs anything more.
 bool ScriptQuit(ScriptCommandLine& cmd);
 
 // The deadline of `seconds` has come: every waiting check fails, the verdict
-// is logged and the server ends with status 1.
+// is logged and the event loop is told the scenario ended with status 1.
 void EndAtDeadline(Verdict& verdict, Chat& chat, const Services& services, int seconds);
 
 // The server is to end before the scenario's /quit, by a signal or the
 // window's closing (`cause`: "SIGTERM", "closing the window"). While a
 // scenario runs, that is said, every waiting check fails, the verdict is
-// logged and the status is 1; otherwise the status is 0. The event loop is
-// left with that status; the status is returned too, for a loop that has
-// already ended.
+// logged and the status is 1; after the scenario's own end it is the
+// verdict's, otherwise 0. The event loop is left with that status; the
+// status is returned too, for a loop that has already ended.
 int EndBeforeQuit(Verdict& verdict, Chat& chat, const Services& services, std::string_view cause);
 
 // Whether a scenario runs: one was asked for, or a check was made.

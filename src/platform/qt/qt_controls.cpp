@@ -65,8 +65,10 @@ ExtentListWidget::ExtentListWidget(NewLines newLines, QWidget* parent)
     // view's moves as lines come and go, and as it is resized, do not.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!quiet_)
-            following_ = value >= verticalScrollBar()->maximum();
+            following_ = newLines_ == NewLines::Followed && value >= verticalScrollBar()->maximum();
     });
+    // A list that keeps its first lines in view follows no bottom.
+    following_ = newLines_ == NewLines::Followed;
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         if (following_)
             scrollToBottomSoon();
