@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 namespace robotenv {
 
@@ -34,6 +36,10 @@ bool ReadFileName(std::string_view text, Options& o, std::string&) {
         return false;
     o.*file = std::string(text);
     return true;
+}
+
+bool ReadLoginTimeout(std::string_view text, Options& o, std::string&) {
+    return ReadNumber(text, 0, kMaxTimerSeconds, o.loginTimeoutSeconds);
 }
 
 bool ReadDeadline(std::string_view text, Options& o, std::string&) {
@@ -93,6 +99,7 @@ struct ValueOption {
 const ValueOption kValueOptions[] = {
     {"--port", "a port number from 1 to 65535, or 0 for one the system chooses", ReadPort},
     {"--anti-idle", "a number of seconds from 1 to 2147483", ReadAntiIdle},
+    {"--login-timeout", "a number of seconds from 0 (none) to 2147483", ReadLoginTimeout},
     {"--transcript", "a file name", ReadFileName<&Options::transcript>},
     {"--bind", "an IPv4 address such as 127.0.0.1", ReadBindAddress},
     {"--deadline", "a number of seconds from 1 to 2147483", ReadDeadline},
@@ -109,6 +116,51 @@ const ValueOption* FindValueOption(std::string_view name) {
         if (row.name == name)
             return &row;
     return nullptr;
+}
+
+// The options without a value but those that have a one-dash form of their own.
+constexpr std::string_view kFlagOptions[] = {"--check", "--headless"};
+
+// Whether a one-dash word names a two-dash option ("-deadline", "-junit=a.xml").
+bool NamesTwoDashOption(std::string_view word) {
+    if (word.size() < 2 || word[0] != '-' || word[1] == '-')
+        return false;
+    const std::string name = "-" + std::string(word.substr(0, word.find('=')));
+    return FindValueOption(name) != nullptr ||
+           std::find(std::begin(kFlagOptions), std::end(kFlagOptions), name) !=
+               std::end(kFlagOptions);
+}
+
+// A file as the system finds it, however it is named: "./a.txt" and "a.txt"
+// are one, as are two names of one file.
+bool SameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec))
+        return true;
+    const fs::path left = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path right = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ec && left == right;
+}
+
+// A file named for two outputs, or for an input and an output, would be cut
+// or mixed before it is read or whole: the error naming both, else none.
+std::string FileClash(const Options& o) {
+    struct Named {
+        const char* option;
+        const std::string& file;
+        bool output;
+    };
+    const Named files[] = {{"--scenario", o.scenario, false},   {"-script", o.loginScript, false},
+                           {"--transcript", o.transcript, true}, {"--junit", o.junit, true},
+                           {"--record", o.record, true}};
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        for (std::size_t k = i + 1; k < std::size(files); ++k)
+            if ((files[i].output || files[k].output) && !files[i].file.empty() &&
+                !files[k].file.empty() && SameFile(files[i].file, files[k].file))
+                return std::string("options '") + files[i].option + "' and '" + files[k].option +
+                       "' name the same file, '" + files[k].file + "'";
+    return {};
 }
 
 ParsedOptions Invalid(std::string error) {
@@ -143,6 +195,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 parsed.action = OptionsAction::Version;
                 return parsed;
             }
+            if (NamesTwoDashOption(arg))
+                parsed.ignoredOptions.push_back(arg);
             words.push_back(arg);
             continue;
         }
@@ -194,6 +248,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (words.empty())
             return Invalid("option '--check' needs at least one script file");
         parsed.options.checkFiles = std::move(words);
+        // There they are files to check, not ignored.
+        parsed.ignoredOptions.clear();
         return parsed;
     }
     const std::string commandLine = RebuildCommandLine(words);
@@ -204,6 +260,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     // script it was asked to run.
     if (commandLine.find("-script") != std::string::npos && parsed.options.loginScript.empty())
         return Invalid("option '-script' needs a file name");
+    if (std::string clash = FileClash(parsed.options); !clash.empty())
+        return Invalid(std::move(clash));
     return parsed;
 }
 
@@ -263,6 +321,9 @@ std::string Usage(std::string_view program) {
            "      --port N         listen on TCP port N (default 6112); on 0 the system\n"
            "                       chooses it, and the first log line names it\n"
            "      --anti-idle SECS send the anti-idle line every SECS seconds (default 120)\n"
+           "      --login-timeout SECS\n"
+           "                       close a connection that has not logged in SECS seconds\n"
+           "                       after it came (default 60; 0 for no limit)\n"
            "      --bind ADDRESS   listen on this IPv4 address only (default: all)\n"
            "      --transcript FILE\n"
            "                       append every byte exchanged with the bot to FILE\n"
@@ -295,7 +356,8 @@ std::string Usage(std::string_view program) {
            "Scripts may check the bot, each check for at most MS milliseconds:\n"
            "  /await MS TEXT       a line of the bot holds TEXT\n"
            "  /awaitline MS LINE   a line of the bot is LINE, whole\n"
-           "  /awaitre MS PATTERN  a regular expression matches a line of the bot\n"
+           "  /awaitre MS PATTERN  a regular expression matches a line of the bot (a\n"
+           "                       backslash in it stays but before \\\\, \\$ or a blank)\n"
            "  /refute MS TEXT      no line of the bot holds TEXT for MS milliseconds\n"
            "  /awaitlogin MS       a bot logs in\n"
            "  /awaitclose MS       the bot's connection ends\n"
@@ -323,8 +385,10 @@ std::string Usage(std::string_view program) {
            "window to the front (headless, the second one ends with status 1).\n"
            "Exit status: 0 normally, 1 when the port cannot be opened or is served\n"
            "already (headless), when the scenario failed or was cut short, 2 for a\n"
-           "bad option, an option given twice, or a transcript, recording, login\n"
-           "script or scenario that cannot be opened.\n"
+           "bad option, an option given twice, one file named for an input and an\n"
+           "output or for two outputs, or a transcript, recording, login script or\n"
+           "scenario that cannot be opened. A one-dash word that names a two-dash\n"
+           "option (\"-deadline\") is ignored, as any other, with a notice.\n"
            "With --check: 0 when it finds nothing, 1 on an error or a warning, 2 on a\n"
            "usage error.\n"
            "\n"

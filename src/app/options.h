@@ -19,6 +19,7 @@ struct Options {
     bool headless = false;
     int port = kPort;
     int antiIdleSeconds = kAntiIdleSeconds;
+    int loginTimeoutSeconds = kLoginTimeoutSeconds;
     int debug = 0;
     std::string loginScript;
     // The script started once the server listens; none when empty.
@@ -52,6 +53,9 @@ struct ParsedOptions {
     Options options;
     // What was wrong, for Invalid.
     std::string error;
+    // One-dash words that name a two-dash option: they are ignored, as any
+    // other word of the command line, but standard error says so at the start.
+    std::vector<std::string> ignoredOptions;
 };
 
 // Whether a server option ("--port") takes a value, given after "=" or as

@@ -17,6 +17,7 @@ void ApplyOptions(const Options& options, Chat& chat, Link& link, Services& serv
     services.loginScript = options.loginScript;
     services.floodLimit = options.flood;
     link.antiIdlePeriodMs = options.antiIdleSeconds * 1000;
+    link.loginTimeoutSeconds = options.loginTimeoutSeconds;
     link.bindAddress = options.bindAddress;
     verdict.end.asked =
         !options.scenario.empty() || !options.junit.empty() || options.deadlineSeconds > 0;

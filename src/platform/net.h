@@ -6,11 +6,15 @@
 #include <functional>
 #include <string>
 
+#include <sys/socket.h>
+
 namespace robotenv {
 
 using Socket = int;
 constexpr Socket INVALID_SOCKET = -1;
 constexpr int SOCKET_ERROR = -1;
+// The longest queue of waiting connections the system keeps, for listen().
+constexpr int kSystemBacklog = SOMAXCONN;
 
 // An IPv4 address and port; the address in network order, so its first byte in
 // memory is the first octet.

@@ -56,5 +56,7 @@ inline constexpr char kJoinFormat[] = "1002 JOIN %s %.4x [%s]";
 // many seconds.
 inline constexpr char kAntiIdleLine[] = "2000 NULL";
 inline constexpr int kAntiIdleSeconds = 120;
+// How long a connection may take to log in before it is closed.
+inline constexpr int kLoginTimeoutSeconds = 60;
 
 } // namespace robotenv

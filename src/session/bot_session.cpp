@@ -104,7 +104,9 @@ bool BotSession::openListener(int port) {
         ReportSocketError(link_, "bind");
         return false;
     }
-    if (net.listen(link_.listenSocket, 2) == SOCKET_ERROR) {
+    // As many waiting connections as the system keeps: each is served or
+    // turned away in its turn, none left with neither a byte nor a close.
+    if (net.listen(link_.listenSocket, kSystemBacklog) == SOCKET_ERROR) {
         ReportSocketError(link_, "listen for connections");
         return false;
     }
@@ -135,6 +137,8 @@ void BotSession::connected() {
     link_.receiveBuffer.start = 0;
     link_.receiveBuffer.length = 0;
     chat_.setUserCount(1);
+    if (link_.loginAlarm != nullptr && link_.loginTimeoutSeconds > 0)
+        link_.loginAlarm->set(std::chrono::seconds(link_.loginTimeoutSeconds));
 }
 
 // Logs and sends "Connection from [a.b.c.d]".
@@ -145,8 +149,15 @@ void BotSession::greet() {
     Transmit(link_, greeting);
 }
 
+void BotSession::endUnloggedConnection() {
+    if (link_.connected() && !link_.loggedIn())
+        disconnect(FormatLine("no login in %d s", link_.loginTimeoutSeconds));
+}
+
 void BotSession::disconnect(std::string_view reason, Hangup how) {
     const bool wasLoggedIn = link_.loginState == LoginState::LoggedIn;
+    if (link_.loginAlarm != nullptr)
+        link_.loginAlarm->cancel();
     if (wasLoggedIn && link_.antiIdleTimer != nullptr)
         link_.antiIdleTimer->stop();
     if (how == Hangup::Reset)

@@ -48,6 +48,10 @@ class BotSession {
     // so does every check that fails with it.
     void disconnect(std::string_view reason, Hangup how = Hangup::Close);
 
+    // When the login alarm rings: a connection that has not logged in in its
+    // time is closed, for it would keep every other bot out.
+    void endUnloggedConnection();
+
     // Takes what the bot's socket holds, edits and echoes it, checks the
     // selector byte and hands every complete line to handleLine(). 1 while the
     // connection goes on, 0 when this call ended it or a line handler

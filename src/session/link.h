@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/net.h"
+#include "platform/alarm.h"
 #include "platform/timer.h"
 #include "protocol/faulty_net.h"
 #include "protocol/line_formats.h"
@@ -29,11 +30,17 @@ struct Link {
     // Told every byte exchanged with the bot; none when no transcript is kept.
     WireTap* wireTap = nullptr;
     Timer* antiIdleTimer = nullptr;
+    // Rings when a connection has had its time to log in; none where no
+    // connection is timed.
+    Alarm* loginAlarm = nullptr;
     Dialogs* dialogs = nullptr;
 
     // The address the listener binds to, in network order; 0 for any.
     uint32_t bindAddress = 0;
     int antiIdlePeriodMs = kAntiIdleSeconds * 1000;
+    // A connection not logged in this long after it came is closed; 0 for
+    // no limit.
+    int loginTimeoutSeconds = kLoginTimeoutSeconds;
 
     Socket listenSocket = INVALID_SOCKET;
     Socket botSocket = INVALID_SOCKET;

@@ -127,7 +127,45 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--scenario", "a.txt", "--scenario", "b.txt"},
                               "'--scenario' is given twice"},
                       BadCase{{"--port=7000", "--port", "7001"}, "'--port' is given twice"},
-                      BadCase{{"--scenario="}, "--scenario"}));
+                      BadCase{{"--scenario="}, "--scenario"},
+                      // One file for an input and an output, or for two outputs,
+                      // however it is named.
+                      BadCase{{"--scenario", "same.txt", "--record", "same.txt"},
+                              "options '--scenario' and '--record' name the same file"},
+                      BadCase{{"-script", "./same.txt", "--transcript", "same.txt"},
+                              "'-script' and '--transcript'"},
+                      BadCase{{"--junit", "out/../same.xml", "--record", "same.xml"},
+                              "'--junit' and '--record'"}));
+
+TEST(ParseOptions, OneFileForTwoInputsOrForDifferentNamesIsNoClash) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--scenario", "same.txt", "-script", "same.txt"},
+          std::vector<std::string>{"--scenario", "a.txt", "--record", "b.txt", "--junit", "c.xml",
+                                   "--transcript", "d.log"}})
+        EXPECT_EQ(ParseOptions(args).action, OptionsAction::Run) << ParseOptions(args).error;
+}
+
+TEST(ParseOptions, OneDashWordsNamingTwoDashOptionsAreIgnoredAndNoted) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> noted;
+    };
+    const Case cases[] = {
+        {{"-deadline", "3", "-junit", "out.xml", "--scenario", "s.txt"}, {"-deadline", "-junit"}},
+        {{"-scenario=s.txt", "-check", "-headless"}, {"-scenario=s.txt", "-check", "-headless"}},
+        // The command line's own words, and words close to an option, are not.
+        {{"-debug", "-script", "a.txt", "-dead", "deadline", "-j"}, {}},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions p = ParseOptions(c.args);
+        ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
+        EXPECT_EQ(p.ignoredOptions, c.noted) << c.args.front();
+        EXPECT_EQ(p.options.deadlineSeconds, 0);
+        EXPECT_EQ(p.options.junit, "");
+    }
+    // With --check they are files to check.
+    EXPECT_EQ(ParseOptions({"--check", "-junit"}).ignoredOptions, std::vector<std::string>{});
+}
 
 } // namespace
 } // namespace robotenv

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <ostream>
 
 #include <csignal>
@@ -209,6 +211,70 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{{"-version"}, 0, "Robot testing environment (v0.91)"},
                       ExitCase{{"--port", "-1", "--headless"}, 2, "--port"},
                       ExitCase{{"--frobnicate"}, 2, "--frobnicate"}));
+
+// One connection that never logs in keeps the one bot slot only for its time.
+class ShortLoginTime : public Running {
+  protected:
+    ShortLoginTime() : Running({"--login-timeout", "1"}) {}
+};
+
+TEST_F(ShortLoginTime, AConnectionThatNeverLogsInIsClosedAndTheNextBotIsServed) {
+    BotClient slow;
+    greet(slow);
+    slow.send("\x03");
+    EXPECT_TRUE(server.waitForLine("Connection from " + address + " closed: no login in 1 s"));
+    EXPECT_TRUE(slow.waitClosed());
+    BotClient bot;
+    logIn(bot);
+}
+
+// However many come at once, none is left with neither a byte nor a close.
+TEST_F(Running, EachOfAHundredConnectsAtOnceIsServedOrClosed) {
+    std::vector<std::unique_ptr<BotClient>> bots;
+    for (int i = 0; i < 100; ++i) {
+        bots.push_back(std::make_unique<BotClient>());
+        ASSERT_TRUE(bots.back()->connect(port)) << i;
+    }
+    int served = 0;
+    for (const std::unique_ptr<BotClient>& bot : bots) {
+        if (bot->readUntil("]").starts_with("Connection from ["))
+            ++served;
+        else
+            EXPECT_TRUE(bot->waitClosed());
+    }
+    EXPECT_EQ(served, 1);
+}
+
+// Two dashes short by one: the words stay ignored, so the run has no deadline
+// and no report, but the first lines of standard error say so.
+TEST(Server, OneDashWordsNamingOptionsAreIgnoredWithANoticeAtTheStart) {
+    const test::ScriptDir dir;
+    dir.write("s.txt", "/quit\n");
+    ServerProcess server({"--headless", "--port", "0", "-deadline", "3", "-junit", "out.xml",
+                          "--scenario", "s.txt"},
+                         dir.path.string());
+    EXPECT_EQ(server.waitExit(), 1) << "the scenario made no check";
+    EXPECT_TRUE(server.errorOutput().starts_with(
+        "robotenv: \"-deadline\" is ignored; did you mean --deadline?\n"
+        "robotenv: \"-junit\" is ignored; did you mean --junit?\n"))
+        << server.errorOutput();
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.xml"));
+}
+
+// The scenario is refused before the recording could cut it to nothing.
+TEST(Server, AFileNamedForAnInputAndAnOutputIsAUsageErrorThatLeavesItWhole) {
+    const test::ScriptDir dir;
+    dir.write("same.txt", "/quit\n");
+    ServerProcess server({"--headless", "--port", "0", "--scenario", "same.txt", "--record",
+                          "./same.txt"},
+                         dir.path.string());
+    EXPECT_EQ(server.waitExit(), 2);
+    EXPECT_NE(server.errorOutput().find(
+                  "options '--scenario' and '--record' name the same file, './same.txt'"),
+              std::string::npos)
+        << server.errorOutput();
+    EXPECT_EQ(std::filesystem::file_size(dir / "same.txt"), 6u);
+}
 
 } // namespace
 } // namespace robotenv::e2e

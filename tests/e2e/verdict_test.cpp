@@ -418,6 +418,25 @@ const VerdictRun kRuns[] = {
      2,
      {},
      kBox + "Unable to open script nosuch.txt: No such file or directory"},
+    // A pattern's "\d" is the pattern's: a digit, not the letter d.
+    {"a bot that rolls a digit passes a pattern of a digit",
+     {{"s.txt", "/awaitlogin 20000\n/t Alice 0 !roll\n/awaitre 2000 ^rolled \\d\\$\n/quit\n"}},
+     {"--scenario", "s.txt"},
+     true,
+     {{"!roll", "rolled 4"}},
+     0,
+     {"s.txt: awaited pattern \"^rolled \\d$\" -- got \"rolled 4\" after *",
+      kVerdict + "2 checks, 2 passed, 0 failed, 0 script errors"},
+     {}},
+    {"a bot that rolls the letter d fails a pattern of a digit",
+     {{"s.txt", "/awaitlogin 20000\n/t Alice 0 !roll\n/awaitre 1000 ^rolled \\d\\$\n/quit\n"}},
+     {"--scenario", "s.txt"},
+     true,
+     {{"!roll", "rolled d"}},
+     1,
+     {"s.txt: awaited pattern \"^rolled \\d$\" -- timed out after 1000 ms",
+      kVerdict + "2 checks, 1 passed, 1 failed, 0 script errors"},
+     {}},
 };
 
 class Verdict : public ::testing::TestWithParam<VerdictRun> {};

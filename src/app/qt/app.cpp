@@ -59,6 +59,9 @@ int RunApp(int argc, char** argv) {
     case OptionsAction::Run:
         break;
     }
+    for (const std::string& word : parsed.ignoredOptions)
+        std::fprintf(stderr, "%s: \"%s\" is ignored; did you mean -%s?\n", program.c_str(),
+                     word.c_str(), word.c_str());
     const Options& options = parsed.options;
 
     SingleInstance instance(InstanceName(options.port));

@@ -21,7 +21,8 @@ Server::Server(ScriptScope scope, StatusLine& status, EventLoop& loop, SingleIns
       antiIdle_([&link = scope.link] { Transmit(link, kAntiIdleLine); }),
       wireAlarm_([this] { wire_.ring(); }),
       wire_(net_, wireAlarm_, clock_, options.seed.value_or(std::random_device{}())),
-      scriptAlarm_([this] { scripts_.ring(); }), scripts_(scope, status, scriptAlarm_, clock_) {
+      scriptAlarm_([this] { scripts_.ring(); }), scripts_(scope, status, scriptAlarm_, clock_),
+      loginAlarm_([&session = scope.session] { session.endUnloggedConnection(); }) {
     net_.setWatcher(&watcher_);
     // What a turn of the event loop sent goes out in one write per socket,
     // before the loop waits again: a burst of lines costs one write, a single
@@ -38,6 +39,7 @@ Server::Server(ScriptScope scope, StatusLine& status, EventLoop& loop, SingleIns
         link.wireTap = recorder_.get();
     }
     link.antiIdleTimer = &antiIdle_;
+    link.loginAlarm = &loginAlarm_;
     scope.services.scripts = &scripts_;
     scope.services.eventLoop = &loop;
     if (instance.knockSocket() >= 0) {
@@ -65,6 +67,7 @@ Server::~Server() {
     scope_.services.eventLoop = nullptr;
     scope_.link.faults = nullptr;
     scope_.link.wireTap = nullptr;
+    scope_.link.loginAlarm = nullptr;
 }
 
 } // namespace robotenv

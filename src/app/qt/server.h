@@ -63,6 +63,7 @@ class Server {
     QObject flusher_;
     QtAlarm scriptAlarm_;
     ScriptEngine scripts_;
+    QtAlarm loginAlarm_;
 };
 
 } // namespace robotenv

@@ -172,6 +172,11 @@ ParsedSuite ParseGiven(const std::vector<std::string>& args) {
             flags.push_back(flag->name);
             continue;
         }
+        // "-deadline" is no "-d" glued to "eadline" but a slip of one dash.
+        if (const std::string twoDash = "-" + arg.substr(0, arg.find('='));
+            arg[1] != '-' && (FindValueOption(twoDash) != nullptr || IsServerOption(twoDash) ||
+                              FindFlagOption(twoDash) != nullptr))
+            return Invalid("unknown option '" + arg + "'; did you mean -" + arg + "?");
         std::string_view name = arg;
         std::string_view value;
         bool hasValue = false;

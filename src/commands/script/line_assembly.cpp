@@ -1,6 +1,7 @@
 #include "commands/script/line_assembly.h"
 
 #include "core/format.h"
+#include "session/check_kinds.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,22 @@ constexpr std::array<VariableName, 3> kVariables = {{
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The characters a backslash makes plain text of in every line: those that
+// would begin an escape or a variable, end the line or be trimmed from it.
+bool IsScriptEscape(char c) {
+    return c == '\\' || c == '$' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether the line so far is the command word of a pattern check and a blank:
+// what follows is its time and its pattern.
+bool InPatternText(std::string_view line) {
+    const std::size_t space = line.find(' ');
+    if (!line.starts_with('/') || space == std::string_view::npos)
+        return false;
+    const CheckKindRow* row = FindCheckKind(line.substr(1, space - 1));
+    return row != nullptr && row->kind == CheckKind::Pattern;
+}
+
 } // namespace
 
 LineAssembler::LineAssembler(std::string_view text) : text_(text.substr(0, text.find('\0'))) {
@@ -35,6 +52,7 @@ bool LineAssembler::next(std::string& line, const Lookup& lookup) {
     lineNumber_ = fileLine_;
     cut_ = false;
     strayDollar_ = false;
+    keptEscapes_.clear();
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (c == '\n') {
@@ -59,10 +77,7 @@ bool LineAssembler::next(std::string& line, const Lookup& lookup) {
                 pos_ = text_.size();
                 break;
             }
-            if (text_[pos_ + 1] == '\n')
-                ++fileLine_;
-            line += text_[pos_ + 1];
-            pos_ += 2;
+            appendEscaped(line);
         } else if (c == '$') {
             ++pos_;
             // Comment lines keep no dollar sign and get no values.
@@ -76,6 +91,21 @@ bool LineAssembler::next(std::string& line, const Lookup& lookup) {
     // A last line without its LF runs as well: a scenario's closing "/quit"
     // is often written so.
     return !line.empty();
+}
+
+void LineAssembler::appendEscaped(std::string& line) {
+    const char escaped = text_[pos_ + 1];
+    if (!IsScriptEscape(escaped) && InPatternText(line)) {
+        // The backslash stays; the character after it is taken as any other.
+        line += '\\';
+        keptEscapes_ += escaped;
+        ++pos_;
+        return;
+    }
+    if (escaped == '\n')
+        ++fileLine_;
+    line += escaped;
+    pos_ += 2;
 }
 
 void LineAssembler::appendVariable(std::string& line, const Lookup& lookup) {

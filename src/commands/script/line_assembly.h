@@ -34,9 +34,16 @@ class LineAssembler {
     bool cut() const { return cut_; }
     // Whether the line last handed out lost a "$" that began no variable.
     bool strayDollar() const { return strayDollar_; }
+    // The characters after the backslashes that the line last handed out
+    // kept: in the text of a pattern check ("/awaitre"), a backslash before a
+    // character that is none of the script's own escapes (a backslash, a
+    // dollar sign, a blank, a tab, a CR or an LF) belongs to the pattern:
+    // "\d" reaches it as written.
+    const std::string& keptEscapes() const { return keptEscapes_; }
 
   private:
     void appendVariable(std::string& line, const Lookup& lookup);
+    void appendEscaped(std::string& line);
 
     std::string_view text_;
     std::size_t pos_ = 0;
@@ -45,6 +52,7 @@ class LineAssembler {
     int lineNumber_ = 0;
     bool cut_ = false;
     bool strayDollar_ = false;
+    std::string keptEscapes_;
 };
 
 } // namespace robotenv

@@ -113,6 +113,7 @@ class FileChecker {
             }
             if (assembler.cut())
                 report(script.name, number, "cut to 256 characters");
+            warnOfKeptEscapes(script.name, number, assembler.keptEscapes());
             if (!run(script.name, number, line, assembler.strayDollar()))
                 quitLine = IsQuit(line) ? number : -1;
             if (quitLine < 0)
@@ -126,6 +127,26 @@ class FileChecker {
     static bool IsQuit(const std::string& line) {
         const ScriptCommand* command = LookUpScriptCommand(std::string_view(line).substr(1));
         return line[0] == '/' && command != nullptr && command->keyword == "quit";
+    }
+
+    // A pattern's backslash before a letter, a digit or a character that
+    // means something in a pattern changes what it matches; one written for
+    // the backslash to be dropped (as other lines drop it) meant the other.
+    void warnOfKeptEscapes(const std::string& name, int number, const std::string& kept) {
+        std::string shown;
+        for (const char c : kept) {
+            const bool changesMeaning = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                        (c >= '0' && c <= '9') ||
+                                        std::string_view(".^|?*+()[]{}-").find(c) !=
+                                            std::string_view::npos;
+            if (changesMeaning && shown.find(std::string("\\") + c) == std::string::npos)
+                shown += std::string(shown.empty() ? "\"\\" : ", \"\\") + c + "\"";
+        }
+        if (!shown.empty())
+            warn(name, number,
+                 shown + " reach" + (shown.find(',') == std::string::npos ? "es" : "") +
+                     " the pattern as written, backslash and all: in a pattern only \\\\ "
+                     "and \\$ are the script's escapes");
     }
 
     // Lines that run but do not do what they seem to.

@@ -131,6 +131,12 @@ TEST(ParseSuiteOptions, RefusesWhatCannotRunWithAMessage) {
         {{"--bot", "b", "--durations", "-1", "s"}, "'--durations' needs a number of runs"},
         {{"--bot", "b", "--lf", "--ff", "s"}, "give one of them"},
         {{"--list"}, "no scenario given"},
+        // One dash short of a two-dash option is no short option glued to a value.
+        {{"--bot", "b", "-deadline", "3", "s"},
+         "unknown option '-deadline'; did you mean --deadline?"},
+        {{"--bot", "b", "-junit=r.xml", "s"}, "did you mean --junit=r.xml?"},
+        {{"--bot", "b", "-seed", "1", "s"}, "did you mean --seed?"},
+        {{"--bot", "b", "-list", "s"}, "did you mean --list?"},
     };
     for (const Case& c : cases) {
         const ParsedSuite p = ParseSuiteOptions(c.args);

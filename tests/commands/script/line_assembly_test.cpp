@@ -77,6 +77,37 @@ TEST(LineAssembly, Rules) {
         EXPECT_EQ(Assemble(c.text), c.lines) << c.what;
 }
 
+// What a pattern gets is the regular expression as written, but for the
+// script's own escapes; every other line drops the backslash.
+TEST(LineAssembly, APatternCheckKeepsTheBackslashesThatAreNoScriptEscape) {
+    struct PatternCase {
+        const char* what;
+        std::string text;
+        std::string line;
+        std::string kept;
+    };
+    const PatternCase cases[] = {
+        {"a class, a group and a dot", "/awaitre 500 ^rolled \\d \\(\\.\\)\n",
+         "/awaitre 500 ^rolled \\d \\(\\.\\)", "d(.)"},
+        {"the script's escapes are read as ever",
+         "/awaitre 500 a\\$ b\\\\d c\\ \\$botname\n", "/awaitre 500 a$ b\\d c $botname", ""},
+        {"the command word in any letter case", "/AwaitRE 500 \\w+\n", "/AwaitRE 500 \\w+", "w"},
+        {"no blank yet: the word itself", "/awaitre\\d 500 x\n", "/awaitred 500 x", ""},
+        {"a kept backslash at the limit ends the piece",
+         "/awaitre 500 " + std::string(kScriptLineSize - 14, 'a') + "\\d\n",
+         "/awaitre 500 " + std::string(kScriptLineSize - 14, 'a') + "\\", "d"},
+    };
+    for (const PatternCase& c : cases) {
+        LineAssembler assembler(c.text);
+        std::string line;
+        ASSERT_TRUE(assembler.next(line, Value)) << c.what;
+        EXPECT_EQ(line, c.line) << c.what;
+        EXPECT_EQ(assembler.keptEscapes(), c.kept) << c.what;
+    }
+    EXPECT_EQ(Assemble("/await 500 \\d\n/awaitline 500 \\d\n/i \\d\n"),
+              (std::vector<std::string>{"/await 500 d", "/awaitline 500 d", "/i d"}));
+}
+
 TEST(LineAssembly, EscapesAtTheEndOfTheText) {
     const Case cases[] = {
         {"a lone backslash", "\\", {}},

@@ -40,5 +40,19 @@ TEST(ReviewScriptFiles, AFileThatCannotBeReadIsAFindingOfTheFileAsAWhole) {
               "none.txt: Unable to open script none.txt: No such file or directory");
 }
 
+// Only where the kept backslash changes what the pattern matches.
+TEST(ReviewScriptFiles, WarnsWhereAPatternsMeaningDependsOnTheBackslashItKeeps) {
+    test::ScriptDir dir;
+    dir.write("s.txt", "/awaitre 100 ^rolled \\d+ \\(\\d\\)\n/awaitre 100 a\\/b\\#\\$\n"
+                       "/await 100 \\d\n/quit\n");
+    std::vector<std::string> texts;
+    for (const ScriptFinding& finding : ReviewScriptFiles({"s.txt"}, dir.path.string()).findings)
+        texts.push_back(finding.text());
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "s.txt:1: warning: \"\\d\", \"\\(\", \"\\)\" reach the pattern as "
+                         "written, backslash and all: in a pattern only \\\\ and \\$ are the "
+                         "script's escapes"}));
+}
+
 } // namespace
 } // namespace robotenv
