@@ -16,11 +16,17 @@ class Chat;
 struct Link;
 
 // Starts scripts and ends them.
+// The most scripts that run at once: a script that starts itself cannot
+// grow past it.
+inline constexpr int kMostScripts = 1000;
+
 class ScriptStarter {
   public:
     virtual ~ScriptStarter() = default;
     // Starts a script after `delaySeconds`; false when it cannot be started.
     virtual bool start(const std::string& fileName, int delaySeconds) = 0;
+    // How many scripts run now.
+    virtual int running() const = 0;
     // Ends every script at once; none runs anything more.
     virtual void endAll() = 0;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -145,7 +146,8 @@ const CheckRun kCheckRuns[] = {
      "side.txt:4: malformed command \"/await soon x\" -- skipping\n"
      "main.txt:7: Unable to open script big.txt: file is larger than 1 MiB\n"
      "side.txt:5: Unable to open script gone.txt: No such file or directory\n"
-     "main.txt: warning: makes no check, so it fails as a scenario\n",
+     "main.txt: warning: makes no check, so it fails as a scenario\n"
+     "main.txt: warning: has no /quit, so as a scenario it runs until its deadline and fails\n",
      1,
      ""},
     {"operator events: known labels with the fields they need",
@@ -155,7 +157,8 @@ const CheckRun kCheckRuns[] = {
      "ops.txt:5: Talk needs NAME FLAGS TEXT: nothing was sent\n"
      "ops.txt:6: no operator event \"Shout x\"\n"
      "ops.txt:7: unknown command \"/opp\" (did you mean /op?)\n"
-     "ops.txt: warning: makes no check, so it fails as a scenario\n",
+     "ops.txt: warning: makes no check, so it fails as a scenario\n"
+     "ops.txt: warning: has no /quit, so as a scenario it runs until its deadline and fails\n",
      1,
      ""},
     {"lines that do not do what they seem to",
@@ -199,7 +202,8 @@ const CheckRun kCheckRuns[] = {
      "net.txt:8: malformed command \"/net\" -- skipping\n"
      "net.txt:9: unknown command \"/nett\" (did you mean /net?)\n"
      "net.txt:12: bad flood limit \"500 x 1000\": \"x\" is no number from 0 to 2147483647\n"
-     "net.txt:13: unknown command \"/flod\" (did you mean /flood?)\n",
+     "net.txt:13: unknown command \"/flod\" (did you mean /flood?)\n"
+     "net.txt: warning: has no /quit, so as a scenario it runs until its deadline and fails\n",
      1,
      ""},
     {"a file that cannot be opened",
@@ -242,6 +246,27 @@ TEST_P(Check, ReportsTheLinesThatWouldFail) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Check, ::testing::ValuesIn(kCheckRuns),
                          LettersAndDigits<CheckRun>);
+
+// The names in "/r" and "/ex" lines are taken in the scenario's folder, as
+// "robotenv test" runs it, and a folder stands for its scenarios there too;
+// the findings name the files from the working directory.
+TEST(CheckFolders, TakesTheNamesInTheScenariosFolderAndFoldersAsTheRunnerDoes) {
+    test::ScriptDir dir;
+    std::filesystem::create_directory(dir.path / "parts");
+    dir.write("parts/main.txt", "/r 0 part.txt\n/awaitline 100 pong\n/quit\n");
+    dir.write("parts/part.txt", "/i from the part\n/zzz\n");
+    dir.write("parts/other.txt", "/await 100 x\n/quit\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--check", "parts/main.txt"},
+          std::vector<std::string>{"--check", "parts"}}) {
+        ServerProcess program(args, dir.path.string());
+        std::string out;
+        while (auto line = program.readLine())
+            out += *line + "\n";
+        EXPECT_EQ(program.waitExit(), 1);
+        EXPECT_EQ(out, "parts/part.txt:2: unknown command \"/zzz\"\n") << args.back();
+    }
+}
 
 // ---------------------------------------------------------------------------
 // One scenario ended in every way a run can end: the log's verdict line, the

@@ -192,6 +192,7 @@ struct RecordingScripts : ScriptStarter {
         return true;
     }
     void endAll() override { ++endedAll; }
+    int running() const override { return 0; }
 };
 
 // The time as the test sets it.

@@ -1,7 +1,7 @@
 #include "app/qt/app.h"
 
+#include "app/check_command.h"
 #include "app/qt/front_end.h"
-#include "commands/script/script_check.h"
 #include "core/version.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -21,7 +21,7 @@ constexpr int kExitBadOption = 2;
 
 // Reports the lines of the files that would fail; 1 when there are any.
 int CheckScripts(const std::vector<std::string>& files) {
-    const std::vector<std::string> findings = CheckScriptFiles(files);
+    const std::vector<std::string> findings = CheckScriptArguments(files);
     for (const std::string& finding : findings)
         std::printf("%s\n", finding.c_str());
     return findings.empty() ? 0 : 1;

@@ -147,13 +147,16 @@ class OperatorStdin {
                 take(std::exchange(pending_, {}));
             return;
         }
+        // Only the new bytes are searched, and the lines taken are cut off
+        // in one go: a long line without its LF costs in proportion to it.
+        std::size_t start = 0;
+        std::size_t lf = pending_.size();
         pending_.append(buf, static_cast<std::size_t>(n));
-        std::size_t lf;
-        while ((lf = pending_.find('\n')) != std::string::npos) {
-            std::string line = pending_.substr(0, lf);
-            pending_.erase(0, lf + 1);
-            take(line);
+        while ((lf = pending_.find('\n', lf)) != std::string::npos) {
+            take(pending_.substr(start, lf - start));
+            start = ++lf;
         }
+        pending_.erase(0, start);
     }
 
     void take(std::string line) {

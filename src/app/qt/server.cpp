@@ -4,6 +4,7 @@
 #include "platform/single_instance.h"
 #include "protocol/line_formats.h"
 #include "protocol/transcript.h"
+#include "session/bot_session.h"
 #include "session/link.h"
 #include "session/services.h"
 #include "session/transmit.h"

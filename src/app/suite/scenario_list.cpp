@@ -15,12 +15,6 @@ namespace robotenv {
 
 namespace {
 
-Scenario At(const fs::path& file) {
-    const fs::path name = file.lexically_normal();
-    const fs::path parent = name.parent_path();
-    return {name.string(), parent.empty() ? "." : parent.string(), name.filename().string()};
-}
-
 // The ".txt" files of `folder` that no other of them reaches.
 bool ScenariosIn(const fs::path& folder, std::vector<Scenario>& found, std::string& error) {
     std::vector<std::string> files;
@@ -38,11 +32,17 @@ bool ScenariosIn(const fs::path& folder, std::vector<Scenario>& found, std::stri
         PartsOf(files, ReviewScriptFiles(files, folder.string()).starts);
     for (const std::string& file : files)
         if (parts.count(file) == 0)
-            found.push_back(At(folder / file));
+            found.push_back(ScenarioAt((folder / file).string()));
     return true;
 }
 
 } // namespace
+
+Scenario ScenarioAt(const std::string& file) {
+    const fs::path name = fs::path(file).lexically_normal();
+    const fs::path parent = name.parent_path();
+    return {name.string(), parent.empty() ? "." : parent.string(), name.filename().string()};
+}
 
 bool FindScenarios(const std::vector<std::string>& args, std::vector<Scenario>& found,
                    std::string& error) {
@@ -53,7 +53,7 @@ bool FindScenarios(const std::vector<std::string>& args, std::vector<Scenario>& 
             if (!ScenariosIn(arg, all, error))
                 return false;
         } else if (fs::exists(arg, ec)) {
-            all.push_back(At(arg));
+            all.push_back(ScenarioAt(arg));
         } else {
             error = "no scenario file or folder " + arg;
             return false;

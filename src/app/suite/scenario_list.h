@@ -19,6 +19,10 @@ struct Scenario {
     std::string file;
 };
 
+// The scenario in a file named from the working directory: its server starts
+// in the file's folder.
+Scenario ScenarioAt(const std::string& file);
+
 // Each argument is a scenario file, or a folder that stands for the ".txt"
 // files directly in it, in name order, but those that another of them reaches
 // through "/r" or "/ex" (its parts). False when an argument is neither, a

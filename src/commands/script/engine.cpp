@@ -63,7 +63,10 @@ bool ScriptEngine::start(const std::string& fileName, int delaySeconds) {
     // A negative delay means no wait at all; a script without a name ends at
     // once, with nothing to wait for.
     const int delay = fileName.empty() ? 0 : std::max(0, delaySeconds);
-    dueAt(script, clock_.nowMs() + delay * 1000LL);
+    if (delay == 0)
+        fresh_.emplace_back(nextTurn_++, &script);
+    else
+        dueAt(script, clock_.nowMs() + delay * 1000LL);
     setAlarm();
     showRunning();
     return true;
@@ -74,6 +77,7 @@ void ScriptEngine::endAll() {
         return;
     ended_ = true;
     due_.clear();
+    fresh_.clear();
     alarm_.cancel();
     for (auto& script : scripts_) {
         script->due.reset();
@@ -113,6 +117,13 @@ void ScriptEngine::ring() {
         // Out of lines for this turn: it goes first in the next.
         if (!script.finished && !script.due && script.awaitedCheck == 0)
             dueAgain(script, key);
+    }
+    while (!ended_ && budget > 0 && !fresh_.empty() && fresh_.front().first < lastTurn) {
+        const auto [turn, script] = fresh_.front();
+        fresh_.pop_front();
+        runOn(*script, budget);
+        if (!script->finished && !script->due && script->awaitedCheck == 0)
+            dueAgain(*script, {now, turn});
     }
     --ringing_;
     if (ringing_ == 0)
@@ -206,11 +217,12 @@ void ScriptEngine::finish(Script& script) {
 }
 
 void ScriptEngine::setAlarm() {
-    if (ended_ || due_.empty()) {
+    if (ended_ || (due_.empty() && fresh_.empty())) {
         alarm_.cancel();
         return;
     }
-    RingAt(alarm_, due_.begin()->first.first, clock_.nowMs());
+    const std::int64_t now = clock_.nowMs();
+    RingAt(alarm_, fresh_.empty() ? due_.begin()->first.first : now, now);
 }
 
 void ScriptEngine::showRunning() {

@@ -2,7 +2,9 @@
 // of their own. A running script executes its lines until one must
 // wait (a pause, a check of the bot), then parks: on the alarm for a pause, on
 // its check (and the check's time) for a check. The scripts due at the same
-// moment run in the order they came due.
+// moment run in the order they came due; scripts started with no delay run
+// after every script whose moment has come, so that a crowd of new ones
+// cannot hold a pause or a check's end past its time.
 #pragma once
 
 #include "commands/script/script_scope.h"
@@ -10,6 +12,7 @@
 #include "session/services.h"
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -51,7 +54,7 @@ class ScriptEngine final : public ScriptStarter, public CheckWaiter {
     // The alarm has rung: the scripts whose moment has come run.
     void ring();
 
-    int running() const;
+    int running() const override;
 
   private:
     struct Script;
@@ -73,6 +76,8 @@ class ScriptEngine final : public ScriptStarter, public CheckWaiter {
     const Clock& clock_;
     std::list<std::unique_ptr<Script>> scripts_;
     std::map<DueKey, Script*> due_;
+    // Scripts started with no delay, with their turns, in the order they came.
+    std::deque<std::pair<std::uint64_t, Script*>> fresh_;
     std::uint64_t nextTurn_ = 0;
     bool ended_ = false;
     // How deep ring() is nested: a box shown by a script's line runs the

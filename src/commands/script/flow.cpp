@@ -51,6 +51,13 @@ bool LoadScript(ScriptCommandLine& cmd, bool ending) {
         return true;
     }
     const int seconds = static_cast<int>(std::clamp<long>(delay, INT_MIN, INT_MAX));
+    if (ScriptStarter* scripts = scope.services.scripts;
+        scripts != nullptr && scripts->running() >= kMostScripts) {
+        ReportScriptError(scope, cmd.scriptName, cmd.lineNumber, ScriptFault::State,
+                          "script %.256s not started: %d scripts run already, the most at once",
+                          fileName.c_str(), kMostScripts);
+        return true;
+    }
     if (StartLogged(scope.chat, scope.services.scripts, cmd.scriptName, fileName, seconds, ending))
         return !ending;
     // A script that cannot start is a script error, which counts against the

@@ -39,6 +39,7 @@ class NotingStarter : public ScriptStarter {
     }
     // Nothing runs: nothing to end.
     void endAll() override {}
+    int running() const override { return 0; }
     std::vector<std::string> started;
 };
 
@@ -116,12 +117,15 @@ class FileChecker {
             warnOfKeptEscapes(script.name, number, assembler.keptEscapes());
             if (!run(script.name, number, line, assembler.strayDollar()))
                 quitLine = IsQuit(line) ? number : -1;
+            quits_ = quits_ || quitLine > 0;
             if (quitLine < 0)
                 return;
         }
     }
 
     bool madeCheck() const { return verdict_.checks.count() > 0; }
+    // Whether a "/quit" of the file runs, which ends a scenario.
+    bool quits() const { return quits_; }
 
   private:
     static bool IsQuit(const std::string& line) {
@@ -228,6 +232,7 @@ class FileChecker {
     std::deque<Pending>& pending_;
     const std::string& directory_;
     std::size_t given_ = 0;
+    bool quits_ = false;
     NotingStarter starter_;
     // A server of its own that nobody sees, with no socket layer.
     Chat chat_;
@@ -276,6 +281,7 @@ ScriptReview ReviewScriptFiles(const std::vector<std::string>& files,
         pending.push_back({files[k], {}, 0, k});
     std::set<std::string> checked;
     std::vector<bool> madeCheck(files.size(), false);
+    std::vector<bool> quits(files.size(), false);
     std::vector<bool> readable(files.size(), true);
     while (!pending.empty()) {
         const Pending script = std::move(pending.front());
@@ -287,21 +293,21 @@ ScriptReview ReviewScriptFiles(const std::vector<std::string>& files,
         const std::size_t before = findings.size();
         checker.check(script);
         madeCheck[script.given] = madeCheck[script.given] || checker.madeCheck();
+        quits[script.given] = quits[script.given] || checker.quits();
         if (script.namedIn.empty() && findings.size() > before && findings[before].line == 0)
             readable[script.given] = false;
     }
-    // A scenario that makes no check passes nothing: its verdict fails.
-    for (std::size_t k = 0; k < files.size(); ++k)
+    // A scenario that makes no check passes nothing: its verdict fails. One
+    // that never reaches a "/quit" runs until its deadline ends it, failed.
+    for (std::size_t k = 0; k < files.size(); ++k) {
         if (!madeCheck[k] && readable[k])
             findings.push_back({files[k], 0, "makes no check, so it fails as a scenario", true, true});
+        if (!quits[k] && readable[k])
+            findings.push_back(
+                {files[k], 0, "has no /quit, so as a scenario it runs until its deadline and fails",
+                 true});
+    }
     return review;
-}
-
-std::vector<std::string> CheckScriptFiles(const std::vector<std::string>& files) {
-    std::vector<std::string> texts;
-    for (const ScriptFinding& finding : ReviewScriptFiles(files).findings)
-        texts.push_back(finding.text());
-    return texts;
 }
 
 } // namespace robotenv

@@ -41,9 +41,6 @@ struct ScriptReview {
 ScriptReview ReviewScriptFiles(const std::vector<std::string>& files,
                                const std::string& directory = {});
 
-// The findings' texts, the names taken relative to the working directory.
-std::vector<std::string> CheckScriptFiles(const std::vector<std::string>& files);
-
 // The commands a command word not known is close to: misspelt or cut short.
 // "quiet" gives "quit"; none for a word close to nothing.
 std::vector<std::string> CloseCommands(std::string_view word);

@@ -161,6 +161,28 @@ TEST_F(Engine, EndingAllEndsSleepingAndWaitingScriptsAtOnce) {
     EXPECT_FALSE(engine.start(sleeper, 0));
 }
 
+// A script that starts itself twice grows to the cap and churns there, every
+// start past it a script error; the other script's pause still ends on time.
+TEST_F(Engine, AScriptThatStartsItselfHoldsNoOtherScriptsPausePastItsTime) {
+    const std::string self = dir / "self.txt";
+    dir.write("self.txt", "/r 0 " + self + "\n/r 0 " + self + "\n");
+    dir.write("main.txt", "/r 0 " + self + "\n/s 8000\n2000 on time\n");
+    ASSERT_TRUE(engine.start(dir / "main.txt", 0));
+    const std::int64_t begun = clock.ms;
+    std::int64_t saidAt = -1;
+    // The event loop's turns, 100 ms apart.
+    for (; saidAt < 0 && clock.ms <= begun + 10000; clock.ms += 100) {
+        turn();
+        ASSERT_LE(engine.running(), kMostScripts);
+        if (count("2000 on time") > 0)
+            saidAt = clock.ms;
+    }
+    EXPECT_EQ(saidAt, begun + 8000);
+    ASSERT_GT(w.verdict.scriptErrors.count(), 0);
+    EXPECT_EQ(w.verdict.scriptErrors.kept().front().text,
+              "script " + self + " not started: 1000 scripts run already, the most at once");
+}
+
 TEST_F(Engine, TheStatusBarCountsTheScriptsRunning) {
     const std::string sleeper = dir.write("sleeper.txt", "/s 300\n2000 woke\n");
     const std::string quick = dir.write("quick.txt", "2000 quick\n");
