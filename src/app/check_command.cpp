@@ -2,6 +2,7 @@
 
 #include "app/suite/scenario_list.h"
 #include "commands/script/script_check.h"
+#include "commands/script/script_file.h"
 
 #include <filesystem>
 #include <set>
@@ -33,6 +34,11 @@ std::vector<std::string> CheckScriptArguments(const std::vector<std::string>& ar
         else if (scenarios.empty())
             scenarios.push_back(ScenarioAt(arg));
         for (const Scenario& scenario : scenarios) {
+            // One that cannot be read is named as it was given.
+            if (std::string text, message; !ReadScript(scenario.name, text, message)) {
+                texts.push_back(ScriptFinding{scenario.name, 0, message}.text());
+                continue;
+            }
             for (ScriptFinding finding :
                  ReviewScriptFiles({scenario.file}, scenario.directory).findings) {
                 finding.file = FromWorkingDirectory(scenario, finding.file);
