@@ -184,6 +184,34 @@ TEST(Connection, ReadinessReportsAreLoggedUnderDebug) {
     }
 }
 
+// The login alarm closes a connection that has not logged in in its time,
+// and only such a one; with no time set it is never set.
+TEST(LoginTime, AConnectionNotLoggedInWhenTheAlarmRingsIsClosedWithTheReason) {
+    struct Case {
+        int seconds;
+        bool logsIn;
+        std::optional<std::int64_t> ringsAtMs;
+        bool closed;
+    };
+    const Case cases[] = {{60, false, 60000, true}, {5, true, 5000, false}, {0, false, {}, false}};
+    for (const Case& c : cases) {
+        World w;
+        FakeClock clock;
+        clock.ms = 0;
+        FakeAlarm alarm{clock};
+        w.link.loginAlarm = &alarm;
+        w.link.loginTimeoutSeconds = c.seconds;
+        FakeBot bot(w, kRemote);
+        EXPECT_EQ(alarm.ringsAt, c.ringsAtMs) << c.seconds;
+        if (c.logsIn)
+            bot.logIn();
+        alarm.ringUntil({}, [&] { w.session.endUnloggedConnection(); });
+        EXPECT_EQ(w.link.connected(), !c.closed) << c.seconds;
+        EXPECT_EQ(w.log().back() == "Connection from 192.168.1.5 closed: no login in 60 s", c.closed)
+            << w.log().back();
+    }
+}
+
 TEST(OpenListener, DottedHostNameIsTakenWithoutALookup) {
     World w;
     w.net.hostName = "192.168.7.9";
