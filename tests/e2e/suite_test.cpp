@@ -202,19 +202,91 @@ TEST(Suite, ABotCommandThatCannotBeStartedStopsTheSuiteWithStatus2) {
         << run.text();
 }
 
+// A bot that answers "!ping" once the test lets it, by a file go-X for the
+// scenario X.txt: with "pong", or by leaving for c.txt.
+const char* const kBiddenBot = R"(import os, socket, sys, time
+name = os.path.basename(os.environ["ROBOTENV_SCENARIO"])[0]
+sock = socket.create_connection((sys.argv[1], int(sys.argv[2])))
+def until(prompt):
+    data = b""
+    while prompt not in data:
+        chunk = sock.recv(4096)
+        if not chunk:
+            sys.exit(0)
+        data += chunk
+sock.sendall(b"\x03\x04")
+until(b"Username:")
+sock.sendall(b"bidden\r\n")
+until(b"Password:")
+sock.sendall(b"secret\r\n")
+until(b'"!ping"')
+while not os.path.exists("go-" + name):
+    time.sleep(0.02)
+if name == "c":
+    sys.exit(0)
+sock.sendall(b"pong\r\n")
+until(b"the end")
+)";
+
+// -x starts nothing after the first failure, lets the runs under way end,
+// and cuts the rest short at a second failure; what it cut short or never
+// started is skipped, in the summary and the report.
 TEST(Suite, WithXTheFirstFailureStopsTheSuite) {
     test::ScriptDir dir;
+    dir.write("bot.py", kBiddenBot);
+    const std::string pinged = "/awaitlogin 10000\n/t Alice 0 !ping\n/await 60000 pong\n/quit\n";
     dir.write("a.txt", "/awaitlogin 10000\n/awaitline 200 never said\n/quit\n");
-    dir.write("b.txt", kPing);
-    dir.write("c.txt", kPing);
-    const SuiteRun run = RunSuiteCommand(
-        {"--bot", "python3 " + kPingBot + " {host} {port}", "-j", "1", "-x", "."}, dir.path);
+    dir.write("b.txt", pinged);
+    dir.write("c.txt", pinged);
+    dir.write("d.txt", "/awaitlogin 10000\n/awaitline 60000 never said\n/quit\n");
+    dir.write("e.txt", pinged);
+    dir.write("f.txt", pinged);
+    SuiteProcess runner({"--bot", "python3 bot.py {host} {port}", "-j", "4", "-x", "--junit",
+                         "report.xml", "."},
+                        dir.path);
+    const auto await = [&runner](const std::string& start) {
+        const auto said = [&] {
+            const Lines& out = runner.run().out;
+            return std::any_of(out.begin(), out.end(),
+                               [&](const std::string& line) { return line.starts_with(start); });
+        };
+        for (auto end = std::chrono::steady_clock::now() + Ms{30000};
+             !said() && std::chrono::steady_clock::now() < end;)
+            runner.pump(Ms{20});
+        return said();
+    };
+    ASSERT_TRUE(await("FAIL a.txt ")) << runner.run().text();
+    dir.write("go-b", "");
+    ASSERT_TRUE(await("PASS b.txt ")) << runner.run().text();
+    dir.write("go-c", "");
+    const SuiteRun run = runner.finish();
     EXPECT_EQ(run.status, 1) << run.text();
-    EXPECT_EQ(ResultLines(run.out), (Lines{"FAIL a.txt (1/2 checks"})) << run.text();
+    EXPECT_EQ(ResultLines(run.out),
+              (Lines{"FAIL a.txt (1/2 checks", "FAIL c.txt (1/2 checks", "PASS b.txt (2/2 checks"}))
+        << run.text();
+    EXPECT_NE(std::find_if(run.out.begin(), run.out.end(),
+                           [](const std::string& line) {
+                               return line.starts_with("SKIP d.txt ") &&
+                                      line.ends_with("s): stopped at the first failure (-x)");
+                           }),
+              run.out.end())
+        << run.text();
+    EXPECT_EQ(FailureOf(run.out, "d.txt"), Lines{"no failure of d.txt"});
     ASSERT_GE(run.out.size(), 2u);
     EXPECT_EQ(run.out[run.out.size() - 2],
               "Stopped at the first failure (-x): 2 runs of scenarios not started");
-    EXPECT_TRUE(run.out.back().starts_with("0 passed, 1 failed in ")) << run.out.back();
+    EXPECT_TRUE(run.out.back().starts_with("1 passed, 2 failed, 3 skipped in ")) << run.out.back();
+
+    const std::string report = ReadWithJunitparser(dir / "report.xml", kReadSuites);
+    for (const char* skipped :
+         {"d.txt: tests=3 failures=0\n  d.txt | line 1: /awaitlogin | passed\n"
+          "  d.txt | line 2: /awaitline never said | None: stopped at the first failure (-x)\n"
+          "  d.txt | the scenario's end | None: stopped at the first failure (-x)\n",
+          "e.txt: tests=1 failures=0\n"
+          "  e.txt | the scenario | None: stopped at the first failure (-x)\n",
+          "f.txt: tests=1 failures=0\n"
+          "  f.txt | the scenario | None: stopped at the first failure (-x)\n"})
+        EXPECT_NE(report.find(skipped), std::string::npos) << skipped << "\n" << report;
 }
 
 TEST(Suite, WhatCannotRunEndsWithStatus2BeforeAnyServerStarts) {

@@ -33,8 +33,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TestCase Failed(std::string classname, std::string name, std::string_view type,
                 std::string message, std::string body) {
-    return {std::move(classname), std::move(name), "0.000", true,
-            std::string(type),    std::move(message), std::move(body)};
+    return {std::move(classname), std::move(name), "0.000",           true,
+            false,                std::string(type), std::move(message), std::move(body)};
 }
 
 // Where a case of the scenario's report points, as the user finds the file:
@@ -205,7 +205,30 @@ Outcome JudgeRun(const RunFacts& facts) {
     return o;
 }
 
+void SkipFailures(Outcome& o, const std::string& why) {
+    if (o.passed)
+        return;
+    for (TestCase& c : o.cases)
+        if (c.failed) {
+            c = {c.classname, c.name, c.time, false, true, {}, why, {}};
+        }
+    o.checks = o.checksPassed;
+    o.skipped = why;
+    o.details.clear();
+}
+
+Outcome SkippedRun(const Scenario& scenario, const std::string& name, const std::string& why) {
+    Outcome o;
+    o.name = name;
+    o.cases.push_back({scenario.file, "the scenario", "0.000", false, true, {}, why, {}});
+    o.skipped = why;
+    return o;
+}
+
 std::string ResultLine(const Outcome& o) {
+    if (!o.skipped.empty())
+        return FormatN(kMaxLogLine * 2, "SKIP %s (%d/%d checks, %.2f s): %s", o.name.c_str(),
+                       o.checksPassed, o.checks, o.seconds, o.skipped.c_str());
     return FormatN(kMaxLogLine * 2, "%s %s (%d/%d checks, %.2f s)", o.passed ? "PASS" : "FAIL",
                    o.name.c_str(), o.checksPassed, o.checks, o.seconds);
 }

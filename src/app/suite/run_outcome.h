@@ -56,11 +56,20 @@ struct Outcome {
     std::string botStderr;
     // What went wrong, as the summary shows it; empty when it passed.
     std::vector<std::string> details;
+    // Why it counts as neither passed nor failed; empty when it does.
+    std::string skipped;
 };
 
 Outcome JudgeRun(const RunFacts& facts);
 
-// "PASS NAME (P/N checks, S s)", or FAIL.
+// A run that failed only as it was cut short, for `why`: what it failed is
+// skipped instead, and so is the run.
+void SkipFailures(Outcome& outcome, const std::string& why);
+
+// A run that never started, for `why`.
+Outcome SkippedRun(const Scenario& scenario, const std::string& name, const std::string& why);
+
+// "PASS NAME (P/N checks, S s)", or FAIL; "SKIP NAME (P/N checks, S s): WHY".
 std::string ResultLine(const Outcome& outcome);
 
 // How "sh -c" ended, as waitpid() gives it: "status 139, that of a command

@@ -13,6 +13,8 @@ struct TestCase {
     std::string name;
     std::string time;
     bool failed = false;
+    // Not run to its end, for `message`: neither passed nor failed.
+    bool skipped = false;
     // A failed case's failure: its type, message and text.
     std::string type;
     std::string message;

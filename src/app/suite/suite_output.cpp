@@ -41,7 +41,12 @@ void SuiteOutput::note(const std::string& line) {
 
 void SuiteOutput::total(const RunCounts& counts, double seconds) {
     clearProgress();
-    std::fprintf(out_, "%d passed, %d failed in %.1f s\n", counts.passed, counts.failed, seconds);
+    if (counts.skipped > 0)
+        std::fprintf(out_, "%d passed, %d failed, %d skipped in %.1f s\n", counts.passed,
+                     counts.failed, counts.skipped, seconds);
+    else
+        std::fprintf(out_, "%d passed, %d failed in %.1f s\n", counts.passed, counts.failed,
+                     seconds);
     std::fflush(out_);
 }
 

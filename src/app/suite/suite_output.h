@@ -16,6 +16,7 @@ struct RunCounts {
     int running = 0;
     int passed = 0;
     int failed = 0;
+    int skipped = 0;
 };
 
 class SuiteOutput {

@@ -14,6 +14,13 @@ int Failures(const SuiteEntry& entry) {
     return failures;
 }
 
+int Skipped(const SuiteEntry& entry) {
+    int skipped = 0;
+    for (const TestCase& c : entry.cases)
+        skipped += c.skipped ? 1 : 0;
+    return skipped;
+}
+
 std::string Seconds(double seconds) {
     return FormatN(32, "%.3f", seconds);
 }
@@ -23,24 +30,32 @@ std::string Seconds(double seconds) {
 std::string SuiteReport(const std::vector<SuiteEntry>& entries) {
     std::size_t tests = 0;
     int failures = 0;
+    int skipped = 0;
     double seconds = 0;
     for (const SuiteEntry& entry : entries) {
         tests += entry.cases.size();
         failures += Failures(entry);
+        skipped += Skipped(entry);
         seconds += entry.seconds;
     }
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<testsuites tests=\"" + std::to_string(tests) + "\" failures=\"" +
-           std::to_string(failures) + "\" errors=\"0\" time=\"" + Seconds(seconds) + "\">\n";
+           std::to_string(failures) + "\" errors=\"0\" skipped=\"" + std::to_string(skipped) +
+           "\" time=\"" + Seconds(seconds) + "\">\n";
     for (const SuiteEntry& entry : entries) {
         out += "  <testsuite name=\"" + XmlText(entry.name) + "\" tests=\"" +
                std::to_string(entry.cases.size()) + "\" failures=\"" +
-               std::to_string(Failures(entry)) + "\" errors=\"0\" skipped=\"0\" time=\"" +
+               std::to_string(Failures(entry)) + "\" errors=\"0\" skipped=\"" +
+               std::to_string(Skipped(entry)) + "\" time=\"" +
                Seconds(entry.seconds) + "\">\n";
         for (const TestCase& c : entry.cases) {
             out += "    <testcase classname=\"" + XmlText(c.classname) + "\" name=\"" +
                    XmlText(c.name) + "\" time=\"" + XmlText(c.time.empty() ? "0.000" : c.time) +
                    "\"";
+            if (c.skipped) {
+                out += ">\n      <skipped message=\"" + XmlText(c.message) + "\"/>\n    </testcase>\n";
+                continue;
+            }
             if (!c.failed) {
                 out += "/>\n";
                 continue;

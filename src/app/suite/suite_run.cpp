@@ -24,7 +24,11 @@ constexpr auto kLeftGrace = 2s;
 struct Active {
     std::size_t index;
     std::unique_ptr<ScenarioJob> job;
+    // Cut short as -x stopped the suite: what it failed is skipped.
+    bool stoppedAtFailure = false;
 };
+
+constexpr const char* kStoppedAtFailure = "stopped at the first failure (-x)";
 
 std::vector<std::string> Existing(const RunFiles& files) {
     std::vector<std::string> existing;
@@ -56,12 +60,20 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
     };
     Clock::time_point progressAt = began;
 
+    // -x lets the runs under way finish, unless another fails too; any other
+    // stop cuts them short at once.
     const auto stop = [&](SuiteStop why) {
-        if (result.stop != SuiteStop::None)
+        const bool again = result.stop == SuiteStop::Failure && why == SuiteStop::Failure;
+        if (result.stop != SuiteStop::None && result.stop != SuiteStop::Failure)
             return;
-        result.stop = why;
-        for (Active& a : active)
+        if (result.stop == SuiteStop::None || why != SuiteStop::Failure)
+            result.stop = why;
+        if (why == SuiteStop::Failure && !again)
+            return;
+        for (Active& a : active) {
+            a.stoppedAtFailure = a.stoppedAtFailure || again;
             a.job->cutShort();
+        }
     };
 
     for (;;) {
@@ -81,8 +93,12 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
                 continue;
             }
             Outcome outcome = JudgeRun(job.facts());
+            if (it->stoppedAtFailure)
+                SkipFailures(outcome, kStoppedAtFailure);
+            const bool skipped = !outcome.skipped.empty();
             artifacts.judged(job.files(), outcome.passed);
-            ++(outcome.passed ? result.counts.passed : result.counts.failed);
+            ++(skipped ? result.counts.skipped
+                       : outcome.passed ? result.counts.passed : result.counts.failed);
             output.ended(outcome);
             const bool passed = outcome.passed;
             const bool unstartable = job.botUnstartable();
@@ -91,7 +107,7 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
             it = active.erase(it);
             if (unstartable)
                 stop(SuiteStop::BotUnstartable);
-            else if (!passed && plan.stopAtFirstFailure)
+            else if (!passed && !skipped && plan.stopAtFirstFailure)
                 stop(SuiteStop::Failure);
         }
         if (active.empty() && (next == plan.runs.size() || result.stop != SuiteStop::None))
@@ -138,6 +154,12 @@ SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& o
     result.counts.running = 0;
     result.leftOver = EndDescendants(kLeftGrace);
     result.notRun = static_cast<int>(plan.runs.size() - next);
+    if (result.stop == SuiteStop::Failure)
+        for (std::size_t i = next; i < plan.runs.size(); ++i) {
+            result.outcomes[i] = SkippedRun(plan.runs[i].scenario, plan.runs[i].name,
+                                            kStoppedAtFailure);
+            ++result.counts.skipped;
+        }
     return result;
 }
 

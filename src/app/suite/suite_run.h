@@ -23,7 +23,8 @@ struct SuitePlan {
 enum class SuiteStop { None, Failure, BotUnstartable, Signal };
 
 struct SuiteResult {
-    // The plan's runs that ran, in its order; none for those that did not.
+    // The plan's runs that ran, in its order, and those -x left out,
+    // skipped; none for the others that did not run.
     std::vector<std::optional<Outcome>> outcomes;
     // The files that are kept of each run.
     std::vector<std::vector<std::string>> kept;
@@ -37,9 +38,11 @@ struct SuiteResult {
 };
 
 // SIGINT and SIGTERM stop the suite: the runs under way are cut short and no
-// other starts. Whatever their children left running outside their process
-// groups is ended before it returns. So do a failure with `stopAtFirstFailure`, and a bot command
-// that cannot be started.
+// other starts; so does a bot command that cannot be started. A failure with
+// `stopAtFirstFailure` starts no other either, but lets the runs under way
+// end, unless one of them fails too: the others are cut short then, and what
+// they failed is skipped. Whatever the children left running outside their
+// process groups is ended before it returns.
 SuiteResult RunSuite(const SuitePlan& plan, Artifacts& artifacts, SuiteOutput& output);
 
 } // namespace robotenv

@@ -39,7 +39,8 @@ int Refused(const std::string& error, const std::string& report, bool usage = fa
 std::vector<RunEnd> Ended(const std::vector<ScenarioRun>& runs, const SuiteResult& result) {
     std::vector<RunEnd> ended;
     for (std::size_t i = 0; i < runs.size(); ++i)
-        if (const std::optional<Outcome>& outcome = result.outcomes[i])
+        if (const std::optional<Outcome>& outcome = result.outcomes[i];
+            outcome && outcome->skipped.empty())
             ended.push_back(
                 {runs[i].scenario.name, outcome->name, outcome->passed, outcome->seconds});
     return ended;
@@ -140,7 +141,7 @@ int RunTests(const std::vector<std::string>& args,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
     for (std::size_t i = 0; i < plan.runs.size(); ++i)
-        if (result.outcomes[i] && !result.outcomes[i]->passed)
+        if (result.outcomes[i] && !result.outcomes[i]->passed && result.outcomes[i]->skipped.empty())
             output.failure(*result.outcomes[i], result.kept[i]);
     output.note("");
     if (const std::string folder = artifacts.kept(); !folder.empty())
