@@ -24,17 +24,10 @@ using Lines = std::vector<std::string>;
 
 const std::string kPingBot = std::string(ROBOTENV_SOURCE_DIR) + "/examples/ping_bot.py";
 
-// A bot whose scenario says what it does: it never comes for "never", ends
-// at once with status 3 for "gone", dies
-// killed on "!ping" for "crash", and answers "!ping" with "pong" otherwise.
-const char* const kFixtureBot = R"(import os, signal, socket, sys, time
-scenario = os.environ["ROBOTENV_SCENARIO"]
-if scenario.endswith("never.txt"):
-    time.sleep(600)
-if scenario.endswith("gone.txt"):
-    print("no config file", flush=True)
-    sys.exit(3)
-sock = socket.create_connection((sys.argv[1], int(sys.argv[2])))
+// What the test's bots share: they connect to the port they are given and
+// log in as `name`, and read until a prompt comes, ending with status 0 when
+// the connection does.
+const std::string kLoggingIn = R"(import os, signal, socket, sys, time
 def until(prompt):
     data = b""
     while prompt not in data:
@@ -42,11 +35,26 @@ def until(prompt):
         if not chunk:
             sys.exit(0)
         data += chunk
-sock.sendall(b"\x03\x04")
-until(b"Username:")
-sock.sendall(b"fixture\r\n")
-until(b"Password:")
-sock.sendall(b"secret\r\n")
+def log_in(name):
+    global sock
+    sock = socket.create_connection((sys.argv[1], int(sys.argv[2])))
+    sock.sendall(b"\x03\x04")
+    until(b"Username:")
+    sock.sendall(name + b"\r\n")
+    until(b"Password:")
+    sock.sendall(b"secret\r\n")
+)";
+
+// A bot whose scenario says what it does: it never comes for "never", ends
+// at once with status 3 for "gone", dies killed on "!ping" for "crash", and
+// answers "!ping" with "pong" otherwise.
+const std::string kFixtureBot = kLoggingIn + R"(scenario = os.environ["ROBOTENV_SCENARIO"]
+if scenario.endswith("never.txt"):
+    time.sleep(600)
+if scenario.endswith("gone.txt"):
+    print("no config file", flush=True)
+    sys.exit(3)
+log_in(b"fixture")
 while True:
     until(b'"!ping"')
     if scenario.endswith("crash.txt"):
@@ -204,21 +212,8 @@ TEST(Suite, ABotCommandThatCannotBeStartedStopsTheSuiteWithStatus2) {
 
 // A bot that answers "!ping" once the test lets it, by a file go-X for the
 // scenario X.txt: with "pong", or by leaving for c.txt.
-const char* const kBiddenBot = R"(import os, socket, sys, time
-name = os.path.basename(os.environ["ROBOTENV_SCENARIO"])[0]
-sock = socket.create_connection((sys.argv[1], int(sys.argv[2])))
-def until(prompt):
-    data = b""
-    while prompt not in data:
-        chunk = sock.recv(4096)
-        if not chunk:
-            sys.exit(0)
-        data += chunk
-sock.sendall(b"\x03\x04")
-until(b"Username:")
-sock.sendall(b"bidden\r\n")
-until(b"Password:")
-sock.sendall(b"secret\r\n")
+const std::string kBiddenBot = kLoggingIn + R"(name = os.path.basename(os.environ["ROBOTENV_SCENARIO"])[0]
+log_in(b"bidden")
 until(b'"!ping"')
 while not os.path.exists("go-" + name):
     time.sleep(0.02)
