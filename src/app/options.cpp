@@ -125,7 +125,8 @@ constexpr std::string_view kFlagOptions[] = {"--check", "--headless"};
 bool NamesTwoDashOption(std::string_view word) {
     if (word.size() < 2 || word[0] != '-' || word[1] == '-')
         return false;
-    const std::string name = "-" + std::string(word.substr(0, word.find('=')));
+    std::string name = "-";
+    name += word.substr(0, word.find('='));
     return FindValueOption(name) != nullptr ||
            std::find(std::begin(kFlagOptions), std::end(kFlagOptions), name) !=
                std::end(kFlagOptions);

@@ -173,7 +173,7 @@ ParsedSuite ParseGiven(const std::vector<std::string>& args) {
             continue;
         }
         // "-deadline" is no "-d" glued to "eadline" but a slip of one dash.
-        if (const std::string twoDash = "-" + arg.substr(0, arg.find('='));
+        if (const std::string twoDash = std::string("-").append(arg, 0, arg.find('='));
             arg[1] != '-' && (FindValueOption(twoDash) != nullptr || IsServerOption(twoDash) ||
                               FindFlagOption(twoDash) != nullptr))
             return Invalid("unknown option '" + arg + "'; did you mean -" + arg + "?");
