@@ -37,6 +37,7 @@ constexpr int kRawCode = 255;
 Sends SendsOf(std::string_view label) {
     const std::map<std::string_view, Sends> sends = {
         {"Ban", {{kBannedFormat, kBannedWithoutReasonFormat, kLeaveFormat}, 2}},
+        {"Broadcast", {{kBroadcastFormat}}},
         {"Change state", {{kUserFlagsFormat}}},
         {"Channel", {{kChannelFormat}}},
         {"Emote", {{kEmoteFormat}}},

@@ -21,7 +21,7 @@ namespace {
 
 // The lines script commands send.
 const std::vector<std::string_view> kScriptLines = {
-    kInfoFormat,     kErrorFormat,
+    kInfoFormat,     kErrorFormat,     kBroadcastFormat,
     kChannelFormat,  kUserFormat,
     kJoinFormat,     kLeaveFormat,
     kTalkFormat,     kWhisperFromFormat,
@@ -35,6 +35,7 @@ const std::vector<std::string_view> kScriptLines = {
 const std::vector<std::string_view> kOperatorLines = {
     kInfoFormat,
     kErrorFormat,
+    kBroadcastFormat,
     kChannelFormat,
     kJoinFormat,
     kLeaveFormat,

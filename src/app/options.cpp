@@ -78,6 +78,10 @@ bool ReadFlood(std::string_view text, Options& o, std::string& why) {
     return true;
 }
 
+bool ReadRefusals(std::string_view text, Options& o, std::string&) {
+    return ReadNumber(text, 0, INT_MAX, o.refuseLogins);
+}
+
 bool ReadSeed(std::string_view text, Options& o, std::string&) {
     std::uint64_t seed = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
@@ -109,6 +113,8 @@ const ValueOption kValueOptions[] = {
     {"--net", "split MIN MAX, join MS, lag MS [JITTER], stall MS or clear", ReadNet, true},
     {"--flood", "BASE_MS BYTE_MS AHEAD_MS [drop]", ReadFlood},
     {"--seed", "a number from 0 to 18446744073709551615", ReadSeed},
+    {"--welcome", "a file name", ReadFileName<&Options::welcome>},
+    {"--refuse-logins", "a number of logins from 0 to 2147483647", ReadRefusals},
 };
 
 const ValueOption* FindValueOption(std::string_view name) {
@@ -215,15 +221,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             parsed.action = OptionsAction::Check;
             continue;
         }
-        if (name == "--help" || name == "--version" || name == "--headless") {
+        if (name == "--help" || name == "--version" || name == "--headless" ||
+            name == "--list-bot") {
             if (hasValue)
                 return Invalid("option '" + std::string(name) + "' takes no value");
             if (name == "--help")
                 parsed.action = OptionsAction::Help;
             else if (name == "--version")
                 parsed.action = OptionsAction::Version;
-            else
+            else if (name == "--headless")
                 parsed.options.headless = true;
+            else
+                parsed.options.listBot = true;
             if (parsed.action == OptionsAction::Help || parsed.action == OptionsAction::Version)
                 return parsed;
             continue;
@@ -344,6 +353,13 @@ std::string Usage(std::string_view program) {
            "                       as a script's /flood line does from the login on\n"
            "      --seed N         make the wire's random choices from the seed N; a run\n"
            "                       that makes any logs its seed\n"
+           "      --list-bot       list the bot in its own channel: its 1001 USER line\n"
+           "                       follows each channel line\n"
+           "      --welcome FILE   send each line of FILE as an information line at each\n"
+           "                       login, between the name line and the channel line\n"
+           "      --refuse-logins N\n"
+           "                       refuse the first N logins: the bot gets an error line\n"
+           "                       after its password, and the connection is closed\n"
            "      --check FILE...  report the lines of script files that would fail, as\n"
            "                       FILE:LINE: message, and warn of those that would not\n"
            "                       run as they read, without starting a server; /r and\n"

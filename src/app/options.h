@@ -42,6 +42,14 @@ struct Options {
     // What the wire's random choices are seeded with; a seed of the run's
     // own when none is given.
     std::optional<std::uint64_t> seed;
+    // Whether the bot is listed in its own channel, as a user of it.
+    bool listBot = false;
+    // The file whose lines each login sends as information lines before the
+    // channel line, and those lines once it has been read; none when empty.
+    std::string welcome;
+    std::vector<std::string> welcomeLines;
+    // How many of the first logins are refused.
+    int refuseLogins = 0;
     // For --check: the script files to check.
     std::vector<std::string> checkFiles;
 };

@@ -16,6 +16,9 @@ void ApplyOptions(const Options& options, Chat& chat, Link& link, Services& serv
     chat.setDebug(options.debug != 0);
     services.loginScript = options.loginScript;
     services.floodLimit = options.flood;
+    services.welcome = options.welcomeLines;
+    services.refuseLogins = options.refuseLogins;
+    chat.setListsBot(options.listBot);
     link.antiIdlePeriodMs = options.antiIdleSeconds * 1000;
     link.loginTimeoutSeconds = options.loginTimeoutSeconds;
     link.bindAddress = options.bindAddress;

@@ -47,6 +47,8 @@ inline constexpr char kTalkFormat[] = "1005 TALK %s %.4x \"%s\"";
 inline constexpr char kUserFlagsFormat[] = "1009 USER %s %.4x";
 inline constexpr char kInfoFormat[] = "1018 INFO \"%s\"";
 inline constexpr char kErrorFormat[] = "1019 ERROR \"%s\"";
+// A message from the service to everyone on it.
+inline constexpr char kBroadcastFormat[] = "1006 BROADCAST \"%s\"";
 inline constexpr char kUniqueNameFormat[] = "\r\n2010 NAME %s";
 inline constexpr char kLeaveFormat[] = "1003 LEAVE %s %.4x";
 inline constexpr char kUserFormat[] = "1001 USER %s %.4x [%s]";

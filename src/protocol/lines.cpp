@@ -186,6 +186,11 @@ Line ErrorLine(const char* text) {
                [](Line& o, const Texts1& t) { return FormatLineTo(o, kErrorFormat, t[0]); });
 }
 
+Line BroadcastLine(const char* text) {
+    return Fit(Texts1{text},
+               [](Line& o, const Texts1& t) { return FormatLineTo(o, kBroadcastFormat, t[0]); });
+}
+
 Line UniqueNameLine(const char* name) {
     return Fit(Texts1{name},
                [](Line& o, const Texts1& t) { return FormatLineTo(o, kUniqueNameFormat, t[0]); });

@@ -41,6 +41,7 @@ Line TalkLine(const char* name, uint32_t flags, const char* text);
 Line UserFlagsLine(const char* name, uint32_t flags);
 Line InfoLine(const char* text);
 Line ErrorLine(const char* text);
+Line BroadcastLine(const char* text);
 // The name the bot is known by, sent once it has logged in.
 Line UniqueNameLine(const char* name);
 Line LeaveLine(const char* name, uint32_t flags);

@@ -23,6 +23,9 @@ inline constexpr const char* kNoSelectorByte = "the bot's first byte was not the
 inline constexpr const char* kScenarioDropped = "the scenario dropped the connection";
 inline constexpr const char* kScenarioReset = "the scenario reset the connection";
 inline constexpr const char* kFloodDropped = "the bot went beyond the flood limit";
+inline constexpr const char* kLoginRefused = "the login was refused";
+// What a refused login is told, in an error line, before its connection ends.
+inline constexpr const char* kLoginRefusedText = "Login refused.";
 
 // How the server ends a connection: with an orderly close, or with a reset
 // as a failing network does.
@@ -77,6 +80,8 @@ class BotSession {
     void reportClosed(int received, int error, bool full);
 
     void takeName(char* line);
+    // Answers a login that is to be refused, and ends its connection.
+    void refuseLogin();
     void takePassword(char* line);
     void watchRunFloodLimit();
     void startLoginScript();

@@ -97,6 +97,10 @@ class Chat {
     bool multiChannel() const { return multiChannel_; }
     void setMultiChannel(bool on);
 
+    // Whether the bot's own user line follows each channel line.
+    bool listsBot() const { return listsBot_; }
+    void setListsBot(bool on) { listsBot_ = on; }
+
     bool consoleOpen() const { return consoleOpen_; }
     void openConsole();
     // Closes the console and empties the user list.
@@ -119,6 +123,7 @@ class Chat {
     std::size_t firstListed_ = 0;
     int userCount_ = 0;
     bool multiChannel_ = false;
+    bool listsBot_ = false;
     bool consoleOpen_ = false;
     LineRing log_;
     bool debug_ = false;

@@ -48,15 +48,32 @@ void BotSession::watchRunFloodLimit() {
                               std::move(terms));
 }
 
+void BotSession::refuseLogin() {
+    --services_.refuseLogins;
+    LogF(chat_, "%s login as %s refused", AddressText(link_.botAddress.addr).c_str(),
+         chat_.botName().c_str());
+    // Not logged in, the line gets no line end of its own: it is given one,
+    // and one before it that ends the prompt, as the name line has, so that a
+    // client reads it as a line of its own.
+    Transmit(link_, "\r\n" + std::string(ErrorLine(kLoginRefusedText).view()) + "\r\n");
+    disconnect(kLoginRefused);
+}
+
 void BotSession::takePassword(char* line) {
+    // The password is never compared, kept or logged.
+    std::memset(line, 0, std::strlen(line));
+    if (services_.refuseLogins > 0) {
+        refuseLogin();
+        return;
+    }
     link_.loginState = LoginState::LoggedIn;
     if (link_.antiIdleTimer == nullptr || !link_.antiIdleTimer->start(link_.antiIdlePeriodMs))
         LogF(chat_, "Unable to set timer -- disabling %s", kAntiIdleLine);
-    // The password is never compared, kept or logged.
-    std::memset(line, 0, std::strlen(line));
     Transmit(link_, UniqueNameLine(chat_.botName().c_str()));
     LogF(chat_, "%s logging in as %s...", AddressText(link_.botAddress.addr).c_str(),
          chat_.botName().c_str());
+    for (const std::string& welcome : services_.welcome)
+        Transmit(link_, InfoLine(welcome.c_str()));
     Channel(chat_, link_, kFirstChannel);
     // Before the login script starts: its own awaits of a login count this one.
     verdict_.checks.loggedIn();

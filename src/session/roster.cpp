@@ -40,9 +40,14 @@ User& Append(Chat& chat, Dialogs* dialogs, User user) {
 void Channel(Chat& chat, Link& link, std::string_view name) {
     // Longer names are cut to the 31 characters a channel name holds.
     chat.setChannel(Cut(name, kMaxChannel));
-    Append(chat, link.dialogs, {Cut(chat.botName(), kMaxUserName), "CHAT", 0});
+    const User& bot = Append(chat, link.dialogs, {Cut(chat.botName(), kMaxUserName), "CHAT", 0});
+    // Its fields, before the log's observers may move the roster.
+    const Line botLine = UserLine(bot.name.c_str(), bot.flags, bot.icon.c_str());
     LogF(chat, "%s joined channel: %s", chat.botName().c_str(), chat.channel().c_str());
     Transmit(link, ChannelLine(chat.channel().c_str()));
+    // The bot heads the channel's list, as a user of it.
+    if (chat.listsBot())
+        Transmit(link, botLine);
 }
 
 User& AddUser(Chat& chat, Dialogs* dialogs, std::string_view name, uint32_t defaultFlags,

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace robotenv {
 
@@ -49,6 +50,11 @@ struct Services {
     // The run's flood limit, a lasting check of each connection from its
     // login on; none when empty.
     std::string floodLimit;
+    // The information lines each login sends between the name line and the
+    // channel line.
+    std::vector<std::string> welcome;
+    // How many of the next logins are refused.
+    int refuseLogins = 0;
     // Set while the session may be recorded.
     SessionRecorder* recorder = nullptr;
     EventLoop* eventLoop = nullptr;

@@ -69,6 +69,19 @@ TEST(ParseOptions, OwnOptionsAreTakenOutBeforeTheCommandLineIsRead) {
     EXPECT_EQ(p.options.loginScript, "my login.txt");
 }
 
+TEST(ParseOptions, TheLoginsOptions) {
+    ParsedOptions p =
+        ParseOptions({"--list-bot", "--welcome", "motd.txt", "--refuse-logins=2"});
+    ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
+    EXPECT_TRUE(p.options.listBot);
+    EXPECT_EQ(p.options.welcome, "motd.txt");
+    EXPECT_EQ(p.options.refuseLogins, 2);
+    const Options none = ParseOptions({}).options;
+    EXPECT_FALSE(none.listBot);
+    EXPECT_EQ(none.welcome, "");
+    EXPECT_EQ(none.refuseLogins, 0);
+}
+
 TEST(ParseOptions, PortZeroLeavesThePortToTheSystem) {
     ParsedOptions p = ParseOptions({"--headless", "--port", "0"});
     ASSERT_EQ(p.action, OptionsAction::Run) << p.error;
@@ -128,6 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "'--scenario' is given twice"},
                       BadCase{{"--port=7000", "--port", "7001"}, "'--port' is given twice"},
                       BadCase{{"--scenario="}, "--scenario"},
+                      BadCase{{"--list-bot=yes"}, "--list-bot"},
+                      BadCase{{"--refuse-logins", "-1"}, "'-1'"},
+                      BadCase{{"--welcome="}, "--welcome"},
                       // One file for an input and an output, or for two outputs,
                       // however it is named.
                       BadCase{{"--scenario", "same.txt", "--record", "same.txt"},

@@ -19,7 +19,7 @@ const std::string kUmlaut = "\xc3\x84";   // two bytes
 const std::string kEuro = "\xe2\x82\xac"; // three bytes
 
 const std::string kHint = "Unknown event; a line is an event and its text, e.g. \"Talk Bob 0 hi\". "
-                          "Events: Ban, Change state, Channel, Emote, Error, Information, Join, "
+                          "Events: Ban, Broadcast, Change state, Channel, Emote, Error, Information, Join, "
                           "Kick, Leave, Raw, Talk, Time, Unban, User count, Whisper, "
                           "Multi-channel on, Multi-channel off.\n";
 

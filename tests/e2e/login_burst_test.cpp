@@ -127,5 +127,29 @@ TEST_P(LoginBurst, LogsInAndShowsNoPasswordByte) {
 INSTANTIATE_TEST_SUITE_P(Logins, LoginBurst, ::testing::ValuesIn(Cases()),
                          LettersAndDigits<LoginCase>);
 
+// The refused login gets its error line and its close; the next one is let
+// in, and a scenario sees both.
+class RefusedLogin : public Running {
+  protected:
+    RefusedLogin()
+        : Running({"--refuse-logins", "1", "--scenario", "refused.txt"},
+                  {{"refused.txt", "/awaitclose 10000\n/awaitlogin 10000\n/quit\n"}}) {}
+};
+
+TEST_F(RefusedLogin, EndsTheConnectionAndTheNextLoginIsLetIn) {
+    BotClient refused;
+    greet(refused);
+    refused.send(kBurst);
+    EXPECT_EQ(refused.readUntil("\r\n1019 ERROR \"Login refused.\"\r\n"),
+              kBanner + "Password:\r\n1019 ERROR \"Login refused.\"\r\n");
+    EXPECT_TRUE(refused.waitClosed());
+    ASSERT_TRUE(server.waitForLine(address + " login as mybot refused"));
+    ASSERT_TRUE(server.waitForLine("Connection from " + address + " closed: the login was refused"));
+
+    BotClient next;
+    logIn(next, "mybot");
+    EXPECT_EQ(server.waitExit(), 0) << server.errorOutput();
+}
+
 } // namespace
 } // namespace robotenv::e2e

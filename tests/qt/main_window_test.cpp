@@ -194,7 +194,7 @@ void MainWindowTest::captionsLabelsAndUserEntriesFitTheirControls() {
     option.frame = list->hasFrame();
     const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                       QStyle::SC_ComboBoxEditField, list);
-    QCOMPARE(list->count(), 15);
+    QCOMPARE(list->count(), 16);
     for (int i = 0; i < list->count(); ++i)
         QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(i)) <= field.width(),
                  qPrintable(list->itemText(i)));
@@ -330,7 +330,7 @@ void MainWindowTest::consoleIsEnabledWhileABotIsConnected() {
     QVERIFY(window.commandList()->isEnabled());
     QVERIFY(window.multiChannel()->isEnabled());
     QVERIFY(window.userList()->isEnabled());
-    QCOMPARE(window.commandList()->count(), 15);
+    QCOMPARE(window.commandList()->count(), 16);
     QCOMPARE(window.commandList()->currentText(), QString("Information"));
     QCOMPARE(window.edit()->placeholderText(), QString("TEXT"));
     QVERIFY(window.multiChannel()->isChecked());

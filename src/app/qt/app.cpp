@@ -2,6 +2,7 @@
 
 #include "app/check_command.h"
 #include "app/qt/front_end.h"
+#include "core/format.h"
 #include "core/version.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -25,6 +26,29 @@ int CheckScripts(const std::vector<std::string>& files) {
     for (const std::string& finding : findings)
         std::printf("%s\n", finding.c_str());
     return findings.empty() ? 0 : 1;
+}
+
+// The welcome file's lines, each without its line end; false with why in
+// `error` when it cannot be read.
+bool ReadWelcome(Options& options, std::string& error) {
+    // A welcome longer than a screenful is no welcome but a slip of the file name.
+    constexpr std::size_t kLargestWelcome = 64 * 1024;
+    std::string text;
+    switch (ReadWholeFile(options.welcome, kLargestWelcome, text, error)) {
+    case FileRead::Done:
+        break;
+    case FileRead::Unopened:
+        return false;
+    case FileRead::TooLarge:
+        error = "it holds more than 65536 bytes";
+        return false;
+    }
+    for (std::string_view line : SplitLines(text)) {
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        options.welcomeLines.emplace_back(line);
+    }
+    return true;
 }
 
 } // namespace
@@ -62,7 +86,7 @@ int RunApp(int argc, char** argv) {
     for (const std::string& word : parsed.ignoredOptions)
         std::fprintf(stderr, "%s: \"%s\" is ignored; did you mean -%s?\n", program.c_str(),
                      word.c_str(), word.c_str());
-    const Options& options = parsed.options;
+    Options& options = parsed.options;
 
     SingleInstance instance(InstanceName(options.port));
     // A port the system chooses is no other server's.
@@ -96,6 +120,11 @@ int RunApp(int argc, char** argv) {
     if (!options.record.empty() && (recordTo = CreateLineFile(options.record, error)) == nullptr) {
         std::fprintf(stderr, "%s: cannot open recording file '%s': %s\n", program.c_str(),
                      options.record.c_str(), error.c_str());
+        return kExitBadOption;
+    }
+    if (!options.welcome.empty() && !ReadWelcome(options, error)) {
+        std::fprintf(stderr, "%s: cannot open welcome file '%s': %s\n", program.c_str(),
+                     options.welcome.c_str(), error.c_str());
         return kExitBadOption;
     }
     Transcript* recording = options.transcript.empty() ? nullptr : &transcript;

@@ -8,7 +8,7 @@ namespace robotenv {
 
 // The list is sorted by label when it is filled; this order is the order in
 // which the entries are added, which the debug log shows with their codes.
-const std::array<OperatorEvent, 15> kOperatorEvents = {{
+const std::array<OperatorEvent, 16> kOperatorEvents = {{
     {"Ban", 140, "NAME ACTOR [REASON]", NameFirst, BanEvent},
     {"Change state", 147, "NAME FLAGS", NameFirst, ChangeStateEvent},
     {"Channel", 142, "CHANNEL", SomeText, ChannelEvent},
@@ -24,6 +24,7 @@ const std::array<OperatorEvent, 15> kOperatorEvents = {{
     {"User count", 7, "", AnyText, UserCountEvent},
     {"Talk", kTalkEventCode, "NAME FLAGS TEXT", NameFlagsAndText, TalkEvent},
     {"Whisper", 145, "NAME FLAGS TEXT", NameFlagsAndText, WhisperEvent},
+    {"Broadcast", 150, "TEXT", AnyText, BroadcastEvent},
 }};
 
 const OperatorEvent* FindOperatorEvent(int code) {

@@ -46,7 +46,7 @@ struct OperatorEvent {
 inline constexpr int kTalkEventCode = 146;
 
 // In the order the command list is filled.
-extern const std::array<OperatorEvent, 15> kOperatorEvents;
+extern const std::array<OperatorEvent, 16> kOperatorEvents;
 
 // The row whose code is `code`, or none.
 const OperatorEvent* FindOperatorEvent(int code);
@@ -60,6 +60,7 @@ Ending TimeEvent(Chat& chat, Link& link, std::string_view text);
 // Lines built from the typed text alone.
 Ending InformationEvent(Chat& chat, Link& link, std::string_view text);
 Ending ErrorEvent(Chat& chat, Link& link, std::string_view text);
+Ending BroadcastEvent(Chat& chat, Link& link, std::string_view text);
 Ending RawEvent(Chat& chat, Link& link, std::string_view text);
 Ending UnbanEvent(Chat& chat, Link& link, std::string_view text);
 Ending ChangeStateEvent(Chat& chat, Link& link, std::string_view text);

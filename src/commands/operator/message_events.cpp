@@ -35,13 +35,17 @@ Ending TimeEvent(Chat&, Link& link, std::string_view) {
     return Ending::Clear;
 }
 
-// Information and Error: the whole text, empty or not.
+// Information, Error and Broadcast: the whole text, empty or not.
 Ending InformationEvent(Chat& chat, Link& link, std::string_view text) {
     return Emit(chat, link, InfoLine(Field(text, 0).c_str()));
 }
 
 Ending ErrorEvent(Chat& chat, Link& link, std::string_view text) {
     return Emit(chat, link, ErrorLine(Field(text, 0).c_str()));
+}
+
+Ending BroadcastEvent(Chat& chat, Link& link, std::string_view text) {
+    return Emit(chat, link, BroadcastLine(Field(text, 0).c_str()));
 }
 
 Ending RawEvent(Chat& chat, Link& link, std::string_view text) {

@@ -24,6 +24,7 @@ bool Unban(ScriptCommandLine&) {
 
 constexpr ScriptCommand kOwnCommands[] = {
     {"b", false, false, ScriptBan},
+    {"broadcast", true, false, ScriptBroadcast},
     {"chang", false, false, ScriptChangeState},
     {"chann", false, false, ScriptChannel},
     {"drop", true, true, ScriptDrop},

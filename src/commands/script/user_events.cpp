@@ -79,10 +79,12 @@ void Remove(ScriptCommandLine& cmd, void (*boot)(Chat&, Link&, const Boot&, Boot
     boot(cmd.scope.chat, cmd.scope.link, {f[0], f[1], found == 3 ? f[2] : ""}, BootStyle::Sentence);
 }
 
-// Both log the same information line.
-void Inform(ScriptCommandLine& cmd, Line (*build)(const char* text)) {
+// Information and error log the same information line; a broadcast says
+// it is one.
+void Inform(ScriptCommandLine& cmd, Line (*build)(const char* text),
+            const char* what = "information") {
     Transmit(cmd.scope.link, build(cmd.args));
-    Log(cmd.scope.chat, Compose(cmd, "%s: information: %s", cmd.scriptName, cmd.args));
+    Log(cmd.scope.chat, Compose(cmd, "%s: %s: %s", cmd.scriptName, what, cmd.args));
 }
 
 } // namespace
@@ -183,6 +185,11 @@ bool ScriptInformation(ScriptCommandLine& cmd) {
 
 bool ScriptError(ScriptCommandLine& cmd) {
     Inform(cmd, ErrorLine);
+    return true;
+}
+
+bool ScriptBroadcast(ScriptCommandLine& cmd) {
+    Inform(cmd, BroadcastLine, "broadcast");
     return true;
 }
 

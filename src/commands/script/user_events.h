@@ -23,5 +23,6 @@ bool ScriptBan(ScriptCommandLine& cmd);
 bool ScriptChangeState(ScriptCommandLine& cmd);
 bool ScriptInformation(ScriptCommandLine& cmd);
 bool ScriptError(ScriptCommandLine& cmd);
+bool ScriptBroadcast(ScriptCommandLine& cmd);
 
 } // namespace robotenv
