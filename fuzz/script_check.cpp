@@ -67,8 +67,8 @@ bool IsWholeCommand(const std::string& line, std::string_view word) {
 }
 
 // The whole-word commands that begin a check.
-const std::vector<std::string_view> kCheckCommands = {"await",      "awaitline",  "awaitre", "refute",
-                                                      "awaitlogin", "awaitclose", "flood"};
+const std::vector<std::string_view> kCheckCommands = {
+    "await", "awaitline", "awaitre", "refute", "awaitlogin", "awaitclose", "flood", "never"};
 
 bool IsCheckCommand(const std::string& line) {
     return std::any_of(kCheckCommands.begin(), kCheckCommands.end(),
@@ -166,22 +166,40 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
         FUZZ_CHECK((IsCommand(original, "ex") && started) || IsWholeCommand(original, "quit"));
     if (IsWholeCommand(original, "quit"))
         FUZZ_CHECK(result == 0);
-    // A line fails at most once, and only a command line can.
+    // A line fails at most once, and only a command line can, or a raw line
+    // that would send to the bot with none connected.
     const int errors = verdict.scriptErrors.count() - errorsBefore;
-    FUZZ_CHECK(errors == 0 || (errors == 1 && !original.empty() && original[0] == '/'));
-    // A check is begun by a whole-word check command that is well formed,
-    // and then either waits or, with no bot, has failed at once.
+    const std::string sentNothing = scriptName + ":1: " + Quoted(original).substr(0, 200);
+    const bool unsent = errors == 1 && verdict.scriptErrors.kept().back().message.starts_with(
+                                           sentNothing) &&
+                        verdict.scriptErrors.kept().back().message.ends_with(
+                            " sent nothing: no bot is connected");
+    FUZZ_CHECK(errors == 0 || (errors == 1 && !original.empty() && original[0] == '/') || unsent);
+    // Only with no bot connected, and then nothing else happens.
+    if (unsent)
+        FUZZ_CHECK(botBefore == INVALID_SOCKET && sent.empty() && result == 1 &&
+                   world.view.log.back() == verdict.scriptErrors.kept().back().message);
+    // A check is begun by a whole-word check command that is well formed;
+    // it waits, with or without a bot, for its time, its line or the next
+    // bot's.
     const int checks = verdict.checks.count() - checksBefore;
     FUZZ_CHECK(checks == 0 || (checks == 1 && IsCheckCommand(original) && errors == 0));
     if (pause.awaitedCheck != 0)
         FUZZ_CHECK(checks == 1 && await != nullptr && await->waiting);
+    if (checks == 1 && !RowOf(verdict.checks.kept().back().kind).lasting)
+        FUZZ_CHECK(pause.awaitedCheck != 0);
     // A check that lost a "$" is not begun: it would look for another text.
     if (strayDollar && IsCheckCommand(original))
         FUZZ_CHECK(checks == 0 && errors == 1);
-    // A flood limit lasts while its script goes on: nothing waits for it.
+    // A flood limit and a line never to be said last while the scenario goes
+    // on: nothing waits for them, and with no place in the stream the second
+    // looks only at lines still to come.
     if (checks == 1 && IsWholeCommand(original, "flood"))
         FUZZ_CHECK(pause.awaitedCheck == 0 && verdict.checks.kept().back().flood.has_value() &&
                    verdict.checks.kept().back().waiting);
+    if (checks == 1 && IsWholeCommand(original, "never"))
+        FUZZ_CHECK(pause.awaitedCheck == 0 && verdict.checks.kept().back().waiting &&
+                   RowOf(verdict.checks.kept().back().kind).outlivesTheBot);
     if (await) {
         FUZZ_CHECK(IsWholeCommand(original, CheckCommand(await->kind)) && await->timeoutMs >= 0);
         if (await->kind == CheckKind::Login || await->kind == CheckKind::Close)
@@ -213,10 +231,14 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
 
     const char first = original.empty() ? '\0' : original[0];
     if (first >= '0' && first <= '9') {
-        // Sent only to a bot that is there: after a "drop" none is.
+        // Sent only to a bot that is there: after a "drop" none is, and the
+        // line sends nothing.
         FUZZ_CHECK(sent == (botBefore != INVALID_SOCKET ? original + "\r\n" : std::string()));
+        FUZZ_CHECK(unsent == (botBefore == INVALID_SOCKET));
         const auto& log = world.view.log;
-        FUZZ_CHECK(std::find(log.begin(), log.end(), original.substr(0, kMaxLogLine)) != log.end());
+        if (!unsent)
+            FUZZ_CHECK(std::find(log.begin(), log.end(), original.substr(0, kMaxLogLine)) !=
+                       log.end());
     } else if (isOp) {
         // An operator's event: a raw one is sent as written (its first line),
         // a boot sends its information line and the leave line, every other

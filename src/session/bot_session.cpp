@@ -10,6 +10,8 @@
 #include "session/verdict.h"
 #include "session/wire_seed.h"
 
+#include <string>
+
 namespace robotenv {
 
 namespace {
@@ -131,8 +133,10 @@ void BotSession::connected() {
     if (services_.commands.consoleOpened != nullptr)
         services_.commands.consoleOpened(chat_);
     chat_.setMultiChannel(true);
-    link_.net->watch(link_.botSocket, {.readable = [this] { onReadable(); },
-                                       .closed = [this] { disconnect(kBotDisconnected); }});
+    link_.net->watch(
+        link_.botSocket,
+        {.readable = [this] { onReadable(); },
+         .closed = [this] { disconnect(kBotDisconnected, Hangup::Close, EndedBy::Bot); }});
     link_.loginState = LoginState::AwaitingSelector;
     link_.receiveBuffer.start = 0;
     link_.receiveBuffer.length = 0;
@@ -154,7 +158,14 @@ void BotSession::endUnloggedConnection() {
         disconnect(FormatLine("no login in %d s", link_.loginTimeoutSeconds));
 }
 
-void BotSession::disconnect(std::string_view reason, Hangup how) {
+bool BotSession::leftUnasked(EndedBy by) const {
+    // The server's own ends are asked for: by the scenario, a broken flood
+    // limit (a failed check already), a missing login or selector byte.
+    return by == EndedBy::Bot && ScenarioRuns(verdict_) && !verdict_.end.ended &&
+           !verdict_.checks.awaitsClose();
+}
+
+void BotSession::disconnect(std::string_view reason, Hangup how, EndedBy by) {
     const bool wasLoggedIn = link_.loginState == LoginState::LoggedIn;
     if (link_.loginAlarm != nullptr)
         link_.loginAlarm->cancel();
@@ -170,6 +181,11 @@ void BotSession::disconnect(std::string_view reason, Hangup how) {
          static_cast<int>(reason.size()), reason.data());
     link_.loginState = LoginState::AwaitingSelector;
     chat_.setUserCount(0);
+    if (leftUnasked(by))
+        verdict_.checks.failUnaskedLeave(chat_,
+                                         verdict_.end.lastScript.empty() ? std::string("robotenv")
+                                                                         : verdict_.end.lastScript,
+                                         verdict_.end.lastLine, reason);
     verdict_.checks.connectionEnded();
     // No answer can come any more.
     verdict_.checks.failWaiting(chat_, CheckEnd::BotGone, reason);

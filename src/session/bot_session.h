@@ -31,6 +31,10 @@ inline constexpr const char* kLoginRefusedText = "Login refused.";
 // as a failing network does.
 enum class Hangup { Close, Reset };
 
+// Who ended a connection: the server (a scenario's drop, a limit, a login
+// that did not come) or the bot (its close, a receive that failed).
+enum class EndedBy { Server, Bot };
+
 class BotSession {
   public:
     // The parts must outlive the session.
@@ -49,7 +53,8 @@ class BotSession {
 
     // Ends the bot connection and closes the console; the log says why, and
     // so does every check that fails with it.
-    void disconnect(std::string_view reason, Hangup how = Hangup::Close);
+    void disconnect(std::string_view reason, Hangup how = Hangup::Close,
+                    EndedBy by = EndedBy::Server);
 
     // When the login alarm rings: a connection that has not logged in in its
     // time is closed, for it would keep every other bot out.
@@ -78,6 +83,10 @@ class BotSession {
 
     int acceptSelector(ReceiveBuffer& buf, int kept, int received);
     void reportClosed(int received, int error, bool full);
+
+    // Whether a connection's end fails the scenario: the bot left (or a
+    // receive failed) while it ran, and nothing awaited the close.
+    bool leftUnasked(EndedBy by) const;
 
     void takeName(char* line);
     // Answers a login that is to be refused, and ends its connection.

@@ -58,7 +58,7 @@ const CheckKindRow& RowOf(CheckKind kind) {
 
 const CheckKindRow* FindCheckKind(std::string_view word) {
     for (const CheckKindRow& row : kCheckKinds)
-        if (EqualsNoCase(word, row.command))
+        if (!row.unscripted && EqualsNoCase(word, row.command))
             return &row;
     return nullptr;
 }

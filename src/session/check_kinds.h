@@ -29,6 +29,7 @@ enum class CheckKind {
     Close,    // the bot's connection ended
     Flood,    // no line of the bot beyond a flood limit, while the limit lasts
     Never,    // no line of the bot that holds the text, until the scenario ends
+    Leave,    // the bot left unasked while the scenario ran: failed as it begins
 };
 
 // What decides a check of the kind before its time runs out.
@@ -67,6 +68,8 @@ struct CheckKindRow {
     // limit read): reads it into `terms`, or false with the whole complaint
     // in `error`. None for the others.
     bool (*prepare)(std::string_view text, CheckTerms& terms, std::string& error);
+    // No script line begins it: the server counts it by itself.
+    bool unscripted = false;
 };
 
 bool LineHoldsText(Check& check, const StreamLine& line);
@@ -77,7 +80,7 @@ bool LineFloods(Check& check, const StreamLine& line);
 bool PreparePattern(std::string_view text, CheckTerms& terms, std::string& error);
 bool PrepareFloodLimit(std::string_view text, CheckTerms& terms, std::string& error);
 
-inline constexpr std::array<CheckKindRow, 8> kCheckKinds = {{
+inline constexpr std::array<CheckKindRow, 9> kCheckKinds = {{
     {CheckKind::Contains, "await", true, false, CheckAwaits::BotLine, false, false, "awaited",
      LineHoldsText, nullptr},
     {CheckKind::Close, "awaitclose", false, false, CheckAwaits::Close, false, true,
@@ -94,11 +97,14 @@ inline constexpr std::array<CheckKindRow, 8> kCheckKinds = {{
      LineFloods, PrepareFloodLimit},
     {CheckKind::Never, "never", true, true, CheckAwaits::BotLine, true, true,
      "refuted throughout", LineHoldsText, nullptr},
+    {CheckKind::Leave, "leave", false, false, CheckAwaits::Close, false, false,
+     "the bot disconnected unasked", nullptr, nullptr, true},
 }};
 
 // The row of a kind.
 const CheckKindRow& RowOf(CheckKind kind);
-// The row whose command is `word` (letter case ignored), or none.
+// The row whose command is `word` (letter case ignored), or none; never an
+// unscripted one.
 const CheckKindRow* FindCheckKind(std::string_view word);
 
 // The script command that begins a check of the kind: "await" for Contains.

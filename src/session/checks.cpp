@@ -57,8 +57,11 @@ std::string GotLine(std::string_view got, std::int64_t cameMs) {
 std::string CheckWords(const Check& check) {
     // Appended piece by piece: GCC 12 takes a temporary's "+" here for an
     // overlapping copy.
+    const CheckKindRow& row = RowOf(check.kind);
+    if (row.unscripted)
+        return std::string(row.subject) + " (" + check.text + ")";
     std::string words = "/";
-    words.append(CheckCommand(check.kind));
+    words.append(row.command);
     if (!check.text.empty())
         words.append(" ").append(check.text);
     return words;
@@ -166,12 +169,15 @@ bool Checks::end(Chat& chat, std::uint64_t id, CheckEnd how, std::string_view go
     check->took = std::chrono::milliseconds(std::max<std::int64_t>(0, nowMs() - check->beganMs));
     const CheckKindRow& row = RowOf(check->kind);
     const std::string subject =
-        row.takesText ? FormatN(kMaxLogLine, "%s: %s \"%s\"", check->script.c_str(), row.subject,
-                                check->text.c_str())
-                      : FormatN(kMaxLogLine, "%s: %s", check->script.c_str(), row.subject);
+        row.unscripted ? check->script + ": " + CheckWords(*check)
+        : row.takesText ? FormatN(kMaxLogLine, "%s: %s \"%s\"", check->script.c_str(),
+                                  row.subject, check->text.c_str())
+                        : FormatN(kMaxLogLine, "%s: %s", check->script.c_str(), row.subject);
     const int took = Milliseconds(check->took.count());
     std::string outcome;
-    if (how == CheckEnd::Got && row.awaits == CheckAwaits::Login)
+    if (row.unscripted)
+        outcome = FormatN(kMaxLogLine, "after line %d", check->line);
+    else if (how == CheckEnd::Got && row.awaits == CheckAwaits::Login)
         outcome = FormatN(kMaxLogLine, "%s logged in after %d ms", std::string(got).c_str(), took);
     else if (how == CheckEnd::Got && row.awaits == CheckAwaits::Close)
         outcome = FormatN(kMaxLogLine, "the connection ended after %d ms", took);
@@ -298,6 +304,16 @@ void Checks::decideWaiting(CheckAwaits event) {
     for (std::size_t k = 0; k < waitingChecks_.size(); ++k)
         if (!waitingChecks_[k]->decided && RowOf(waitingChecks_[k]->kind).awaits == event)
             takeFromStream(*waitingChecks_[k]);
+}
+
+bool Checks::awaitsClose() const {
+    return std::any_of(waitingChecks_.begin(), waitingChecks_.end(), [](const Check* c) {
+        return !c->decided && RowOf(c->kind).awaits == CheckAwaits::Close;
+    });
+}
+
+void Checks::failUnaskedLeave(Chat& chat, std::string script, int line, std::string_view reason) {
+    end(chat, begin(std::move(script), line, std::string(reason), CheckKind::Leave), CheckEnd::BotGone);
 }
 
 void Checks::loggedIn() {

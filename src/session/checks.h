@@ -153,6 +153,12 @@ class Checks {
     // A bot has logged in; its connection has ended.
     void loggedIn();
     void connectionEnded();
+    // Whether a waiting check awaits the connection's end.
+    bool awaitsClose() const;
+    // The bot's connection is ending unasked, for `reason`, while a scenario
+    // runs: one failed check, said to come after `line` of `script`. Before
+    // connectionEnded(), so that it keeps the connection's last lines.
+    void failUnaskedLeave(Chat& chat, std::string script, int line, std::string_view reason);
 
     int count() const { return passed_ + failed_ + static_cast<int>(waitingChecks_.size()); }
     int passed() const { return passed_; }

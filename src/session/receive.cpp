@@ -162,7 +162,7 @@ int BotSession::receive(Socket s, ReceiveBuffer& buf, int& received) {
     int error = received == SOCKET_ERROR ? link_.net->lastError() : 0;
     if (received <= 0) {
         const bool full = space == 0;
-        disconnect(ClosedReason(received, error, full));
+        disconnect(ClosedReason(received, error, full), Hangup::Close, EndedBy::Bot);
         reportClosed(received, error, full);
         return 0;
     }
@@ -188,7 +188,8 @@ int BotSession::receive(Socket s, ReceiveBuffer& buf, int& received) {
             tap->toBot({chunk, static_cast<std::size_t>(echoed)}, password.kept);
     }
 
-    if (link_.loginState == LoginState::AwaitingSelector && acceptSelector(buf, kept, received) == 0)
+    if (link_.loginState == LoginState::AwaitingSelector &&
+        acceptSelector(buf, kept, received) == 0)
         return 0;
 
     while (buf.length > 0) {

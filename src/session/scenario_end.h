@@ -13,8 +13,13 @@ struct ScenarioEnd {
     // The verdict has been logged; nothing may log another.
     bool ended = false;
     // Why the scenario failed beyond its checks and script errors (it was cut
-    // short before its /quit, or made no check); empty when it did not.
+    // short before its /quit, no bot logged in, or it made no check); empty
+    // when it did not.
     std::string failure;
+    // The script line run last, by any script: where an unasked leave of the
+    // bot is said to have come.
+    std::string lastScript;
+    int lastLine = 0;
 };
 
 } // namespace robotenv

@@ -14,4 +14,9 @@ struct Verdict {
     ScenarioEnd end;
 };
 
+// Whether a scenario runs: one was asked for, or a check was made.
+inline bool ScenarioRuns(const Verdict& verdict) {
+    return verdict.end.asked || verdict.checks.count() > 0;
+}
+
 } // namespace robotenv

@@ -218,7 +218,7 @@ TEST_F(GuideReconnect, FailsWhenTheBotDoesNotComeBack) {
     const ScenarioRun run = finish(&bot);
     EXPECT_EQ(run.status, 1) << ::testing::PrintToString(run.log);
     EXPECT_TRUE(Has(run.log, "reconnect.txt: awaited login -- timed out after 10000 ms"));
-    EXPECT_TRUE(Has(run.log, "Scenario finished: 6 checks, 4 passed, 2 failed, 0 script errors"));
+    EXPECT_TRUE(Has(run.log, "Scenario finished: 6 checks, 4 passed, 2 failed, 2 script errors"));
 }
 
 } // namespace

@@ -359,11 +359,15 @@ const RunEnd kRunEnds[] = {
      {},
      0,
      1,
-     {"s.txt: awaited \"never\" -- the bot disconnected",
-      "Scenario finished: 3 checks, 2 passed, 1 failed, 0 script errors"},
-     "suite tests=3 failures=1 errors=0\n" + kPassedLogin + kPassedPong +
+     {"s.txt: the bot disconnected unasked (the bot disconnected) -- after line 5",
+      "s.txt: awaited \"never\" -- the bot disconnected",
+      "Scenario finished: 4 checks, 2 passed, 2 failed, 0 script errors"},
+     "suite tests=4 failures=2 errors=0\n" + kPassedLogin + kPassedPong +
          "s.txt | line 5: /await never | failed check: s.txt: awaited \"never\" -- the bot "
-         "disconnected | \"The bot's last lines:\\npong\\npong\"\n"},
+         "disconnected | \"The bot's last lines:\\npong\\npong\"\n"
+         "s.txt | line 5: the bot disconnected unasked (the bot disconnected) | failed check: "
+         "s.txt: the bot disconnected unasked (the bot disconnected) -- after line 5 | \"The "
+         "bot's last lines:\\npong\\npong\"\n"},
     {"no bot ever",
      BotPlay::NeverComes,
      "/await 2000 pong",

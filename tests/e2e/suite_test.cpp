@@ -119,7 +119,7 @@ TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
     EXPECT_EQ(run.status, 1) << run.text();
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(ResultLines(run.out),
-              (Lines{"FAIL suite/crash.txt (1/2 checks", "FAIL suite/fail.txt (2/3 checks",
+              (Lines{"FAIL suite/crash.txt (1/3 checks", "FAIL suite/fail.txt (2/3 checks",
                      "FAIL suite/never.txt (0/1 checks", "FAIL suite/typo.txt (0/0 checks",
                      "PASS suite/pass.txt (2/2 checks"}))
         << run.text();
@@ -127,16 +127,21 @@ TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
               (Lines{"  suite/fail.txt:4: awaited line \"PONG\" -- timed out after 300 ms",
                      "    The bot's last lines:", "      pong"}));
     const Lines crash = FailureOf(run.out, "suite/crash.txt");
-    ASSERT_GE(crash.size(), 5u) << run.text();
-    EXPECT_EQ(Lines(crash.begin(), crash.begin() + 5),
+    ASSERT_GE(crash.size(), 7u) << run.text();
+    EXPECT_EQ(Lines(crash.begin(), crash.begin() + 7),
               (Lines{"  suite/crash.txt:4: awaited \"pong\" -- the bot disconnected",
+                     "    The bot sent no line.",
+                     "  suite/crash.txt:4: the bot disconnected unasked (the bot disconnected) -- "
+                     "after line 4",
                      "    The bot sent no line.",
                      "  suite/crash.txt: the bot ended before the scenario did: status 137, that "
                      "of a command ended by signal 9 (Killed)",
                      "  The bot's standard error ends:", "    crashing"}));
     EXPECT_EQ(FailureOf(run.out, "suite/never.txt"),
               (Lines{"  suite/never.txt:1: awaited login -- timed out after 1500 ms",
-                     "    The bot sent no line."}));
+                     "    The bot sent no line.",
+                     "  suite/never.txt: no bot logged in during the scenario",
+                     "    The bot sent nothing."}));
     EXPECT_EQ(FailureOf(run.out, "suite/typo.txt"),
               (Lines{"  suite/typo.txt:2: unknown command \"/awiat\" (did you mean /await?)"}));
     ASSERT_GE(run.out.size(), 2u);
@@ -145,12 +150,15 @@ TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
 
     const std::string report = ReadWithJunitparser(dir / "report.xml", kReadSuites);
     const std::string crashErrors = report.substr(0, report.find('\n'));
-    EXPECT_TRUE(crashErrors.starts_with("suite/crash.txt: tests=3 failures=2 system-err='crashing"))
+    EXPECT_TRUE(crashErrors.starts_with("suite/crash.txt: tests=4 failures=3 system-err='crashing"))
         << report;
     EXPECT_EQ(report.substr(report.find('\n') + 1),
               "  crash.txt | line 1: /awaitlogin | passed\n"
               "  crash.txt | line 4: /await pong | failed check: crash.txt: awaited \"pong\" -- the "
               "bot disconnected\n"
+              "  crash.txt | line 4: the bot disconnected unasked (the bot disconnected) | failed "
+              "check: crash.txt: the bot disconnected unasked (the bot disconnected) -- after line "
+              "4\n"
               "  crash.txt | the bot | bot failure: the bot ended before the scenario did: status "
               "137, that of a command ended by signal 9 (Killed)\n"
               "suite/fail.txt: tests=3 failures=1\n"
@@ -158,9 +166,11 @@ TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
               "  fail.txt | line 3: /await pong | passed\n"
               "  fail.txt | line 4: /awaitline PONG | failed check: fail.txt: awaited line \"PONG\" "
               "-- timed out after 300 ms\n"
-              "suite/never.txt: tests=1 failures=1\n"
+              "suite/never.txt: tests=2 failures=2\n"
               "  never.txt | line 1: /awaitlogin | failed check: never.txt: awaited login -- timed "
               "out after 1500 ms\n"
+              "  never.txt | the scenario's end | unfinished scenario: no bot logged in during the "
+              "scenario\n"
               "suite/pass.txt: tests=2 failures=0\n"
               "  pass.txt | line 1: /awaitlogin | passed\n"
               "  pass.txt | line 4: /await pong | passed\n"

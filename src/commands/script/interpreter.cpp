@@ -8,6 +8,7 @@
 #include "session/link.h"
 #include "session/log.h"
 #include "session/transmit.h"
+#include "session/verdict.h"
 
 #include <cstring>
 #include <memory>
@@ -18,7 +19,13 @@ namespace robotenv {
 int ExecuteScriptLine(ScriptScope& scope, const char* scriptName, int lineNumber, char* line,
                       ScriptLinePause& pause, std::uint64_t place, bool strayDollar) {
     pause = {};
+    scope.verdict.end.lastScript = scriptName;
+    scope.verdict.end.lastLine = lineNumber;
     if (line[0] >= '0' && line[0] <= '9') {
+        if (!scope.link.connected() && !scope.rehearsal) {
+            ReportSentNothing(scope, scriptName, lineNumber, line);
+            return 1;
+        }
         // A raw protocol line goes out as written, a "%" included.
         Log(scope.chat, line);
         Transmit(scope.link, line);
@@ -34,6 +41,10 @@ int ExecuteScriptLine(ScriptScope& scope, const char* scriptName, int lineNumber
     if (command == nullptr) {
         ReportScriptError(scope, scriptName, lineNumber, ScriptFault::Line,
                           "unrecognized command \"%.15s\"", line);
+        return 1;
+    }
+    if (command->sendsToBot && !scope.link.connected() && !scope.rehearsal) {
+        ReportSentNothing(scope, scriptName, lineNumber, line);
         return 1;
     }
     char* space = std::strchr(line, ' ');

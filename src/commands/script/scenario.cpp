@@ -36,6 +36,10 @@ int EndScenario(Verdict& verdict, Chat& chat, const Services& services, CheckEnd
     if (!cutShort.empty()) {
         end.failure = std::string(cutShort) + " before its /quit";
         suffix = " -- cut short before its /quit";
+    } else if (verdict.checks.stream().logins() == 0) {
+        // Its checks tested no bot, whatever they said.
+        end.failure = "no bot logged in during the scenario";
+        suffix = " -- " + end.failure;
     } else if (verdict.checks.count() == 0) {
         end.failure = "no check was made";
         suffix = " -- " + end.failure;
@@ -84,10 +88,6 @@ int EndBeforeQuit(Verdict& verdict, Chat& chat, const Services& services, std::s
     const std::string cutShort = "Scenario cut short by " + std::string(cause);
     return EndScenario(verdict, chat, services, CheckEnd::ServerEnd,
                        "cut short by " + std::string(cause), cutShort, true);
-}
-
-bool ScenarioRuns(const Verdict& verdict) {
-    return verdict.end.asked || verdict.checks.count() > 0;
 }
 
 int VerdictStatus(const Verdict& verdict) {

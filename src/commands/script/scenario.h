@@ -28,9 +28,6 @@ void EndAtDeadline(Verdict& verdict, Chat& chat, const Services& services, int s
 // status is returned too, for a loop that has already ended.
 int EndBeforeQuit(Verdict& verdict, Chat& chat, const Services& services, std::string_view cause);
 
-// Whether a scenario runs: one was asked for, or a check was made.
-bool ScenarioRuns(const Verdict& verdict);
-
 // 0 when no check failed, no script line went wrong and the scenario's own end
 // did not fail it, else 1.
 int VerdictStatus(const Verdict& verdict);

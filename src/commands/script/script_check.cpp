@@ -240,7 +240,7 @@ class FileChecker {
     Verdict verdict_;
     Services services_;
     BotSession session_{link_, chat_, verdict_, services_};
-    ScriptScope scope_{chat_, link_, session_, verdict_, services_};
+    ScriptScope scope_{chat_, link_, session_, verdict_, services_, true};
 };
 
 } // namespace

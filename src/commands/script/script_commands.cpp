@@ -23,34 +23,38 @@ bool Unban(ScriptCommandLine&) {
 }
 
 constexpr ScriptCommand kOwnCommands[] = {
-    {"b", false, false, ScriptBan},
-    {"broadcast", true, false, ScriptBroadcast},
-    {"chang", false, false, ScriptChangeState},
-    {"chann", false, false, ScriptChannel},
+    {"b", false, false, ScriptBan, true},
+    {"broadcast", true, false, ScriptBroadcast, true},
+    {"chang", false, false, ScriptChangeState, true},
+    {"chann", false, false, ScriptChannel, true},
     {"drop", true, true, ScriptDrop},
-    {"em", false, false, ScriptEmote},
-    {"er", false, false, ScriptError},
+    {"em", false, false, ScriptEmote, true},
+    {"er", false, false, ScriptError, true},
     {"ex", false, false, ScriptExec},
-    {"i", false, false, ScriptInformation},
-    {"j", false, false, ScriptJoin},
-    {"k", false, false, ScriptKick},
-    {"l", false, false, ScriptLeave},
+    {"i", false, false, ScriptInformation, true},
+    {"j", false, false, ScriptJoin, true},
+    {"k", false, false, ScriptKick, true},
+    {"l", false, false, ScriptLeave, true},
     {"net", true, false, ScriptNet},
     {"op", true, false, ScriptOperatorEvent},
     {"quit", true, true, ScriptQuit},
     {"r", false, false, ScriptRun},
     {"s", false, false, ScriptSleep},
-    {"t", false, false, ScriptTalk},
+    {"t", false, false, ScriptTalk, true},
     {"un", false, false, Unban},
-    {"us", false, false, ScriptUser},
-    {"w", false, false, ScriptWhisper},
+    {"us", false, false, ScriptUser, true},
+    {"w", false, false, ScriptWhisper, true},
 };
 
+constexpr std::size_t kScriptedChecks = static_cast<std::size_t>(std::count_if(
+    kCheckKinds.begin(), kCheckKinds.end(), [](const CheckKindRow& row) { return !row.unscripted; }));
+
 constexpr auto kAllCommands = [] {
-    std::array<ScriptCommand, std::size(kOwnCommands) + kCheckKinds.size()> all{};
+    std::array<ScriptCommand, std::size(kOwnCommands) + kScriptedChecks> all{};
     auto next = std::copy(std::begin(kOwnCommands), std::end(kOwnCommands), all.begin());
     for (const CheckKindRow& kind : kCheckKinds)
-        *next++ = {kind.command, true, false, ScriptBeginCheck};
+        if (!kind.unscripted)
+            *next++ = {kind.command, true, false, ScriptBeginCheck};
     std::sort(all.begin(), all.end(),
               [](const ScriptCommand& a, const ScriptCommand& b) { return a.keyword < b.keyword; });
     return all;

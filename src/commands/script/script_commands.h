@@ -22,6 +22,9 @@ struct ScriptCommand {
     bool standsAlone = false;
     // False when the script must stop at once after the line.
     bool (*run)(ScriptCommandLine& cmd) = nullptr;
+    // It sends to the bot: with none connected it is not run, and is a
+    // script error.
+    bool sendsToBot = false;
 };
 
 // Every command, by keyword. No abbreviated keyword begins another, so at

@@ -25,6 +25,14 @@ void ReportScriptError(ScriptScope& scope, const char* scriptName, int line, Scr
     scope.verdict.scriptErrors.add({scriptName, line, text, std::move(message), fault});
 }
 
+void ReportSentNothing(ScriptScope& scope, const char* scriptName, int line, const char* text) {
+    std::string what = FormatN(kMaxLogLine, "%s sent nothing: no bot is connected", Quoted(text).c_str());
+    std::string message = FormatN(kMaxLogLine, "%s:%d: %s", scriptName, line, what.c_str());
+    Log(scope.chat, message);
+    scope.verdict.scriptErrors.add({scriptName, line, std::move(what), std::move(message),
+                                    ScriptFault::State});
+}
+
 void ReportUnopenedScript(ScriptScope& scope, const std::string& scriptName,
                           const std::string& message) {
     scope.verdict.scriptErrors.add({scriptName, 0, message, message, ScriptFault::Line});

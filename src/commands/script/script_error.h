@@ -14,6 +14,10 @@ struct ScriptScope;
 void ReportScriptError(ScriptScope& scope, const char* scriptName, int line, ScriptFault fault,
                        const char* format, ...) __attribute__((format(printf, 5, 6)));
 
+// A line that would send to the bot while none is connected:
+// "FILE:LINE: "LINE" sent nothing: no bot is connected", counted.
+void ReportSentNothing(ScriptScope& scope, const char* scriptName, int line, const char* text);
+
 // A script that cannot be opened: `message` is shown in a box and counted.
 void ReportUnopenedScript(ScriptScope& scope, const std::string& scriptName,
                           const std::string& message);

@@ -18,6 +18,9 @@ struct ScriptScope {
     BotSession& session;
     Verdict& verdict;
     Services& services;
+    // The lines are read for their faults with no bot ever (as --check does):
+    // a line that sends to the bot runs all the same, to show its own faults.
+    bool rehearsal = false;
 };
 
 } // namespace robotenv

@@ -114,7 +114,7 @@ TEST_F(NetworkLines, AFloodCheckPassesAtItsEnd) {
         const char* name;
         std::string ending;
     };
-    const Case cases[] = {{"off", "/flood off"}, {"the connection's end", ""}, {"quit", "/quit"}};
+    const Case cases[] = {{"off", "/flood off"}, {"the connection's end", "/drop"}, {"quit", "/quit"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World world;
@@ -127,12 +127,8 @@ TEST_F(NetworkLines, AFloodCheckPassesAtItsEnd) {
         // Begun again while it lasts: two limits, which one off ends.
         ExecuteScriptLine(world.scope, "net.txt", 2, flood.data(), pause);
         b.send("hello\r\n");
-        if (c.ending.empty()) {
-            b.hangUp();
-        } else {
-            std::string ending = c.ending;
-            ExecuteScriptLine(world.scope, "net.txt", 3, ending.data(), pause);
-        }
+        std::string ending = c.ending;
+        ExecuteScriptLine(world.scope, "net.txt", 3, ending.data(), pause);
         EXPECT_EQ(world.verdict.checks.passed(), 2);
         EXPECT_EQ(world.verdict.checks.count(), 2);
         EXPECT_TRUE(world.verdict.checks.kept().back().message.starts_with(

@@ -217,6 +217,8 @@ TEST_F(ScenarioLines, QuitLogsTheTallyAndEndsWithTheVerdict) {
     };
     for (const Case& c : cases) {
         w.verdict.checks = Checks{};
+        // The bot is still logged in.
+        w.verdict.checks.loggedIn();
         w.verdict.scriptErrors = {};
         w.verdict.end = {};
         loop.exits.clear();
@@ -379,10 +381,16 @@ TEST_F(Scenario, TheBotsLeavingFailsTheWaitingChecksAndWakesTheirScripts) {
     ASSERT_TRUE(runUntil([&] { return w.verdict.checks.count() == 1; }));
     bot.hangUp();
     const std::int64_t begin = clock.ms;
-    ASSERT_TRUE(runUntil([&] { return logged(s + ": information: after"); }));
+    // Its next line would send to the bot: with none, it is a script error.
+    const std::string afterLine = s + ":2: \"/i after\" sent nothing: no bot is connected";
+    ASSERT_TRUE(runUntil([&] { return logged(afterLine); }));
     EXPECT_EQ(clock.ms, begin) << "in the next turn";
-    EXPECT_TRUE(logged(s + ": awaited \"never\" -- the bot disconnected"));
-    EXPECT_EQ(w.verdict.checks.failed(), 1);
+    EXPECT_EQ(w.logLines(), (Lines{"Connection from 10.0.0.10 closed: the bot disconnected",
+                                   s + ": the bot disconnected unasked (the bot disconnected) -- "
+                                       "after line 1",
+                                   s + ": awaited \"never\" -- the bot disconnected", afterLine}));
+    EXPECT_EQ(w.verdict.checks.failed(), 2);
+    EXPECT_EQ(w.verdict.scriptErrors.count(), 1);
 }
 
 TEST_F(Scenario, AWholeLineMustMatchInItsLetterCase) {
@@ -440,7 +448,8 @@ TEST_F(Scenario, ALoginCountsOnceAndTheLoginCheckOutlivesALeavingButNotQuit) {
     EXPECT_TRUE(loggedStart(a + ": awaited login -- Again logged in after "));
     again.hangUp();
     advance(50);
-    EXPECT_EQ(w.verdict.checks.failed(), 0) << "a login may still come";
+    EXPECT_EQ(w.verdict.checks.failed(), 1) << "the leave alone: a login may still come";
+    EXPECT_TRUE(logged(a + ": the bot disconnected unasked (the bot disconnected) -- after line 2"));
     start("b.txt", "/quit\n");
     ASSERT_TRUE(runUntil([&] { return !loop.exits.empty(); }));
     EXPECT_TRUE(logged(a + ": awaited login -- cut short by /quit"));
