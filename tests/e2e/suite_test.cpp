@@ -267,7 +267,7 @@ TEST(Suite, WithXTheFirstFailureStopsTheSuite) {
     const SuiteRun run = runner.finish();
     EXPECT_EQ(run.status, 1) << run.text();
     EXPECT_EQ(ResultLines(run.out),
-              (Lines{"FAIL a.txt (1/2 checks", "FAIL c.txt (1/2 checks", "PASS b.txt (2/2 checks"}))
+              (Lines{"FAIL a.txt (1/2 checks", "FAIL c.txt (1/3 checks", "PASS b.txt (2/2 checks"}))
         << run.text();
     EXPECT_NE(std::find_if(run.out.begin(), run.out.end(),
                            [](const std::string& line) {
