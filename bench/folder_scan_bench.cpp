@@ -53,9 +53,9 @@ bench::Figure ScanMs(const fs::path& folder) {
             std::fprintf(stderr, "folder_scan_bench: %s: %s\n", folder.c_str(), error.c_str());
             return std::nullopt;
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               began)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                .count());
     }
     std::sort(ms.begin(), ms.end());
     return ms[1];
@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
     for (const int files : sizes) {
         std::fprintf(stderr, "folder_scan_bench: %d files\n", files);
         figures.push_back(ScanMs(MakeChain(root / std::to_string(files), files)));
-        rows.push_back(bench::PlainRow("Folder scan, " + bench::Grouped(files) +
-                                           " files in a chain (ms)",
-                                       figures.back(), std::nullopt, 1));
+        rows.push_back(
+            bench::PlainRow("Folder scan, " + bench::Grouped(files) + " files in a chain (ms)",
+                            figures.back(), std::nullopt, 1));
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -2,9 +2,9 @@
 // alone or first, the suite listed without running it, the slowest runs, -k
 // expressions, the flaky ones of a repeated run, and a report that says why
 // a suite could not run at all.
+#include "commands/script/script_dir.h"
 #include "e2e/junit_consumer.h"
 #include "e2e/suite_run.h"
-#include "commands/script/script_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ TEST(SuiteHabits, ListNamesWhatWouldRunAfterKAndShardAndRunsNothing) {
         Lines out;
     };
     const Case cases[] = {
-        {{"suite"}, {"suite/Flood.txt", "suite/login.txt", "suite/ping.txt", "suite/slow_ping.txt"}},
+        {{"suite"},
+         {"suite/Flood.txt", "suite/login.txt", "suite/ping.txt", "suite/slow_ping.txt"}},
         {{"-k", "PING and not slow", "suite"}, {"suite/ping.txt"}},
         {{"-k", "flood or LOGIN", "--shard", "2/2", "suite"}, {"suite/login.txt"}},
         {{"--shard", "3/3", "-k", "ping", "suite"}, {}},
@@ -83,7 +84,8 @@ TEST(SuiteHabits, TheLastFailuresRunAloneOrFirstUntilTheyPass) {
     EXPECT_EQ(Ran(fixed), (Lines{"PASS b_fails.txt"}));
     EXPECT_EQ(run({"--lf", "--list"}).out, (Lines{"c_fails.txt"}));
     dir.write("c_fails.txt", kPasses);
-    EXPECT_EQ(Ran(run({"--ff"})), (Lines{"PASS c_fails.txt", "PASS a_passes.txt", "PASS b_fails.txt"}));
+    EXPECT_EQ(Ran(run({"--ff"})),
+              (Lines{"PASS c_fails.txt", "PASS a_passes.txt", "PASS b_fails.txt"}));
     EXPECT_EQ(run({"--lf", "--list"}).out, all);
 }
 
@@ -96,10 +98,9 @@ TEST(SuiteHabits, ARepeatedRunEndsWithTheFlakyAndTheSlowestAfterTheSummary) {
     const std::string everyOther =
         "if [ \"$ROBOTENV_SCENARIO\" != roll.txt ] || [ -e came ]; then rm -f came; exec " + kBot +
         "; fi; touch came; sleep 5";
-    const SuiteRun run = RunSuiteCommand(
-        {"--bot", everyOther, "-j", "1", "--repeat", "3", "--durations", "2", "roll.txt",
-         "steady.txt"},
-        dir.path);
+    const SuiteRun run = RunSuiteCommand({"--bot", everyOther, "-j", "1", "--repeat", "3",
+                                          "--durations", "2", "roll.txt", "steady.txt"},
+                                         dir.path);
     EXPECT_EQ(run.status, 1) << run.text();
     const auto total = std::find_if(run.out.begin(), run.out.end(), [](const std::string& line) {
         return line.starts_with("4 passed, 2 failed in ");

@@ -125,7 +125,8 @@ TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
         << run.text();
     EXPECT_EQ(FailureOf(run.out, "suite/fail.txt"),
               (Lines{"  suite/fail.txt:4: awaited line \"PONG\" -- timed out after 300 ms",
-                     "    The bot's last lines:", "      pong"}));
+                     "    The bot's last lines:", "      pong",
+                     "    The bot's line nearest to what was awaited:", "      \"pong\""}));
     const Lines crash = FailureOf(run.out, "suite/crash.txt");
     ASSERT_GE(crash.size(), 7u) << run.text();
     EXPECT_EQ(Lines(crash.begin(), crash.begin() + 7),

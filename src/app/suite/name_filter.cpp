@@ -55,8 +55,7 @@ class NameFilterParser {
             token_ = text_.substr(at_++, 1);
             return;
         }
-        while (at_ < text_.size() && !IsBlank(text_[at_]) && text_[at_] != '(' &&
-               text_[at_] != ')')
+        while (at_ < text_.size() && !IsBlank(text_[at_]) && text_[at_] != '(' && text_[at_] != ')')
             ++at_;
         token_ = text_.substr(tokenAt_, at_ - tokenAt_);
     }

@@ -1,6 +1,7 @@
 #include "app/suite/run_outcome.h"
 
 #include "app/suite/bot_lines.h"
+#include "commands/script/junit_report.h"
 #include "core/format.h"
 #include "platform/child_processes.h"
 
@@ -77,13 +78,16 @@ std::vector<std::string> Tail(const std::string& text, std::size_t count) {
 // What the summary shows below a failed case.
 std::vector<Block> Body(const TestCase& c, const RunFacts& facts) {
     if (c.type == kFailedCheck) {
-        // "The bot's last lines:" and the lines, or "The bot sent no line."
-        std::vector<std::string> lines = Lines(c.body);
-        if (lines.empty())
-            return {};
-        const std::string heading = lines.front();
-        lines.erase(lines.begin());
-        return {{heading, lines}};
+        // "The bot's last lines:" and the lines, or "The bot sent no line.";
+        // then the line nearest to what was awaited, when one is near.
+        std::vector<Block> blocks;
+        for (const std::string& line : Lines(c.body)) {
+            if (blocks.empty() || line == kNearestLineHeading)
+                blocks.push_back({line, {}});
+            else
+                blocks.back().lines.push_back(line);
+        }
+        return blocks;
     }
     if (c.type == kUnfinished)
         return {BotSaid(facts.transcript)};

@@ -19,10 +19,9 @@ std::vector<std::string> SlowestRuns(const std::vector<RunEnd>& runs, int count)
                      [](const RunEnd* a, const RunEnd* b) { return a->seconds > b->seconds; });
     if (count > 0 && slowest.size() > static_cast<std::size_t>(count))
         slowest.resize(static_cast<std::size_t>(count));
-    std::vector<std::string> lines = {slowest.size() == 1 ? "Slowest run:"
-                                                          : "Slowest " +
-                                                                std::to_string(slowest.size()) +
-                                                                " runs:"};
+    std::vector<std::string> lines = {slowest.size() == 1
+                                          ? "Slowest run:"
+                                          : "Slowest " + std::to_string(slowest.size()) + " runs:"};
     for (const RunEnd* run : slowest)
         lines.push_back(FormatN(32, "  %.2f s  ", run->seconds) + run->name);
     return lines;

@@ -1,6 +1,7 @@
 #include "commands/script/junit_report.h"
 
 #include "core/format.h"
+#include "core/nearest_line.h"
 #include "session/checks.h"
 #include "session/script_errors.h"
 
@@ -65,6 +66,13 @@ std::string BotLinesBody(const Check& check) {
     // A blank at an end or a control byte shows, in quotes.
     for (const std::string& line : check.lastBotLines)
         body += "\n" + Shown(line);
+    const bool awaitsALine = check.kind == CheckKind::Contains ||
+                             check.kind == CheckKind::Whole || check.kind == CheckKind::Pattern;
+    // Always quoted: a blank too many is what makes a line near but no match.
+    if (const std::optional<std::size_t> nearest =
+            awaitsALine ? NearestLine(check.text, check.lastBotLines) : std::nullopt)
+        body.append("\n").append(kNearestLineHeading).append("\n").append(
+            Quoted(check.lastBotLines[*nearest]));
     return body;
 }
 

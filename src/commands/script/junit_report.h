@@ -10,6 +10,11 @@ namespace robotenv {
 class Checks;
 class ScriptErrors;
 
+// In a failed line check's failure, after the bot's last lines: the one of
+// them nearest to what the check awaited, when one is near.
+inline constexpr std::string_view kNearestLineHeading =
+    "The bot's line nearest to what was awaited:";
+
 // One test case per check (the script file its class, "line N: /await TEXT"
 // its name) and one failed test case per script error; and, when the
 // scenario's own end failed it (`scenarioFailure` says why), a failed test case

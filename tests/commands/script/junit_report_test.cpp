@@ -44,5 +44,51 @@ TEST(JUnitReport, NamesACheckByItsLineAndARunsOwnByItsCommand) {
         << report;
 }
 
+// A near miss shows at a glance, quoted so that a blank too many shows: for
+// the checks that await a line, and only when a line is near.
+TEST(JUnitReport, AFailedLineCheckNamesTheBotsLineNearestToWhatItAwaited) {
+    struct Case {
+        CheckKind kind;
+        std::string text;
+        std::vector<std::string> said;
+        std::string nearest;
+    };
+    const std::string heading = "The bot&apos;s line nearest to what was awaited:&#10;";
+    const Case cases[] = {
+        {CheckKind::Contains, "Pong!", {"PONG! ", "hello"}, "&quot;PONG! &quot;"},
+        {CheckKind::Whole, "ready", {"ready\t", "no"}, "&quot;ready\\t&quot;"},
+        {CheckKind::Pattern, "^hello [0-9]+$", {"Hello world", "bye"}, "&quot;Hello world&quot;"},
+        {CheckKind::Contains, "pong", {"hello", "bye"}, ""},
+        {CheckKind::Silence, "pong", {"pong"}, ""},
+    };
+    for (const Case& c : cases) {
+        World w;
+        FakeBot bot(w);
+        bot.logIn();
+        Checks& checks = w.verdict.checks;
+        const std::uint64_t place = checks.addPlace();
+        for (const std::string& line : c.said)
+            checks.hear(line);
+        CheckTerms terms;
+        std::string error;
+        if (const CheckKindRow& row = RowOf(c.kind); row.prepare != nullptr) {
+            ASSERT_TRUE(row.prepare(c.text, terms, error)) << error;
+        }
+        const std::uint64_t id = checks.begin("a.txt", 1, c.text, c.kind, place, 100, terms);
+        checks.end(w.chat, id, c.kind == CheckKind::Silence ? CheckEnd::Got : CheckEnd::TimedOut,
+                   "pong", 100);
+        const std::string report = JUnitReport(checks, w.verdict.scriptErrors, {}, {}, 1.0);
+        const std::size_t at = report.find(heading);
+        if (c.nearest.empty()) {
+            EXPECT_EQ(at, std::string::npos) << c.text << "\n" << report;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << c.text << "\n" << report;
+        EXPECT_EQ(report.substr(at + heading.size(), c.nearest.size() + 10),
+                  c.nearest + "</failure>")
+            << c.text;
+    }
+}
+
 } // namespace
 } // namespace robotenv::test
