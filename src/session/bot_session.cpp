@@ -112,6 +112,7 @@ bool BotSession::openListener(int port) {
         ReportSocketError(link_, "listen for connections");
         return false;
     }
+    int listened = port;
     if (port == 0) {
         SockAddrIn bound;
         if (net.boundAddress(link_.listenSocket, bound) == SOCKET_ERROR) {
@@ -119,8 +120,10 @@ bool BotSession::openListener(int port) {
             return false;
         }
         LogF(chat_, "Listening on %s:%d", AddressText(bound.addr).c_str(), bound.port);
+        listened = bound.port;
         logLocalAddress();
     }
+    chat_.setListeningPort(listened);
     net.watch(link_.listenSocket, {.readable = [this] { accept(); }});
     // The run's own faults make their random choices from its start on.
     TellWireSeed(chat_, link_);
@@ -130,6 +133,7 @@ bool BotSession::openListener(int port) {
 // Prepares the console and the connection state for a newly accepted bot.
 void BotSession::connected() {
     chat_.openConsole();
+    chat_.setBotConnected(AddressText(link_.botAddress.addr));
     if (services_.commands.consoleOpened != nullptr)
         services_.commands.consoleOpened(chat_);
     chat_.setMultiChannel(true);

@@ -22,6 +22,7 @@ inline constexpr const char* kBotDisconnected = "the bot disconnected";
 inline constexpr const char* kNoSelectorByte = "the bot's first byte was not the selector byte";
 inline constexpr const char* kScenarioDropped = "the scenario dropped the connection";
 inline constexpr const char* kScenarioReset = "the scenario reset the connection";
+inline constexpr const char* kOperatorDropped = "the operator dropped the connection";
 inline constexpr const char* kFloodDropped = "the bot went beyond the flood limit";
 inline constexpr const char* kLoginRefused = "the login was refused";
 // What a refused login is told, in an error line, before its connection ends.

@@ -84,6 +84,42 @@ void Chat::closeConsole() {
     consoleOpen_ = false;
     for (ChatObserver* o : observers_)
         o->consoleClosed();
+    botState_.connected = false;
+    botState_.loggedIn = false;
+    botState_.address.clear();
+    tellBotState();
+}
+
+void Chat::setListeningPort(int port) {
+    botState_.port = port;
+    tellBotState();
+}
+
+void Chat::setBotConnected(std::string address) {
+    botState_.connected = true;
+    botState_.address = std::move(address);
+    tellBotState();
+}
+
+void Chat::setBotLoggedIn() {
+    botState_.loggedIn = true;
+    tellBotState();
+}
+
+void Chat::tellBotState() {
+    for (ChatObserver* o : observers_)
+        o->botStateChanged();
+}
+
+std::string BotStateText(const Chat& chat) {
+    const BotState& bot = chat.botState();
+    if (bot.loggedIn)
+        return chat.botName() + " logged in from " + bot.address;
+    if (bot.connected)
+        return "A bot connected from " + bot.address;
+    if (bot.port == 0)
+        return "Not listening";
+    return "Listening on port " + std::to_string(bot.port) + " -- no bot";
 }
 
 void Chat::log(std::string_view line) {

@@ -29,6 +29,16 @@ inline constexpr std::string_view kFirstChannel = "Public Chat 1";
 // The event log keeps its last kEventLogLines lines.
 inline constexpr int kEventLogLines = 90;
 
+// The bot's connection, as the status bar shows it.
+struct BotState {
+    // The port listened on; 0 before the server listens.
+    int port = 0;
+    bool connected = false;
+    bool loggedIn = false;
+    // The bot's address, a dotted quad, while it is connected.
+    std::string address;
+};
+
 struct User {
     std::string name;
     std::string icon;
@@ -37,6 +47,12 @@ struct User {
 
 // "NAME [ICON]": a user's line in the user list.
 std::string UserListLine(const User& user);
+
+class Chat;
+
+// "Listening on port 6112 -- no bot", "A bot connected from 127.0.0.1",
+// "Bob logged in from 127.0.0.1".
+std::string BotStateText(const Chat& chat);
 
 // Told of each change as it is made.
 class ChatObserver {
@@ -54,6 +70,7 @@ class ChatObserver {
     // The console opens as a bot connects and closes as it goes.
     virtual void consoleOpened() {}
     virtual void consoleClosed() {}
+    virtual void botStateChanged() {}
 };
 
 class Chat {
@@ -106,6 +123,11 @@ class Chat {
     // Closes the console and empties the user list.
     void closeConsole();
 
+    const BotState& botState() const { return botState_; }
+    void setListeningPort(int port);
+    void setBotConnected(std::string address);
+    void setBotLoggedIn();
+
     // Adds a line, as it stands, to the event log.
     void log(std::string_view line);
     const LineRing& logLines() const { return log_; }
@@ -127,6 +149,8 @@ class Chat {
     bool consoleOpen_ = false;
     LineRing log_;
     bool debug_ = false;
+    BotState botState_;
+    void tellBotState();
 };
 
 } // namespace robotenv

@@ -77,6 +77,7 @@ void BotSession::takePassword(char* line) {
     Channel(chat_, link_, kFirstChannel);
     // Before the login script starts: its own awaits of a login count this one.
     verdict_.checks.loggedIn();
+    chat_.setBotLoggedIn();
     watchRunFloodLimit();
     if (services_.recorder != nullptr)
         services_.recorder->botLoggedIn();

@@ -30,6 +30,8 @@ class ScriptStarter {
     virtual int running() const = 0;
     // Ends every script at once; none runs anything more.
     virtual void endAll() = 0;
+    // Ends the scripts running now; later ones may start.
+    virtual void stopRunning() = 0;
 };
 
 // What the layer of commands does for the session. The session calls these

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "commands/script/scenario.h"
 #include "commands/operator/console.h"
+#include "commands/operator/operator_controls.h"
 #include "commands/recording/session_recording.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/single_instance.h"
@@ -41,7 +42,8 @@ namespace {
 struct Windowed : test::World {
     SystemClock clock;
     SessionRecording recording{chat, link, services, clock};
-    MainWindow window{{chat, status, verdict, console, recording}};
+    OperatorControls controls{chat, link, session, verdict, services, status};
+    MainWindow window{{chat, status, verdict, console, recording, controls}};
 
     // The server's boxes go to `boxes` from now on.
     void showBoxesIn(Dialogs& boxes) {
@@ -159,6 +161,7 @@ class MainWindowTest : public QObject {
     void checksPanelFollowsTheScenario();
     void theVerdictStaysInSightUntilTheWindowIsClosed();
     void theUserListKeepsItsPlaceAsUsersJoin();
+    void theStatusBarShowsThePortAndTheBotWhichTheMenusStopAndDrop();
     void scriptsAreNamedAsTheUserWouldWriteThem();
     void backgroundClickTogglesTheFocus();
     void editLineScrollsAndTakesAWholeLinesText();
@@ -886,6 +889,58 @@ void MainWindowTest::theUserListKeepsItsPlaceAsUsersJoin() {
     QVERIFY(users->verticalScrollBar()->maximum() > 0);
     QCOMPARE(users->verticalScrollBar()->value(), 0);
     QVERIFY(users->viewport()->rect().contains(users->visualItemRect(users->item(0))));
+}
+
+void MainWindowTest::theStatusBarShowsThePortAndTheBotWhichTheMenusStopAndDrop() {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("s.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("/await 60000 pong\n/quit\n");
+    file.close();
+    ServedWindow served;
+    MainWindow& window = served.window;
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto logged = [&](const std::string& part) {
+        const LineRing& log = served.chat.logLines();
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (log[i].find(part) != std::string::npos)
+                return log[i];
+        return std::string();
+    };
+    const std::string listening = logged("Listening on ");
+    const QString port = QString::fromStdString(listening.substr(listening.rfind(':') + 1));
+    const QString noBot = "Listening on port " + port + " -- no bot";
+    QCOMPARE(window.botState()->text(), noBot);
+    QVERIFY(!window.dropConnectionAction()->isEnabled());
+    QVERIFY(!window.stopScriptAction()->isEnabled());
+
+    QVERIFY(served.logIn());
+    // The bot's address as the server saw it, which may be the host's own.
+    const std::string from = logged("Connection from [");
+    const QString address = QString::fromStdString(
+        from.substr(from.find('[') + 1, from.find(']') - from.find('[') - 1));
+    QTRY_COMPARE(window.botState()->text(), "bot logged in from " + address);
+    QVERIFY(window.dropConnectionAction()->isEnabled());
+
+    QVERIFY(served.services.scripts->start(file.fileName().toStdString(), 0));
+    QTRY_VERIFY(window.stopScriptAction()->isEnabled());
+    QTRY_COMPARE(served.verdict.checks.count(), 1);
+    window.stopScriptAction()->trigger();
+    QCOMPARE(window.runningScripts()->text(), QString("No script running"));
+    QVERIFY(!window.stopScriptAction()->isEnabled());
+    QVERIFY(!logged("operator: stopped the running scripts").empty());
+    QVERIFY(!logged("awaited \"pong\" -- stopped by the operator").empty());
+    QCOMPARE(served.verdict.checks.failed(), 1);
+    // A script may run again.
+    QVERIFY(served.services.scripts->start(file.fileName().toStdString(), 0));
+    QTRY_COMPARE(served.verdict.checks.count(), 2);
+
+    window.dropConnectionAction()->trigger();
+    QCOMPARE(window.botState()->text(), noBot);
+    QVERIFY(!window.dropConnectionAction()->isEnabled());
+    QVERIFY(!logged("operator: dropped the bot's connection").empty());
+    QVERIFY(!logged("closed: the operator dropped the connection").empty());
 }
 
 void MainWindowTest::scriptsAreNamedAsTheUserWouldWriteThem() {

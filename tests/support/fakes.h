@@ -193,6 +193,8 @@ struct RecordingScripts : ScriptStarter {
     }
     void endAll() override { ++endedAll; }
     int running() const override { return 0; }
+    int stopped = 0;
+    void stopRunning() override { ++stopped; }
 };
 
 // The time as the test sets it.

@@ -17,6 +17,7 @@ class Chat;
 class Dialogs;
 class EventLoop;
 class OperatorConsole;
+class OperatorControls;
 class SessionRecording;
 class SingleInstance;
 class StatusLine;
@@ -38,6 +39,7 @@ struct FrontEndParts {
     Verdict& verdict;
     OperatorConsole& console;
     SessionRecording& recording;
+    OperatorControls& controls;
 };
 
 // The toolkit's application and the views over the parts.

@@ -5,6 +5,7 @@
 #include "commands/operator/console.h"
 #include "commands/operator/events.h"
 #include "commands/operator/operator_console.h"
+#include "commands/operator/operator_controls.h"
 #include "commands/recording/session_recording.h"
 #include "core/version.h"
 #include "platform/qt/edit_history.h"
@@ -63,6 +64,7 @@ QStringList LocalFiles(const QMimeData* data) {
 
 MainWindow::MainWindow(FrontEndParts parts)
     : chat_(parts.chat), status_(parts.status), verdict_(parts.verdict), console_(parts.console),
+      controls_(parts.controls),
       recording_(parts.recording), edit_(Child<QLineEdit>(this, "Edit")),
       userList_(Child<ExtentListWidget>(this, "UserList", ExtentListWidget::NewLines::Left)),
       eventLog_(Child<ExtentListWidget>(this, "EventLog", ExtentListWidget::NewLines::Followed)),
@@ -72,6 +74,8 @@ MainWindow::MainWindow(FrontEndParts parts)
       multiChannel_(Child<QCheckBox>(this, "MultiChannel", "&Multi-channel")),
       runScript_(new QAction("&Run script...", this)), history_(new EditHistory(edit_)),
       unit_(LayoutUnit(*multiChannel_, *commandList_)), runningScripts_(new QLabel(statusBar())),
+      botState_(new QLabel(statusBar())), stopScript_(new QAction("&Stop script", this)),
+      dropConnection_(new QAction("&Drop connection", this)),
       checksPanel_(checksHead_, checksList_, verdict_),
       splitter_(Child<QSplitter>(this, "Splitter", Qt::Horizontal)), startRecording_(new QAction("Start &recording...", this)),
       stopRecording_(new QAction("Sto&p recording", this)) {
@@ -103,8 +107,11 @@ MainWindow::MainWindow(FrontEndParts parts)
     enableConsole(false);
 
     runningScripts_->setObjectName("RunningScripts");
+    botState_->setObjectName("BotState");
+    statusBar()->addPermanentWidget(botState_);
     statusBar()->addPermanentWidget(runningScripts_);
     runningScriptsChanged(status_.runningScripts());
+    botStateChanged();
 
     new EnterKeyFilter(edit_, [this] {
         history_->record(edit_->text());
@@ -120,8 +127,14 @@ MainWindow::MainWindow(FrontEndParts parts)
     scripts->setToolTipsVisible(true);
     scripts->addAction(runScript_);
     connect(runScript_, &QAction::triggered, this, &MainWindow::chooseScript);
+    scripts->addAction(stopScript_);
+    connect(stopScript_, &QAction::triggered, this, [this] { controls_.stopScripts(); });
     connect(scripts, &QMenu::aboutToShow, this, &MainWindow::showScriptState);
     showScriptState();
+
+    QMenu* bot = menuBar()->addMenu("&Bot");
+    bot->addAction(dropConnection_);
+    connect(dropConnection_, &QAction::triggered, this, [this] { controls_.dropBot(); });
 
     QMenu* session = menuBar()->addMenu("S&ession");
     session->addAction(startRecording_);
@@ -224,7 +237,13 @@ void MainWindow::cleared() {
     statusBar()->clearMessage();
 }
 
+void MainWindow::botStateChanged() {
+    botState_->setText(ToDisplay(BotStateText(chat_)));
+    dropConnection_->setEnabled(controls_.botConnected());
+}
+
 void MainWindow::runningScriptsChanged(int count) {
+    stopScript_->setEnabled(count > 0);
     runningScripts_->setText(count == 0   ? QStringLiteral("No script running")
                              : count == 1 ? QStringLiteral("1 script running")
                                           : QStringLiteral("%1 scripts running").arg(count));

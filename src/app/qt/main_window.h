@@ -60,6 +60,9 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     QAction* stopRecordingAction() const { return stopRecording_; }
     SessionRecording& recording() { return recording_; }
     QLabel* runningScripts() const { return runningScripts_; }
+    QLabel* botState() const { return botState_; }
+    QAction* stopScriptAction() const { return stopScript_; }
+    QAction* dropConnectionAction() const { return dropConnection_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,11 +101,13 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     void said(std::string_view text) override;
     void cleared() override;
     void runningScriptsChanged(int count) override;
+    void botStateChanged() override;
 
     Chat& chat_;
     StatusLine& status_;
     Verdict& verdict_;
     OperatorConsole& console_;
+    OperatorControls& controls_;
     SessionRecording& recording_;
     QLineEdit* edit_;
     ExtentListWidget* userList_;
@@ -115,6 +120,9 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     EditHistory* history_;
     int unit_;
     QLabel* runningScripts_;
+    QLabel* botState_;
+    QAction* stopScript_;
+    QAction* dropConnection_;
     ChecksPanel checksPanel_;
     QSplitter* splitter_;
     QAction* startRecording_;

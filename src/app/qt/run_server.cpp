@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "commands/install.h"
 #include "commands/operator/operator_console.h"
+#include "commands/operator/operator_controls.h"
 #include "commands/recording/session_recording.h"
 #include "commands/script/scenario.h"
 #include "platform/clock.h"
@@ -76,7 +77,8 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
     SystemClock clock;
     SessionRecording recording(chat, link, services, clock);
 
-    const FrontEndParts parts{chat, status, verdict, console, recording};
+    OperatorControls controls(chat, link, session, verdict, services, status);
+    const FrontEndParts parts{chat, status, verdict, console, recording, controls};
     const std::unique_ptr<FrontEnd> frontEnd = kind == FrontEndKind::Windowed
                                                    ? MakeWindowedFrontEnd(argc, argv, parts)
                                                    : MakeHeadlessFrontEnd(argc, argv, parts);

@@ -76,6 +76,10 @@ void ScriptEngine::endAll() {
     if (ended_)
         return;
     ended_ = true;
+    stopRunning();
+}
+
+void ScriptEngine::stopRunning() {
     due_.clear();
     fresh_.clear();
     alarm_.cancel();
@@ -88,6 +92,7 @@ void ScriptEngine::endAll() {
     }
     if (ringing_ == 0)
         scripts_.clear();
+    showRunning();
 }
 
 void ScriptEngine::checkDecided(std::uint64_t id) {

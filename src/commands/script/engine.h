@@ -47,6 +47,7 @@ class ScriptEngine final : public ScriptStarter, public CheckWaiter {
     bool start(const std::string& fileName, int delaySeconds) override;
     // Ends every script where it is parked; later starts are refused.
     void endAll() override;
+    void stopRunning() override;
     // A check a script is parked on has been decided or ended: the script runs
     // on in the next turn of the event loop.
     void checkDecided(std::uint64_t id) override;

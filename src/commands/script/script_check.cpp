@@ -40,6 +40,7 @@ class NotingStarter : public ScriptStarter {
     // Nothing runs: nothing to end.
     void endAll() override {}
     int running() const override { return 0; }
+    void stopRunning() override {}
     std::vector<std::string> started;
 };
 
