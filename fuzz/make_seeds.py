@@ -179,6 +179,9 @@ SCRIPT_TEXT = {
                              b"/i $nobody\n# note $users\n/t Bob 10 last line"),
     "escapes": script_text(b"/i a\\$users \\\\ b\\\r\n/i c\\\nd\n\\"),
     "long_line": script_text(b"/i " + b"x" * 300 + b"\n$channel" * 40 + b"\n"),
+    # A pattern keeps the backslashes that are no escape of the script's own.
+    "pattern_escapes": script_text(b"/AwaitRE 500 ^rolled \\d \\(\\.\\) a\\$ \\\\w\\ x\n"
+                                   b"/await 500 \\d\n/awaitre\\d 1 x\n/awaitre 1 " + b"y" * 244 + b"\\d\n"),
     # Past findings: a bot whose name reads like a user list line loses its
     # line when a user of the name's first word leaves; the user count at the
     # end of its range.

@@ -51,6 +51,14 @@ class PlainAssembler {
             if (c == '\\') {
                 if (pos_ == text_.size())
                     break;
+                // In the text of "/awaitre" a backslash before anything but
+                // the script's own escapes stays, and what follows it is plain.
+                if (std::string_view("\\$ \t\r\n").find(text_[pos_]) == std::string_view::npos &&
+                    line.find(' ') == 8 && line[0] == '/' &&
+                    EqualsNoCase(std::string_view(line).substr(1, 7), "awaitre")) {
+                    line += '\\';
+                    continue;
+                }
                 line += text_[pos_++];
             } else if (c == '$') {
                 if (!line.empty() && line[0] == '#')
