@@ -160,7 +160,7 @@ std::string FileClash(const Options& o) {
     };
     const Named files[] = {{"--scenario", o.scenario, false},   {"-script", o.loginScript, false},
                            {"--transcript", o.transcript, true}, {"--junit", o.junit, true},
-                           {"--record", o.record, true}};
+                           {"--record", o.record, true},         {"--welcome", o.welcome, false}};
     for (std::size_t i = 0; i < std::size(files); ++i)
         for (std::size_t k = i + 1; k < std::size(files); ++k)
             if ((files[i].output || files[k].output) && !files[i].file.empty() &&
@@ -405,9 +405,9 @@ std::string Usage(std::string_view program) {
            "Exit status: 0 normally, 1 when the port cannot be opened or is served\n"
            "already (headless), when the scenario failed or was cut short, 2 for a\n"
            "bad option, an option given twice, one file named for an input and an\n"
-           "output or for two outputs, or a transcript, recording, login script or\n"
-           "scenario that cannot be opened. A one-dash word that names a two-dash\n"
-           "option (\"-deadline\") is ignored, as any other, with a notice.\n"
+           "output or for two outputs, or a transcript, recording, welcome, login\n"
+           "script or scenario that cannot be opened. A one-dash word that names a\n"
+           "two-dash option (\"-deadline\") is ignored, as any other, with a notice.\n"
            "With --check: 0 when it finds nothing, 1 on an error or a warning, 2 on a\n"
            "usage error.\n"
            "\n"

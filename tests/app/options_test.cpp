@@ -151,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"-script", "./same.txt", "--transcript", "same.txt"},
                               "'-script' and '--transcript'"},
                       BadCase{{"--junit", "out/../same.xml", "--record", "same.xml"},
-                              "'--junit' and '--record'"}));
+                              "'--junit' and '--record'"},
+                      BadCase{{"--welcome", "same.txt", "--transcript", "same.txt"},
+                              "'--transcript' and '--welcome'"}));
 
 TEST(ParseOptions, OneFileForTwoInputsOrForDifferentNamesIsNoClash) {
     for (const std::vector<std::string>& args :

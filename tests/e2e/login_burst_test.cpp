@@ -151,5 +151,13 @@ TEST_F(RefusedLogin, EndsTheConnectionAndTheNextLoginIsLetIn) {
     EXPECT_EQ(server.waitExit(), 0) << server.errorOutput();
 }
 
+TEST(Welcome, AFileThatCannotBeReadEndsTheStart) {
+    test::ScriptDir dir;
+    ServerProcess server(Args(FreePort(), {"--welcome", "missing.txt"}), dir.path.string());
+    EXPECT_EQ(server.waitExit(), 2);
+    EXPECT_EQ(server.errorOutput(),
+              "robotenv: cannot open welcome file 'missing.txt': No such file or directory\n");
+}
+
 } // namespace
 } // namespace robotenv::e2e
