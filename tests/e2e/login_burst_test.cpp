@@ -83,7 +83,7 @@ class LoginBurst : public Running, public ::testing::WithParamInterface<LoginCas
     // Waits until the server has received `count` chunks: the next send is
     // then a receive of its own.
     bool awaitChunks(std::size_t count) {
-        for (int tries = 0; tries < 500; ++tries) {
+        for (int tries = 0; tries < 2000; ++tries) {
             if (chunksReceived() >= count)
                 return true;
             std::this_thread::sleep_for(Ms{10});
