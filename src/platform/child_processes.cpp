@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace robotenv {
 
 namespace {
@@ -29,10 +31,28 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
     return pointers;
 }
 
-// In a child just forked from `parent`: it dies with its parent, and starts
+// This process's environment with `extra` set on top.
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        bool replaced = false;
+        for (const std::string& set : extra)
+            replaced = replaced || entry.substr(0, entry.find('=') + 1) ==
+                                       std::string_view(set).substr(0, set.find('=') + 1);
+        if (!replaced)
+            entries.emplace_back(entry);
+    }
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+// In a child just started from `parent`: it dies with its parent, and starts
 // as the request says, with no descriptor of the parent's but its standard
-// streams and `keep`. False when it cannot start in its folder.
-bool BecomeChild(const SpawnRequest& request, pid_t parent, int keep) {
+// streams. Only system calls, which a child that shares the parent's memory
+// until it starts its program may make. False when it cannot start in its
+// folder.
+bool BecomeChild(const SpawnRequest& request, pid_t parent) {
     // A supervisor killed outright leaves none of its children behind.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
@@ -43,43 +63,15 @@ bool BecomeChild(const SpawnRequest& request, pid_t parent, int keep) {
     ::dup2(input, STDIN_FILENO);
     ::dup2(request.output, STDOUT_FILENO);
     ::dup2(request.errors, STDERR_FILENO);
-    if (keep > STDERR_FILENO) {
-        ::close_range(STDERR_FILENO + 1, static_cast<unsigned>(keep) - 1, 0);
-        ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
-    } else {
-        ::close_range(STDERR_FILENO + 1, ~0U, 0);
-    }
+    ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    struct sigaction preset = {};
+    preset.sa_handler = SIG_DFL;
     for (int signal : kDefaultSignals)
-        std::signal(signal, SIG_DFL);
+        ::sigaction(signal, &preset, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const std::string& entry : request.environment)
-        ::putenv(const_cast<char*>(entry.c_str()));
     return request.directory.empty() || ::chdir(request.directory.c_str()) == 0;
-}
-
-// Forks a child that becomes what `request` says and runs `body`; the
-// parent's side of it.
-pid_t Fork(const SpawnRequest& request, int keep, const std::function<void()>& body,
-           std::string& error) {
-    // What this process has buffered is its own, not the child's to write.
-    std::fflush(nullptr);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        error = std::strerror(errno);
-        return -1;
-    }
-    if (pid == 0) {
-        if (!BecomeChild(request, parent, keep))
-            ::_exit(127);
-        body();
-    }
-    // Either side may be first: the group is there before either signals it.
-    if (request.ownGroup)
-        ::setpgid(pid, pid);
-    return pid;
 }
 
 // The pid and the parent's pid of every process there is, as /proc has them.
@@ -116,27 +108,26 @@ std::vector<std::pair<pid_t, pid_t>> ProcessParents() {
 } // namespace
 
 pid_t Spawn(const SpawnRequest& request, std::string& error) {
-    // The child says through this pipe why it could not start the program;
-    // a start closes it unwritten.
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
+    std::vector<std::string> argv = request.argv;
+    std::vector<std::string> env = Environment(request.environment);
+    const std::vector<char*> args = Pointers(argv);
+    const std::vector<char*> envp = Pointers(env);
+    const pid_t parent = ::getpid();
+    // The child shares this memory until it starts the program, which spares
+    // copying this process's: why it could not start is left here.
+    volatile int failed = 0;
+    const pid_t pid = ::vfork();
+    if (pid == 0) {
+        if (BecomeChild(request, parent))
+            ::execve(args[0], args.data(), envp.data());
+        failed = errno;
+        ::_exit(127);
+    }
+    if (pid < 0) {
         error = std::strerror(errno);
         return -1;
     }
-    std::vector<std::string> argv = request.argv;
-    const pid_t pid = Fork(request, report[1], [&] {
-        ::execv(argv[0].c_str(), Pointers(argv).data());
-        const int failed = errno;
-        [[maybe_unused]] const ssize_t written = ::write(report[1], &failed, sizeof failed);
-        ::_exit(127);
-    }, error);
-    ::close(report[1]);
-    int failed = 0;
-    ssize_t n;
-    while ((n = ::read(report[0], &failed, sizeof failed)) < 0 && errno == EINTR) {
-    }
-    ::close(report[0]);
-    if (pid > 0 && n == static_cast<ssize_t>(sizeof failed)) {
+    if (failed != 0) {
         ::waitpid(pid, nullptr, 0);
         error = std::strerror(failed);
         return -1;
@@ -146,12 +137,28 @@ pid_t Spawn(const SpawnRequest& request, std::string& error) {
 
 pid_t SpawnCall(const SpawnRequest& request, const std::function<int()>& body,
                 std::string& error) {
-    return Fork(request, -1, [&] {
+    // What this process has buffered is its own, not the child's to write.
+    std::fflush(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    if (pid == 0) {
+        if (!BecomeChild(request, parent))
+            ::_exit(127);
+        for (const std::string& entry : request.environment)
+            ::putenv(const_cast<char*>(entry.c_str()));
         const int status = body();
         std::fflush(nullptr);
         // The parent's state ends with the parent: no handler of its runs here.
         ::_exit(status);
-    }, error);
+    }
+    // Either side may be first: the group is there before either signals it.
+    if (request.ownGroup)
+        ::setpgid(pid, pid);
+    return pid;
 }
 
 std::vector<ChildEnd> ReapEndedChildren() {
