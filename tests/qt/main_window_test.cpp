@@ -161,6 +161,7 @@ class MainWindowTest : public QObject {
     void checksPanelFollowsTheScenario();
     void theVerdictStaysInSightUntilTheWindowIsClosed();
     void theUserListKeepsItsPlaceAsUsersJoin();
+    void everyControlIsReachedByTheKeyboard();
     void theStatusBarShowsThePortAndTheBotWhichTheMenusStopAndDrop();
     void scriptsAreNamedAsTheUserWouldWriteThem();
     void backgroundClickTogglesTheFocus();
@@ -941,6 +942,66 @@ void MainWindowTest::theStatusBarShowsThePortAndTheBotWhichTheMenusStopAndDrop()
     QVERIFY(!window.dropConnectionAction()->isEnabled());
     QVERIFY(!logged("operator: dropped the bot's connection").empty());
     QVERIFY(!logged("closed: the operator dropped the connection").empty());
+}
+
+void MainWindowTest::everyControlIsReachedByTheKeyboard() {
+    OpenConsole c;
+    MainWindow& window = c.window;
+    for (int i = 0; i < 200; ++i)
+        LogF(c.chat, "line %d", i);
+    window.showAtHome();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(window.edit()->hasFocus());
+
+    // Tab goes round the controls in order, Shift+Tab back.
+    const QList<QWidget*> order = {window.commandList(), window.multiChannel(), window.eventLog(),
+                                   window.userList(), window.checksList(), window.edit()};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClick(window.edit(), Qt::Key_Backtab);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.checksList()));
+    window.edit()->setFocus();
+    QTRY_VERIFY(window.edit()->hasFocus());
+
+    // Alt+M ticks the box and leaves the keyboard in the edit line, text kept.
+    window.edit()->setText("typed");
+    const bool ticked = window.multiChannel()->isChecked();
+    QTest::keyClick(window.edit(), Qt::Key_M, Qt::AltModifier);
+    QTRY_COMPARE(window.multiChannel()->isChecked(), !ticked);
+    QCOMPARE(c.chat.multiChannel(), !ticked);
+    QTRY_VERIFY(window.edit()->hasFocus());
+    QCOMPARE(window.edit()->text(), QString("typed"));
+
+    // The log scrolls from the edit line.
+    QScrollBar* bar = window.eventLog()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    QTest::keyClick(window.edit(), Qt::Key_PageUp);
+    QVERIFY(bar->value() < bar->maximum());
+    QVERIFY(!window.eventLog()->following());
+    QTest::keyClick(window.edit(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(window.edit(), Qt::Key_PageDown);
+    QVERIFY(bar->value() > 0);
+    QTest::keyClick(window.edit(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(window.eventLog()->following());
+    QCOMPARE(window.edit()->text(), QString("typed"));
+
+    // Ctrl+Q closes the window, asking while a bot is connected.
+    test::FakeDialogs dialogs;
+    c.showBoxesIn(dialogs);
+    c.link.botSocket = 42;
+    dialogs.answer = false;
+    QTest::keyClick(window.edit(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(dialogs.boxes.size(), std::size_t(1));
+    QVERIFY(window.isVisible());
+    dialogs.answer = true;
+    QTest::keyClick(window.edit(), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!window.isVisible());
+    c.link.botSocket = INVALID_SOCKET;
 }
 
 void MainWindowTest::scriptsAreNamedAsTheUserWouldWriteThem() {

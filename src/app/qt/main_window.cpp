@@ -22,7 +22,10 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -85,12 +88,19 @@ MainWindow::MainWindow(FrontEndParts parts)
     layOut();
 
     eventLog_->setSelectionMode(QAbstractItemView::NoSelection);
-    // It is read with the wheel and the scroll bars; the keyboard stays with
-    // the console.
-    eventLog_->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the lists that are only read; a click on them leaves the
+    // keyboard with the console.
+    eventLog_->setFocusPolicy(Qt::TabFocus);
     eventLog_->setUniformItemSizes(true);
     checksList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    checksList_->setFocusPolicy(Qt::NoFocus);
+    checksList_->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(edit_, commandList_);
+    setTabOrder(commandList_, multiChannel_);
+    setTabOrder(multiChannel_, eventLog_);
+    setTabOrder(eventLog_, userList_);
+    setTabOrder(userList_, checksList_);
+    // Closing asks while a bot is connected, as the window's own close does.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &QWidget::close);
     connect(checksList_, &QListWidget::itemDoubleClicked, this, &MainWindow::showLogLineOf);
     checksPanel_.onVerdict = [this](std::string_view line, bool passed) {
         showVerdict(line, passed);
@@ -146,8 +156,13 @@ MainWindow::MainWindow(FrontEndParts parts)
     showRecordingState();
     // Only the operator's own clicks: the console ticks the box itself when a
     // bot connects.
-    connect(multiChannel_, &QCheckBox::clicked, this,
-            [this](bool on) { console_.setMultiChannel(on); });
+    // The box keeps no focus: Alt+M or a click ticks it and the keyboard goes
+    // back to the edit line.
+    connect(multiChannel_, &QCheckBox::clicked, this, [this](bool on) {
+        console_.setMultiChannel(on);
+        if (edit_->isEnabled())
+            edit_->setFocus();
+    });
 
     // What the chat holds already, then every change.
     const LineRing& lines = chat_.logLines();
@@ -433,7 +448,27 @@ void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
+bool MainWindow::scrollLogBy(const QKeyEvent& key) {
+    const bool ctrl = key.modifiers() & Qt::ControlModifier;
+    QAbstractSlider::SliderAction action;
+    if (key.key() == Qt::Key_PageUp)
+        action = QAbstractSlider::SliderPageStepSub;
+    else if (key.key() == Qt::Key_PageDown)
+        action = QAbstractSlider::SliderPageStepAdd;
+    else if (ctrl && key.key() == Qt::Key_Home)
+        action = QAbstractSlider::SliderToMinimum;
+    else if (ctrl && key.key() == Qt::Key_End)
+        action = QAbstractSlider::SliderToMaximum;
+    else
+        return false;
+    eventLog_->verticalScrollBar()->triggerAction(action);
+    return true;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress &&
+        scrollLogBy(static_cast<const QKeyEvent&>(*event)))
+        return true;
     // The console opens as a bot connects: while the window is active, the
     // keyboard goes to the edit line, as it does when the window becomes active.
     if (watched == edit_ && event->type() == QEvent::EnabledChange && edit_->isEnabled() &&

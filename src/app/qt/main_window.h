@@ -71,8 +71,6 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Tab does not move the focus between the controls.
-    bool focusNextPrevChild(bool) override { return false; }
 
   private:
     void layOut();
@@ -90,6 +88,9 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     // The event of the entry chosen in the command list.
     const OperatorEvent* chosenEvent() const;
     void enter();
+    // PageUp, PageDown, Ctrl+Home and Ctrl+End in the edit line scroll the
+    // log; false for any other key.
+    bool scrollLogBy(const QKeyEvent& key);
 
     void logged(std::string_view line) override;
     void userListed(std::string_view line) override;
