@@ -64,8 +64,10 @@ std::string BotLinesBody(const Check& check) {
         return "The bot sent no line.";
     std::string body = "The bot's last lines:";
     // A blank at an end or a control byte shows, in quotes.
+    // Appended piece by piece: GCC 12 takes a temporary's "+" here for an
+    // overlapping copy.
     for (const std::string& line : check.lastBotLines)
-        body += "\n" + Shown(line);
+        body.append("\n").append(Shown(line));
     const bool awaitsALine = check.kind == CheckKind::Contains ||
                              check.kind == CheckKind::Whole || check.kind == CheckKind::Pattern;
     // Always quoted: a blank too many is what makes a line near but no match.
