@@ -275,8 +275,9 @@ int ExecuteChecked(test::World& world, test::FakeBot& bot, const std::string& sc
     if (dropped) {
         // The bot's leaving leaves the roster as it was and counts no one.
         FUZZ_CHECK(std::ssize(chat.users()) == rosterBefore && chat.userCount() == 0);
-    } else if ((IsCommand(original, "chann") && original.find(' ') != std::string::npos) ||
-               opChannel) {
+    } else if (!unsent &&
+               ((IsCommand(original, "chann") && original.find(' ') != std::string::npos) ||
+                opChannel)) {
         FUZZ_CHECK(std::ssize(chat.users()) == 1 && chat.userCount() == usersBefore);
     } else {
         // Only a channel change sets the roster apart from the count.
