@@ -59,7 +59,7 @@ std::string CheckWords(const Check& check) {
     // overlapping copy.
     const CheckKindRow& row = RowOf(check.kind);
     if (row.unscripted)
-        return std::string(row.subject) + " (" + check.text + ")";
+        return std::string(row.subject).append(" (").append(check.text).append(")");
     std::string words = "/";
     words.append(row.command);
     if (!check.text.empty())
