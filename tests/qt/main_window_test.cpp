@@ -162,6 +162,7 @@ class MainWindowTest : public QObject {
     void theVerdictStaysInSightUntilTheWindowIsClosed();
     void theUserListKeepsItsPlaceAsUsersJoin();
     void everyControlIsReachedByTheKeyboard();
+    void logLinesShowTheirUtf8AndKeepTheirFieldsInOrder();
     void theStatusBarShowsThePortAndTheBotWhichTheMenusStopAndDrop();
     void scriptsAreNamedAsTheUserWouldWriteThem();
     void backgroundClickTogglesTheFocus();
@@ -1002,6 +1003,31 @@ void MainWindowTest::everyControlIsReachedByTheKeyboard() {
     QTest::keyClick(window.edit(), Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY(!window.isVisible());
     c.link.botSocket = INVALID_SOCKET;
+}
+
+void MainWindowTest::logLinesShowTheirUtf8AndKeepTheirFieldsInOrder() {
+    const QString lrm(QChar(0x200E)), fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    const struct {
+        const char* bytes;
+        QString shown;
+    } cases[] = {
+        // A stray byte beside a UTF-8 name spoils only itself.
+        {"<J\xc3\xbcrgen> \xff ok", QString::fromUtf8("<J\u00fcrgen> \u00ff ok")},
+        {"caf\xe9 100%", QString::fromUtf8("caf\u00e9 100%")},
+        // An overlong form and a surrogate are no UTF-8.
+        {"a\xc0\xaf \xed\xa0\x80", QString::fromUtf8("a\u00c0\u00af \u00ed\u00a0\u0080")},
+        // A character cut at the end is left out.
+        {"ab\xc3", "ab"},
+        // A right-to-left name is isolated: the fields keep their order.
+        {"<\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d> 42 hi",
+         lrm + fsi + QString::fromUtf8("<\u05e9\u05dc\u05d5\u05dd>") + pdi + " 42 hi"},
+    };
+    Windowed parts;
+    for (const auto& c : cases) {
+        Log(parts.chat, c.bytes);
+        QCOMPARE(parts.window.eventLog()->item(parts.window.eventLog()->count() - 1)->text(),
+                 c.shown);
+    }
 }
 
 void MainWindowTest::scriptsAreNamedAsTheUserWouldWriteThem() {

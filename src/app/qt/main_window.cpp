@@ -338,7 +338,7 @@ void MainWindow::showVerdict(std::string_view line, bool passed) {
 }
 
 void MainWindow::showLogLineOf(QListWidgetItem* row) {
-    const QString line = ToDisplay(ChecksPanel::LogLineOf(*row));
+    const QString line = IsolateDirections(ToDisplay(ChecksPanel::LogLineOf(*row)));
     if (line.isEmpty())
         return;
     const QList<QListWidgetItem*> found = eventLog_->findItems(line, Qt::MatchExactly);

@@ -4,7 +4,6 @@
 
 #include <QScrollBar>
 #include <QStyle>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,16 +33,88 @@ qsizetype CutCharacterAtEnd(const QByteArray& raw) {
     return length > continuations + 1 ? continuations + 1 : 0;
 }
 
+// The length of the well-formed UTF-8 sequence at `i`, or 0 for a byte that
+// begins none: no overlong forms, surrogates or code points past U+10FFFF.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = at(i);
+    if (lead < 0x80)
+        return 1;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    std::size_t length = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size() || at(i + 1) < low || at(i + 1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((at(i + k) & 0xc0) != 0x80)
+            return 0;
+    return length;
+}
+
 } // namespace
 
 QString ToDisplay(std::string_view bytes) {
-    QByteArray raw = ToByteArray(bytes);
     // A text cut short inside its last character shows the characters before
-    // it, not all of itself as Latin-1.
-    const qsizetype cut = CutCharacterAtEnd(raw);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(QByteArrayView(raw).first(raw.size() - cut));
-    return utf8.hasError() ? QString::fromLatin1(raw) : text;
+    // it.
+    const QByteArray raw = ToByteArray(bytes);
+    const std::size_t end = bytes.size() - static_cast<std::size_t>(CutCharacterAtEnd(raw));
+    // Valid UTF-8 shows as such; a byte that is not shows alone as Latin-1,
+    // so a stray byte spoils none of its neighbours.
+    QString text;
+    std::size_t run = 0;
+    std::size_t i = 0;
+    while (i < end) {
+        const std::size_t length = Utf8SequenceAt(bytes.substr(0, end), i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        text += QString::fromUtf8(bytes.data() + run, static_cast<qsizetype>(i - run));
+        text += QChar(static_cast<unsigned char>(bytes[i]));
+        run = ++i;
+    }
+    text += QString::fromUtf8(bytes.data() + run, static_cast<qsizetype>(end - run));
+    return text;
+}
+
+QString IsolateDirections(const QString& line) {
+    const auto rightToLeft = [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL;
+    };
+    if (std::none_of(line.begin(), line.end(), rightToLeft))
+        return line;
+    // Each word that holds right-to-left letters is isolated, so that the
+    // fields around it keep their order; the line itself reads left to right.
+    QString isolated(QChar(0x200E));
+    qsizetype start = 0;
+    while (start <= line.size()) {
+        qsizetype blank = line.indexOf(' ', start);
+        if (blank < 0)
+            blank = line.size();
+        const QStringView word = QStringView(line).sliced(start, blank - start);
+        if (std::any_of(word.begin(), word.end(), rightToLeft))
+            isolated += QChar(0x2068) + word.toString() + QChar(0x2069);
+        else
+            isolated += word;
+        if (blank < line.size())
+            isolated += ' ';
+        start = blank + 1;
+    }
+    return isolated;
 }
 
 std::string EditLineBytes(const QLineEdit& edit, int bound) {
@@ -139,7 +210,7 @@ void ExtentListWidget::scrollToBottomSoon() {
 }
 
 void ExtentListWidget::appendLine(std::string_view line) {
-    auto* item = new QListWidgetItem(ToDisplay(line));
+    auto* item = new QListWidgetItem(IsolateDirections(ToDisplay(line)));
     addItem(item);
     lineAdded(item->text());
     if (newLines_ == NewLines::Followed && following_)

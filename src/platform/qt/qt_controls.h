@@ -1,5 +1,5 @@
 // Qt widgets as the window shows the logic's texts. The texts are bytes: they
-// are shown as UTF-8 where they are, else as Latin-1.
+// are shown as UTF-8 where they are, each byte that is not as Latin-1.
 #pragma once
 
 #include <QLineEdit>
@@ -11,6 +11,10 @@
 namespace robotenv {
 
 QString ToDisplay(std::string_view bytes);
+
+// A line whose words may run right to left, shown with its fields in their
+// order: the line reads left to right, each such word isolated.
+QString IsolateDirections(const QString& line);
 
 // The edit line's text as UTF-8, at most bound - 1 bytes, as a buffer of
 // `bound` bytes would hold it; a character is never cut in half.
