@@ -7,6 +7,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -174,6 +176,7 @@ void PosixNet::flushDeferred() {
 
 void PosixNet::breakOff(State& st) {
     st.unsent.clear();
+    st.textEnds.clear();
     st.broken = true;
     st.aheadLen = 0;
 }
@@ -193,7 +196,75 @@ bool PosixNet::flush(Socket s, State& st) {
         done += static_cast<std::size_t>(n);
     }
     st.unsent.consume(done);
+    st.taken += done;
+    while (!st.textEnds.empty() && st.textEnds.front() <= st.taken)
+        st.textEnds.pop_front();
     return true;
+}
+
+namespace {
+
+// Whether the system still holds bytes of the socket's it has not had
+// acknowledged: a close now would not lose them, but a reset would.
+bool SystemHoldsUnacked(Socket s) {
+    int queued = 0;
+    return ::ioctl(s, TIOCOUTQ, &queued) == 0 && queued > 0;
+}
+
+} // namespace
+
+PosixNet::Unsent PosixNet::sendAndClose(Socket s, std::chrono::milliseconds wait) {
+    Unsent left;
+    auto it = sockets_.find(s);
+    if (it == sockets_.end())
+        return left;
+    State& st = it->second;
+    std::erase(pending_, s);
+    st.deferred = false;
+    st.aheadLen = 0;
+    const auto sendUntil = [&](std::chrono::steady_clock::time_point end, auto done) {
+        char scratch[4096];
+        while (!st.broken && !done()) {
+            if (!flush(s, st)) {
+                breakOff(st);
+                break;
+            }
+            // What the peer sends now is answered by nobody; left unread, it
+            // would turn the close into a reset that loses what is on its way.
+            while (::recv(s, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (done() || now >= end)
+                break;
+            pollfd p{s, static_cast<short>(POLLIN | (st.unsent.empty() ? 0 : POLLOUT)), 0};
+            // The system's own queue drains without an event to wait for.
+            const auto slice = std::min<std::chrono::steady_clock::duration>(
+                end - now, std::chrono::milliseconds(10));
+            ::poll(&p, 1,
+                   static_cast<int>(
+                       std::chrono::duration_cast<std::chrono::milliseconds>(slice).count()) +
+                       1);
+        }
+    };
+    const auto began = std::chrono::steady_clock::now();
+    sendUntil(began + wait, [&] { return st.unsent.empty() && !SystemHoldsUnacked(s); });
+    if (!st.unsent.empty() && !st.broken) {
+        // The text begun goes out whole; the ones after it do not go at all.
+        const std::size_t begunEnds = st.textEnds.empty() ? st.taken : st.textEnds.front();
+        const std::size_t keep = begunEnds - st.taken;
+        const std::string_view dropped(st.unsent.data() + keep, st.unsent.size() - keep);
+        left.bytes = dropped.size();
+        left.lines = static_cast<std::size_t>(std::count(dropped.begin(), dropped.end(), '\n'));
+        ByteQueue begun;
+        begun.append(st.unsent.data(), keep);
+        st.unsent = std::move(begun);
+        st.textEnds.clear();
+        if (keep > 0)
+            st.textEnds.push_back(begunEnds);
+        sendUntil(std::chrono::steady_clock::now() + wait, [&] { return st.unsent.empty(); });
+    }
+    close(s);
+    return left;
 }
 
 int PosixNet::send(Socket s, const char* data, int len) {
@@ -216,6 +287,7 @@ int PosixNet::send(Socket s, const char* data, int len) {
     }
     const bool waitingForRoom = !st.unsent.empty() && !st.deferred;
     st.unsent.append(data, static_cast<std::size_t>(len));
+    st.textEnds.push_back(st.taken + st.unsent.size());
     if (waitingForRoom)
         return len; // behind bytes the socket has no room for yet; they go first
     if (deferred_ && !st.broken) {

@@ -5,7 +5,9 @@
 
 #include "platform/net.h"
 
+#include <chrono>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +52,18 @@ class PosixNet : public Net {
     // one write instead of one write per line.
     void setDeferred(bool deferred) { deferred_ = deferred; }
     void flushDeferred();
+
+    // What an ending connection could not send in its time: whole texts,
+    // the lines among them and their bytes.
+    struct Unsent {
+        std::size_t lines = 0;
+        std::size_t bytes = 0;
+    };
+    // At the server's end: sends what waits for `s` before closing it, for
+    // `wait` at most, reading and dropping what the peer sends meanwhile so
+    // that the close is no reset. A text is never cut: one begun goes out
+    // whole, given `wait` once more, and those not begun are dropped whole.
+    Unsent sendAndClose(Socket s, std::chrono::milliseconds wait);
 
     int send(Socket s, const char* data, int len) override;
     int recv(Socket s, char* buf, int len) override;
@@ -101,6 +115,10 @@ class PosixNet : public Net {
         bool listening = false;
         SocketHandlers handlers;
         ByteQueue unsent; // bytes the socket has not yet taken, in order
+        // Where each text in `unsent` ends, counted in bytes from the
+        // connection's first, and how many bytes the socket has taken.
+        std::deque<std::size_t> textEnds;
+        std::size_t taken = 0;
         // A deferred write failed: its error is the next send's answer, and
         // from then on sends write at once, so each failure after it is
         // reported by the send that meets it, as without deferring.

@@ -244,11 +244,13 @@ BotClient::~BotClient() {
     close();
 }
 
-bool BotClient::connect(int port, Ms timeout) {
+bool BotClient::connect(int port, Ms timeout, int receiveBuffer) {
     auto deadline = Clock::now() + timeout;
     sockaddr_in sa = Loopback(port);
     for (;;) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
             return true;
         ::close(fd_);

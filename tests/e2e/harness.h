@@ -86,8 +86,12 @@ class BotClient {
     BotClient(const BotClient&) = delete;
     BotClient& operator=(const BotClient&) = delete;
 
-    // Connects to 127.0.0.1:port, trying again while nothing listens yet.
-    bool connect(int port, Ms timeout = kWait);
+    // Connects to 127.0.0.1:port, trying again while nothing listens yet;
+    // with `receiveBuffer` bytes of the system's receive buffer at most, so
+    // that a bot that reads slowly soon holds the server's bytes back.
+    bool connect(int port, Ms timeout = kWait, int receiveBuffer = 0);
+    // Whether the server has closed the connection (or reset it).
+    bool closed() const { return closed_; }
     void send(std::string_view bytes);
     // Ends the sending side only: the server sees the close, the bot still reads.
     void shutdownSending();

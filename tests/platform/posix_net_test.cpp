@@ -161,6 +161,34 @@ TEST_F(PosixNetTest, ResetByThePeerFailsTheNextReceive) {
     EXPECT_EQ(net.lastError(), ECONNRESET);
 }
 
+// At the end, a peer that reads too late gets whole texts only: the one
+// begun goes out whole, those after it are dropped and counted.
+TEST_F(PosixNetTest, SendAndCloseDropsWholeTextsAndCountsThem) {
+    int small = 4096;
+    ::setsockopt(server, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    const std::string text = std::string(998, 'x') + "\r\n";
+    constexpr int kTexts = 200;
+    for (int i = 0; i < kTexts; ++i)
+        ASSERT_EQ(net.send(server, text.data(), static_cast<int>(text.size())),
+                  static_cast<int>(text.size()));
+    // The peer begins to read only after the first wait.
+    std::string got;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::recv(client, buf, sizeof buf, 0)) > 0)
+            got.append(buf, static_cast<std::size_t>(n));
+    });
+    const PosixNet::Unsent left = net.sendAndClose(server, std::chrono::milliseconds(200));
+    reader.join();
+    EXPECT_GT(left.lines, 0u);
+    EXPECT_EQ(left.bytes, left.lines * text.size());
+    ASSERT_EQ(got.size() % text.size(), 0u) << "a text cut short";
+    EXPECT_EQ(got.size() / text.size() + left.lines, static_cast<std::size_t>(kTexts));
+    EXPECT_EQ(watcher.watched.count(server), 0u) << "closed";
+}
+
 TEST_F(PosixNetTest, ANewcomerIsReportedAfterTheCloseThatCameBeforeIt) {
     // Seen in the same turn of the event loop, the two may be handed over in
     // either order; the bot that left must be gone when the newcomer comes.

@@ -140,6 +140,9 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
         fileFailed("recording file '" + recording.failedFile() + "'",
                    "the recording stopped at its last whole line");
     frontEnd->ending();
+    // After the verdict is out: whoever sees the connection end finds it in
+    // the log already.
+    server.closeBotConnection();
     return exitStatus;
 }
 

@@ -6,12 +6,14 @@
 #include "protocol/transcript.h"
 #include "session/bot_session.h"
 #include "session/link.h"
+#include "session/log.h"
 #include "session/services.h"
 #include "session/transmit.h"
 
 #include <QAbstractEventDispatcher>
 
 #include <random>
+#include <string>
 
 namespace robotenv {
 
@@ -22,6 +24,7 @@ Server::Server(ScriptScope scope, StatusLine& status, EventLoop& loop, SingleIns
       antiIdle_([&link = scope.link] { Transmit(link, kAntiIdleLine); }),
       wireAlarm_([this] { wire_.ring(); }),
       wire_(net_, wireAlarm_, clock_, options.seed.value_or(std::random_device{}())),
+      transcript_(transcript),
       scriptAlarm_([this] { scripts_.ring(); }), scripts_(scope, status, scriptAlarm_, clock_),
       loginAlarm_([&session = scope.session] { session.endUnloggedConnection(); }) {
     net_.setWatcher(&watcher_);
@@ -59,6 +62,44 @@ void Server::endAtDeadline(int seconds) {
         EndAtDeadline(scope.verdict, scope.chat, scope.services, seconds);
     });
     deadline_.start(std::chrono::seconds(seconds));
+}
+
+namespace {
+
+// 5494 as "5,494".
+std::string Grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+// 1225162 bytes as "1.2 MB".
+std::string Size(std::size_t bytes) {
+    if (bytes < 1000)
+        return Grouped(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const bool mega = bytes >= 1000 * 1000;
+    return FormatLine("%.1f %s", static_cast<double>(bytes) / (mega ? 1e6 : 1e3),
+                      mega ? "MB" : "KB");
+}
+
+} // namespace
+
+void Server::closeBotConnection() {
+    Link& link = scope_.link;
+    if (link.botSocket == INVALID_SOCKET)
+        return;
+    wire_.handOnAll();
+    const PosixNet::Unsent left = net_.sendAndClose(link.botSocket, kEndWait);
+    link.botSocket = INVALID_SOCKET;
+    if (left.bytes == 0)
+        return;
+    const std::string notSent = Grouped(left.lines) + (left.lines == 1 ? " line (" : " lines (") +
+                                Size(left.bytes) + ") not sent: the bot did not read them";
+    LogF(scope_.chat, "Connection from %s closed: %s", AddressText(link.botAddress.addr).c_str(),
+         notSent.c_str());
+    if (transcript_ != nullptr)
+        transcript_->wireMark(notSent);
 }
 
 Server::~Server() {

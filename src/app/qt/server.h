@@ -17,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,12 @@ class Server {
     // Ends the scenario `seconds` from now, failed, if the server still runs.
     void endAtDeadline(int seconds);
 
+    // At the server's end: what waits for the bot is sent before its
+    // connection closes, for kEndWait at most; the log and the transcript say
+    // what did not go.
+    void closeBotConnection();
+    static constexpr std::chrono::milliseconds kEndWait{5000};
+
   private:
     ScriptScope scope_;
     PosixNet net_;
@@ -56,6 +63,7 @@ class Server {
     SystemClock clock_;
     QtAlarm wireAlarm_;
     FaultyNet wire_;
+    Transcript* transcript_;
     std::unique_ptr<WireRecorder> recorder_;
     QTimer deadline_;
     // Context of the connection that flushes the deferred sends; it goes
