@@ -17,10 +17,12 @@ bool Failed(std::string& error, int code) {
     return false;
 }
 
-bool WriteAll(int fd, std::string_view text) {
+// Hands `bytes` to `write` (a write or a pwrite of what is left, `done`
+// bytes in) until all are taken; false when the system takes no more.
+template <class Write> bool WriteInPieces(std::string_view bytes, Write write) {
     std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = write(bytes.data() + done, bytes.size() - done, done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -28,6 +30,12 @@ bool WriteAll(int fd, std::string_view text) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    return WriteInPieces(text, [fd](const char* data, std::size_t size, std::size_t) {
+        return ::write(fd, data, size);
+    });
 }
 
 // What a name stands for when it is to be written whole.
@@ -218,17 +226,10 @@ class PosixLineFile : public LineFile {
 
   private:
     bool WriteAt(std::string_view bytes, std::size_t at) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                       static_cast<off_t>(at + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        return WriteInPieces(bytes, [this, at](const char* data, std::size_t size,
+                                               std::size_t done) {
+            return ::pwrite(fd_, data, size, static_cast<off_t>(at + done));
+        });
     }
 
     int fd_;
