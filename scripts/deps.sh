@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing robotenv need, when
 # they are missing. Runs as root, or through sudo.
 set -eu
-packages="cmake make g++ ccache qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libre2-dev pkg-config groff-base desktop-file-utils libclang-rt-14-dev libxml2-utils python3-junitparser $*"
+packages="cmake make g++ ccache qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libre2-dev nlohmann-json3-dev libtinyxml2-dev pkg-config groff-base desktop-file-utils libclang-rt-14-dev libxml2-utils python3-junitparser $*"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -110,6 +110,7 @@ const ValueOption kValueOptions[] = {
     {"--junit", "a file name", ReadFileName<&Options::junit>},
     {"--scenario", "a file name", ReadFileName<&Options::scenario>},
     {"--record", "a file name", ReadFileName<&Options::record>},
+    {"--events", "a file name, or - for descriptor 3", ReadFileName<&Options::events>},
     {"--net", "split MIN MAX, join MS, lag MS [JITTER], stall MS or clear", ReadNet, true},
     {"--flood", "BASE_MS BYTE_MS AHEAD_MS [drop]", ReadFlood},
     {"--seed", "a number from 0 to 18446744073709551615", ReadSeed},
@@ -340,6 +341,8 @@ std::string Usage(std::string_view program) {
            "      --deadline SECS  end a scenario still running SECS seconds after the\n"
            "                       start: waiting checks fail, exit status 1\n"
            "      --junit FILE     write a JUnit XML report of the checks to FILE at the end\n"
+           "      --events FILE    write the run's records to FILE as they happen, one\n"
+           "                       JSON object a line (- for descriptor 3)\n"
            "      --scenario FILE  run FILE once, as soon as the server listens (with or\n"
            "                       without -script)\n"
            "      --record FILE    record the session from the bot's login as a scenario\n"

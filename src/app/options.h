@@ -32,6 +32,9 @@ struct Options {
     int deadlineSeconds = 0;
     // The file the JUnit report is written to at the end; none when empty.
     std::string junit;
+    // Where the run's records go, one JSON object a line: a file, or "-" for
+    // descriptor 3; none when empty.
+    std::string events;
     // The file the session is recorded to as a scenario; none when empty.
     std::string record;
     // The faults of the wire to the bot, on every connection from its start.

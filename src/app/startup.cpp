@@ -60,15 +60,14 @@ std::string ScenarioName(const Options& options) {
 
 } // namespace
 
-bool WriteReport(Verdict& verdict, Chat& chat, const Options& options,
+bool WriteReport(Verdict& verdict, const RunTally& tally, Chat& chat, const Options& options,
                  std::chrono::steady_clock::time_point started, std::string& error) {
     verdict.checks.failWaiting(chat, CheckEnd::ServerEnd);
     if (options.junit.empty())
         return true;
     const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - started;
     return WriteWholeFile(options.junit,
-                          JUnitReport(verdict.checks, verdict.scriptErrors, verdict.end.failure,
-                                      ScenarioName(options), ran.count()),
+                          JUnitReport(tally, ScenarioName(options), ran.count()),
                           error);
 }
 

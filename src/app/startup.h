@@ -11,6 +11,7 @@ namespace robotenv {
 class BotSession;
 class Chat;
 class Dialogs;
+class RunTally;
 struct Link;
 struct Services;
 struct Verdict;
@@ -31,10 +32,10 @@ bool StartListening(BotSession& session, int port, const std::string& scenario);
 bool NamedScriptsReadable(Dialogs* dialogs, const std::string& loginScript,
                           const std::string& scenario);
 
-// At the server's end: checks still waiting fail, and the JUnit report goes
-// to the file the options name, if any. False when it could not be written;
-// `error` then says why.
-bool WriteReport(Verdict& verdict, Chat& chat, const Options& options,
+// At the server's end: checks still waiting fail, and the JUnit report of the
+// run's records, which `tally` has taken, goes to the file the options name,
+// if any. False when it could not be written; `error` then says why.
+bool WriteReport(Verdict& verdict, const RunTally& tally, Chat& chat, const Options& options,
                  std::chrono::steady_clock::time_point started, std::string& error);
 
 } // namespace robotenv

@@ -19,6 +19,9 @@ namespace robotenv {
 
 namespace {
 
+// The descriptor a child is given for what it tells its parent besides.
+constexpr int kExtraDescriptor = 3;
+
 // The signals a child starts with at their default, whatever this process
 // does with them.
 constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGCHLD, SIGHUP, SIGQUIT};
@@ -63,7 +66,9 @@ bool BecomeChild(const SpawnRequest& request, pid_t parent) {
     ::dup2(input, STDIN_FILENO);
     ::dup2(request.output, STDOUT_FILENO);
     ::dup2(request.errors, STDERR_FILENO);
-    ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    if (request.extra >= 0)
+        ::dup2(request.extra, kExtraDescriptor);
+    ::close_range(request.extra >= 0 ? kExtraDescriptor + 1 : STDERR_FILENO + 1, ~0U, 0);
     struct sigaction preset = {};
     preset.sa_handler = SIG_DFL;
     for (int signal : kDefaultSignals)

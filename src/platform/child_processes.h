@@ -22,6 +22,8 @@ struct SpawnRequest {
     // Its standard output and error; standard input is /dev/null.
     int output = -1;
     int errors = -1;
+    // Its descriptor 3, for what it tells its parent besides; none when -1.
+    int extra = -1;
     // A process group of its own, led by it, so that it and whatever it
     // starts can be signalled together.
     bool ownGroup = false;

@@ -46,6 +46,7 @@ class FaultyNet : public Net {
     void setWatcher(Watcher* watcher) { watcher_ = watcher; }
     // The faults every connection begins with.
     void setRunFaults(const WireFaults& faults);
+    const WireFaults& runFaults() const { return run_; }
     // A "/net" line but a reset, which the session carries out as a close:
     // it changes the faults of the bot's connection, or, while none is
     // there, those the next one begins with.

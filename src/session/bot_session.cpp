@@ -23,6 +23,19 @@ constexpr uint32_t kLoopbackNetOrder = 0x0100007f; // 127.0.0.1 as it lies in me
 BotSession::BotSession(Link& link, Chat& chat, Verdict& verdict, Services& services)
     : link_(link), chat_(chat), verdict_(verdict), services_(services) {}
 
+SettingsRecord BotSession::runSettings() const {
+    SettingsRecord settings;
+    settings.flood = services_.floodLimit;
+    if (link_.faults == nullptr)
+        return settings;
+    const WireFaults& faults = link_.faults->runFaults();
+    for (const std::optional<NetFault>* fault : {&faults.shape, &faults.lag, &faults.stall})
+        if (*fault)
+            settings.net.push_back(NetFaultText(**fault));
+    settings.seed = link_.faults->seed();
+    return settings;
+}
+
 uint32_t BotSession::shownAddress(uint32_t netOrderAddr) const {
     return netOrderAddr == kLoopbackNetOrder ? link_.hostAddress : netOrderAddr;
 }
@@ -99,6 +112,7 @@ bool BotSession::openListener(int port) {
     // started the server to tell its bot.
     if (port != 0)
         logLocalAddress();
+    uint32_t listenedAddress = link_.bindAddress;
     SockAddrIn any;
     any.port = static_cast<uint16_t>(port);
     any.addr = link_.bindAddress;
@@ -121,10 +135,13 @@ bool BotSession::openListener(int port) {
         }
         LogF(chat_, "Listening on %s:%d", AddressText(bound.addr).c_str(), bound.port);
         listened = bound.port;
+        listenedAddress = bound.addr;
         logLocalAddress();
     }
     chat_.setListeningPort(listened);
     net.watch(link_.listenSocket, {.readable = [this] { accept(); }});
+    verdict_.observers.listening({AddressText(listenedAddress), listened});
+    verdict_.observers.settings(runSettings());
     // The run's own faults make their random choices from its start on.
     TellWireSeed(chat_, link_);
     return true;
@@ -154,6 +171,7 @@ void BotSession::greet() {
     const std::string greeting =
         FormatLine("Connection from [%s]", AddressText(link_.botAddress.addr).c_str());
     Log(chat_, greeting);
+    verdict_.observers.connectionOpened({AddressText(link_.botAddress.addr)});
     Transmit(link_, greeting);
 }
 
@@ -185,6 +203,7 @@ void BotSession::disconnect(std::string_view reason, Hangup how, EndedBy by) {
          static_cast<int>(reason.size()), reason.data());
     link_.loginState = LoginState::AwaitingSelector;
     chat_.setUserCount(0);
+    verdict_.observers.connectionEnded({std::string(reason)});
     if (leftUnasked(by))
         verdict_.checks.failUnaskedLeave(chat_,
                                          verdict_.end.lastScript.empty() ? std::string("robotenv")

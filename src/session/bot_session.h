@@ -5,6 +5,7 @@
 
 #include "platform/net.h"
 #include "protocol/wire.h"
+#include "session/run_record.h"
 
 #include <string>
 #include <string_view>
@@ -79,6 +80,8 @@ class BotSession {
     void onReadable();
     void logReadiness();
     void logLocalAddress();
+    // The flood limit, the network's faults and the seed the run has.
+    SettingsRecord runSettings() const;
     // A bot on this host is shown with the host's own address.
     uint32_t shownAddress(uint32_t netOrderAddr) const;
 

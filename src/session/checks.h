@@ -102,7 +102,6 @@ class Checks {
     void setWaiter(CheckWaiter* waiter) { waiter_ = waiter; }
     // Told of every check as it begins and ends; none when null.
     void setObserver(ScenarioObserver* observer) { observer_ = observer; }
-    ScenarioObserver* observer() const { return observer_; }
     // The clock the checks and the bot's lines are timed by, which must
     // outlive them; the system's until one is set.
     void setClock(const Clock* clock);

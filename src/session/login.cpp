@@ -75,6 +75,7 @@ void BotSession::takePassword(char* line) {
     for (const std::string& welcome : services_.welcome)
         Transmit(link_, InfoLine(welcome.c_str()));
     Channel(chat_, link_, kFirstChannel);
+    verdict_.observers.loggedIn({chat_.botName()});
     // Before the login script starts: its own awaits of a login count this one.
     verdict_.checks.loggedIn();
     chat_.setBotLoggedIn();

@@ -141,8 +141,7 @@ TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
     EXPECT_EQ(FailureOf(run.out, "suite/never.txt"),
               (Lines{"  suite/never.txt:1: awaited login -- timed out after 1500 ms",
                      "    The bot sent no line.",
-                     "  suite/never.txt: no bot logged in during the scenario",
-                     "    The bot sent nothing."}));
+                     "  suite/never.txt: no bot logged in during the scenario"}));
     EXPECT_EQ(FailureOf(run.out, "suite/typo.txt"),
               (Lines{"  suite/typo.txt:2: unknown command \"/awiat\" (did you mean /await?)"}));
     ASSERT_GE(run.out.size(), 2u);
@@ -154,29 +153,29 @@ TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
     EXPECT_TRUE(crashErrors.starts_with("suite/crash.txt: tests=4 failures=3 system-err='crashing"))
         << report;
     EXPECT_EQ(report.substr(report.find('\n') + 1),
-              "  crash.txt | line 1: /awaitlogin | passed\n"
-              "  crash.txt | line 4: /await pong | failed check: crash.txt: awaited \"pong\" -- the "
+              "  suite.crash.txt | line 1: /awaitlogin | passed\n"
+              "  suite.crash.txt | line 4: /await pong | failed check: crash.txt: awaited \"pong\" -- the "
               "bot disconnected\n"
-              "  crash.txt | line 4: the bot disconnected unasked (the bot disconnected) | failed "
+              "  suite.crash.txt | line 4: the bot disconnected unasked (the bot disconnected) | failed "
               "check: crash.txt: the bot disconnected unasked (the bot disconnected) -- after line "
               "4\n"
-              "  crash.txt | the bot | bot failure: the bot ended before the scenario did: status "
+              "  suite.crash.txt | the bot | bot failure: the bot ended before the scenario did: status "
               "137, that of a command ended by signal 9 (Killed)\n"
               "suite/fail.txt: tests=3 failures=1\n"
-              "  fail.txt | line 1: /awaitlogin | passed\n"
-              "  fail.txt | line 3: /await pong | passed\n"
-              "  fail.txt | line 4: /awaitline PONG | failed check: fail.txt: awaited line \"PONG\" "
+              "  suite.fail.txt | line 1: /awaitlogin | passed\n"
+              "  suite.fail.txt | line 3: /await pong | passed\n"
+              "  suite.fail.txt | line 4: /awaitline PONG | failed check: fail.txt: awaited line \"PONG\" "
               "-- timed out after 300 ms\n"
               "suite/never.txt: tests=2 failures=2\n"
-              "  never.txt | line 1: /awaitlogin | failed check: never.txt: awaited login -- timed "
+              "  suite.never.txt | line 1: /awaitlogin | failed check: never.txt: awaited login -- timed "
               "out after 1500 ms\n"
-              "  never.txt | the scenario's end | unfinished scenario: no bot logged in during the "
+              "  suite.never.txt | the scenario's end | unfinished scenario: no bot logged in during the "
               "scenario\n"
               "suite/pass.txt: tests=2 failures=0\n"
-              "  pass.txt | line 1: /awaitlogin | passed\n"
-              "  pass.txt | line 4: /await pong | passed\n"
+              "  suite.pass.txt | line 1: /awaitlogin | passed\n"
+              "  suite.pass.txt | line 4: /await pong | passed\n"
               "suite/typo.txt: tests=1 failures=1\n"
-              "  typo.txt | line 2: unknown command \"/awiat\" (did you mean /await?) | check "
+              "  suite.typo.txt | line 2: unknown command \"/awiat\" (did you mean /await?) | check "
               "error: unknown command \"/awiat\" (did you mean /await?)\n");
 }
 
@@ -452,8 +451,7 @@ TEST_P(SuiteProcesses, NoneIsLeftWhenTheSuiteEnds) {
     EXPECT_EQ(FailureOf(run.out, "a.txt"),
               (Lines{"  a.txt:2: awaited \"never said\" -- cut short by SIGTERM",
                      "    The bot sent no line.",
-                     "  a.txt: Scenario cut short by SIGTERM before its /quit",
-                     "    The bot's last lines:", "      \\x03\\x04pingbot", "      ************"}));
+                     "  a.txt: Scenario cut short by SIGTERM before its /quit"}));
     EXPECT_NE(std::find(run.out.begin(), run.out.end(),
                         "Interrupted by SIGINT: 3 runs of scenarios not started"),
               run.out.end())

@@ -127,13 +127,21 @@ int RunApp(int argc, char** argv) {
                      options.welcome.c_str(), error.c_str());
         return kExitBadOption;
     }
+    // So are the run's records, for a caller that reads them.
+    std::unique_ptr<RecordOutput> events;
+    if (!options.events.empty() && (events = OpenRecordOutput(options.events, error)) == nullptr) {
+        std::fprintf(stderr, "%s: cannot open events file '%s': %s\n", program.c_str(),
+                     options.events.c_str(), error.c_str());
+        return kExitBadOption;
+    }
     Transcript* recording = options.transcript.empty() ? nullptr : &transcript;
     FrontEndKind kind = options.headless ? FrontEndKind::Headless : FrontEndKind::Windowed;
     if (kind == FrontEndKind::Windowed && !DisplayAvailable()) {
         std::fprintf(stderr, "%s: no display can be opened; running headless\n", program.c_str());
         kind = FrontEndKind::Headless;
     }
-    return RunServer(kind, argc, argv, options, instance, recording, std::move(recordTo));
+    return RunServer(kind, argc, argv, options, instance, recording, std::move(recordTo),
+                     std::move(events));
 }
 
 } // namespace robotenv

@@ -139,7 +139,8 @@ void ChecksPanel::scriptError(const ScriptErrorRecord& error) {
     list_->scrollToItem(addRow(head, State::Failed, error.message));
 }
 
-void ChecksPanel::verdict(std::string_view line) {
+void ChecksPanel::verdict(const VerdictFacts& facts) {
+    const std::string_view line = facts.line;
     const bool passed = VerdictStatus(verdict_) == 0;
     list_->scrollToItem(addRow(line, passed ? State::Passed : State::Failed, line));
     head_->setText((passed ? QStringLiteral("\u2713 Passed -- ") : QStringLiteral("\u2717 Failed -- ")) +

@@ -36,7 +36,7 @@ class ChecksPanel : public ScenarioObserver {
     void checkBegun(const Check& check) override;
     void checkEnded(const Check& check) override;
     void scriptError(const ScriptErrorRecord& error) override;
-    void verdict(std::string_view line) override;
+    void verdict(const VerdictFacts& facts) override;
 
     // The event log's line that a row's check or error ended with; empty for
     // a check still waiting.

@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "platform/files.h"
+#include "platform/record_output.h"
 
 #include <functional>
 #include <memory>
@@ -81,7 +82,9 @@ enum class FrontEndKind { Windowed, Headless };
 // Builds the server, runs it with the front end of `kind` until it ends and
 // returns its exit status. `transcript` is open when the options name one,
 // else null; so is `recordTo`, the file the session is recorded to.
+// `events`, when not null, is given the run's records.
 int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
-              SingleInstance& instance, Transcript* transcript, std::unique_ptr<LineFile> recordTo);
+              SingleInstance& instance, Transcript* transcript, std::unique_ptr<LineFile> recordTo,
+              std::unique_ptr<RecordOutput> events);
 
 } // namespace robotenv

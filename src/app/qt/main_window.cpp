@@ -105,8 +105,7 @@ MainWindow::MainWindow(FrontEndParts parts)
     checksPanel_.onVerdict = [this](std::string_view line, bool passed) {
         showVerdict(line, passed);
     };
-    verdict_.checks.setObserver(&checksPanel_);
-    verdict_.scriptErrors.setObserver(&checksPanel_);
+    verdict_.observers.add(&checksPanel_);
     // The protocol line the console builds holds at most this much typed text.
     edit_->setMaxLength(kEditLineLength);
     // A file dropped anywhere starts a script; the edit line takes no drops.
@@ -181,8 +180,7 @@ MainWindow::MainWindow(FrontEndParts parts)
 }
 
 MainWindow::~MainWindow() {
-    verdict_.checks.setObserver(nullptr);
-    verdict_.scriptErrors.setObserver(nullptr);
+    verdict_.observers.remove(&checksPanel_);
     chat_.unwatch(*this);
     status_.unwatch(*this);
 }

@@ -18,7 +18,12 @@
 #include "session/link.h"
 #include "session/services.h"
 #include "session/status_line.h"
+#include "session/run_recorder.h"
+#include "session/run_tally.h"
 #include "session/verdict.h"
+
+#include <QAbstractEventDispatcher>
+#include <QObject>
 
 #include <algorithm>
 #include <chrono>
@@ -58,7 +63,7 @@ class ReportAtScenarioEnd : public EventLoop {
 
 int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
               SingleInstance& instance, Transcript* transcript,
-              std::unique_ptr<LineFile> recordTo) {
+              std::unique_ptr<LineFile> recordTo, std::unique_ptr<RecordOutput> events) {
     const auto started = std::chrono::steady_clock::now();
     // Before the toolkit starts a thread of its own.
     // A closed terminal (SIGHUP) and a quit key (SIGQUIT) end a run as SIGTERM
@@ -68,7 +73,16 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
     Chat chat;
     StatusLine status;
     Link link;
+    // The run's records: the report is drawn from them, and whoever asked
+    // for them is given them. They outlive the verdict that tells them.
+    RunTally tally;
+    RunRecorder recorder([&tally, &events](const RunRecord& record) {
+        tally.take(record);
+        if (events != nullptr)
+            events->writeLine(RecordLine(record));
+    });
     Verdict verdict;
+    verdict.observers.add(&recorder);
     Services services;
     BotSession session(link, chat, verdict, services);
     OperatorConsole console(chat, link, status, services);
@@ -101,13 +115,18 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
         if (std::exchange(reported, true))
             return;
         std::string error;
-        if (!WriteReport(verdict, chat, options, started, error))
+        if (!WriteReport(verdict, tally, chat, options, started, error))
             reportFailure = error;
     };
     ReportAtScenarioEnd loop(frontEnd->eventLoop(), report);
     Server server({chat, link, session, verdict, services}, status, loop, instance,
                   frontEnd->onKnock(), options, transcript);
     frontEnd->serverStarted();
+    QObject flushEvents;
+    if (events != nullptr)
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, &flushEvents,
+                         [&events] { events->flush(); });
     if (!NamedScriptsReadable(services.dialogs, options.loginScript, options.scenario))
         return frontEnd->startFailed(kExitBadStart, {});
     if (options.deadlineSeconds > 0)
@@ -139,6 +158,10 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
     if (!recording.failedFile().empty())
         fileFailed("recording file '" + recording.failedFile() + "'",
                    "the recording stopped at its last whole line");
+    verdict.observers.serverEnded({exitStatus});
+    // As the log's last lines: before the bot's connection ends with the server.
+    if (events != nullptr)
+        events->flush();
     frontEnd->ending();
     // After the verdict is out: whoever sees the connection end finds it in
     // the log already.

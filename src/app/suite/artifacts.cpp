@@ -52,13 +52,11 @@ RunFiles Artifacts::filesFor(const std::string& name, int round, int rounds) {
     for (int n = 2; !stems_.insert(stem).second; ++n)
         stem = base + "-" + std::to_string(n);
     const fs::path at = fs::path(folder_) / stem;
-    return {at.string() + ".log.txt", at.string() + ".transcript.txt", at.string() + ".bot.txt",
-            at.string() + ".report.xml"};
+    return {at.string() + ".log.txt", at.string() + ".transcript.txt", at.string() + ".bot.txt"};
 }
 
 void Artifacts::judged(const RunFiles& files, bool passed) {
     std::error_code ec;
-    fs::remove(files.report, ec);
     if (passed && !keepAll_)
         for (const std::string* file : {&files.log, &files.transcript, &files.bot})
             fs::remove(*file, ec);

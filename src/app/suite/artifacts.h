@@ -1,6 +1,5 @@
 // The files each run of a scenario leaves: its event log, its transcript and
-// its bot's output, named after the scenario, in one folder; and its server's
-// report, read and removed once the run is judged.
+// its bot's output, named after the scenario, in one folder.
 #pragma once
 
 #include <set>
@@ -12,7 +11,6 @@ struct RunFiles {
     std::string log;
     std::string transcript;
     std::string bot;
-    std::string report;
 };
 
 class Artifacts {
@@ -31,8 +29,8 @@ class Artifacts {
     // run's its own.
     RunFiles filesFor(const std::string& name, int round, int rounds);
 
-    // The run is judged: its report goes, and so do all its files when it
-    // passed and only failures are kept.
+    // The run is judged: all its files go when it passed and only failures
+    // are kept.
     void judged(const RunFiles& files, bool passed);
 
     // The folder, once every run is judged: where the files that are kept

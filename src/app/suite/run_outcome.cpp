@@ -1,11 +1,8 @@
 #include "app/suite/run_outcome.h"
 
-#include "app/suite/bot_lines.h"
-#include "commands/script/junit_report.h"
 #include "core/format.h"
 #include "platform/child_processes.h"
 
-#include <charconv>
 #include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
@@ -14,11 +11,9 @@ namespace robotenv {
 
 namespace {
 
-constexpr std::size_t kBotLines = 5;
 constexpr std::size_t kStderrLines = 10;
 constexpr std::string_view kServerFailure = "server failure";
 constexpr std::string_view kBotFailure = "bot failure";
-constexpr std::string_view kUnfinished = "unfinished scenario";
 
 std::vector<std::string> Lines(std::string_view text) {
     const std::vector<std::string_view> lines = SplitLines(text);
@@ -32,40 +27,80 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-TestCase Failed(std::string classname, std::string name, std::string_view type,
+TestCase Failed(const CasePlace& at, std::string name, std::string_view type,
                 std::string message, std::string body) {
-    return {std::move(classname), std::move(name), "0.000",           true,
-            false,                std::string(type), std::move(message), std::move(body)};
+    TestCase c;
+    c.classname = at.classname;
+    c.place = at.place;
+    c.name = std::move(name);
+    c.failed = true;
+    c.type = type;
+    c.message = std::move(message);
+    c.summary = c.message;
+    c.body = std::move(body);
+    return c;
 }
 
-// Where a case of the scenario's report points, as the user finds the file:
-// the script's name is its server's, in the scenario's folder.
-std::string Where(const Scenario& scenario, const TestCase& c) {
-    const std::filesystem::path script(c.classname);
-    std::string where = script.is_absolute()
-                            ? c.classname
-                            : (std::filesystem::path(scenario.name).parent_path() / script)
-                                  .lexically_normal()
-                                  .string();
-    int line = 0;
-    if (c.name.starts_with("line ")) {
-        const char* first = c.name.data() + 5;
-        std::from_chars(first, c.name.data() + c.name.size(), line);
+// A test id from a path: what CI systems take for a class name, its folders
+// joined by dots, without what leads out of the folder the suite was given.
+std::string ClassName(const std::filesystem::path& path) {
+    std::string name;
+    for (const std::filesystem::path& part : path.lexically_normal()) {
+        const std::string word = part.string();
+        if (word.empty() || word == "/" || word == "." || word == "..")
+            continue;
+        name += (name.empty() ? "" : ".") + word;
     }
-    return line > 0 ? where + ":" + std::to_string(line) : where;
+    return name;
 }
 
-// A heading and the lines below it.
-struct Block {
-    std::string heading;
-    std::vector<std::string> lines;
-};
+// Where the script files of a scenario lie as the user finds them: the
+// server names them from the scenario's folder.
+PlaceOf PlacesIn(const Scenario& scenario) {
+    return [folder = std::filesystem::path(scenario.name).parent_path()](const std::string& file,
+                                                                         int line) {
+        const std::filesystem::path script(file);
+        const std::filesystem::path path =
+            script.is_absolute() ? script : (folder / script).lexically_normal();
+        const std::string where = path.string();
+        return CasePlace{ClassName(path), line > 0 ? where + ":" + std::to_string(line) : where};
+    };
+}
 
-Block BotSaid(const std::string& transcript) {
-    const std::vector<std::string> lines = LastBotLines(transcript, kBotLines);
-    if (lines.empty())
-        return {"The bot sent nothing.", {}};
-    return {"The bot's last lines:", lines};
+// The network's faults a run had, for every failure of it to name.
+std::string NetFaultsNote(const RunTally& records) {
+    const std::optional<SettingsRecord>& settings = records.settings();
+    if (!settings || settings->net.empty())
+        return {};
+    std::string faults;
+    for (const std::string& fault : settings->net)
+        faults += (faults.empty() ? "" : ", ") + fault;
+    return FormatN(kMaxLogLine, "With the network faults %s (--seed %llu repeats them)",
+                   faults.c_str(), static_cast<unsigned long long>(settings->seed));
+}
+
+// Why checks still waited when the records ended.
+std::string UnendedWhy(const RunFacts& facts) {
+    if (!facts.serverTrouble.empty())
+        return facts.serverTrouble;
+    if (facts.serverStatus)
+        return "the server ended with " + DescribeEnd(*facts.serverStatus) + " without a verdict";
+    return "the server ended";
+}
+
+void AddServerCases(const RunFacts& facts, std::vector<TestCase>& cases) {
+    const PlaceOf placeOf = PlacesIn(facts.scenario);
+    cases = RecordCases(facts.records, facts.scenario.file, placeOf, UnendedWhy(facts));
+    const CasePlace at = placeOf(facts.scenario.file, 0);
+    if (!facts.serverTrouble.empty()) {
+        cases.push_back(Failed(at, "the server", kServerFailure, facts.serverTrouble,
+                               Joined(facts.serverLastLines)));
+    } else if (!facts.records.verdict() && facts.serverStatus && *facts.serverStatus != 0) {
+        cases.push_back(Failed(at, "the server", kServerFailure,
+                               "the server ended with " + DescribeEnd(*facts.serverStatus) +
+                                   " without a verdict",
+                               Joined(facts.serverLastLines)));
+    }
 }
 
 std::vector<std::string> Tail(const std::string& text, std::size_t count) {
@@ -74,6 +109,34 @@ std::vector<std::string> Tail(const std::string& text, std::size_t count) {
         lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
     return lines;
 }
+
+void AddBotCase(const RunFacts& facts, std::vector<TestCase>& cases) {
+    const CasePlace at = PlacesIn(facts.scenario)(facts.scenario.file, 0);
+    const std::string stderrTail = Joined(Tail(facts.botStderr, kStderrLines));
+    if (facts.botUnstartable) {
+        const std::string why = !facts.botTrouble.empty() || !facts.botEarlyEnd
+                                    ? facts.botTrouble
+                                    : "the shell ended with " + DescribeEnd(*facts.botEarlyEnd);
+        cases.push_back(Failed(at, "the bot", kBotFailure,
+                               "the bot command cannot be started: " + why, stderrTail));
+    } else if (facts.botLeftBeforeLogin) {
+        cases.push_back(Failed(at, "the bot", kBotFailure,
+                               "the bot ended before it logged in: " +
+                                   DescribeShellEnd(facts.botEarlyEnd.value_or(0)),
+                               Joined(Tail(facts.botOutput, kStderrLines))));
+    } else if (facts.botEarlyEnd && *facts.botEarlyEnd != 0) {
+        cases.push_back(Failed(at, "the bot", kBotFailure,
+                               "the bot ended before the scenario did: " +
+                                   DescribeShellEnd(*facts.botEarlyEnd),
+                               stderrTail));
+    }
+}
+
+// A heading and the lines below it.
+struct Block {
+    std::string heading;
+    std::vector<std::string> lines;
+};
 
 // What the summary shows below a failed case.
 std::vector<Block> Body(const TestCase& c, const RunFacts& facts) {
@@ -89,71 +152,27 @@ std::vector<Block> Body(const TestCase& c, const RunFacts& facts) {
         }
         return blocks;
     }
-    if (c.type == kUnfinished)
-        return {BotSaid(facts.transcript)};
     if (c.type == kBotFailure && facts.botLeftBeforeLogin && !facts.botOutput.empty())
         return {{"The bot's output ends:", Tail(facts.botOutput, kStderrLines)}};
-    if (c.type == kServerFailure) {
-        std::vector<Block> body = {BotSaid(facts.transcript)};
-        if (!facts.serverLastLines.empty())
-            body.push_back({"The server's log ends:", facts.serverLastLines});
-        return body;
-    }
+    if (c.type == kServerFailure && !facts.serverLastLines.empty())
+        return {{"The server's log ends:", facts.serverLastLines}};
     return {};
-}
-
-void AddServerCases(const RunFacts& facts, std::vector<TestCase>& cases) {
-    const std::string& file = facts.scenario.file;
-    cases = ReadServerReport(facts.report);
-    bool failed = false;
-    for (const TestCase& c : cases)
-        failed = failed || c.failed;
-    if (!facts.serverTrouble.empty()) {
-        cases.push_back(Failed(file, "the server", kServerFailure, facts.serverTrouble,
-                               Joined(facts.serverLastLines)));
-    } else if (facts.serverStatus && *facts.serverStatus != 0 && !failed) {
-        const std::string ended =
-            "the server ended with " + DescribeEnd(*facts.serverStatus) + " without a verdict";
-        cases.push_back(
-            Failed(file, "the server", kServerFailure, ended, Joined(facts.serverLastLines)));
-    }
-}
-
-void AddBotCase(const RunFacts& facts, std::vector<TestCase>& cases) {
-    const std::string stderrTail = Joined(Tail(facts.botStderr, kStderrLines));
-    if (facts.botUnstartable) {
-        const std::string why = !facts.botTrouble.empty() || !facts.botEarlyEnd
-                                    ? facts.botTrouble
-                                    : "the shell ended with " + DescribeEnd(*facts.botEarlyEnd);
-        cases.push_back(Failed(facts.scenario.file, "the bot", kBotFailure,
-                               "the bot command cannot be started: " + why, stderrTail));
-    } else if (facts.botLeftBeforeLogin) {
-        cases.push_back(Failed(facts.scenario.file, "the bot", kBotFailure,
-                               "the bot ended before it logged in: " +
-                                   DescribeShellEnd(facts.botEarlyEnd.value_or(0)),
-                               Joined(Tail(facts.botOutput, kStderrLines))));
-    } else if (facts.botEarlyEnd && *facts.botEarlyEnd != 0) {
-        cases.push_back(Failed(facts.scenario.file, "the bot", kBotFailure,
-                               "the bot ended before the scenario did: " +
-                                   DescribeShellEnd(*facts.botEarlyEnd),
-                               stderrTail));
-    }
 }
 
 std::vector<std::string> Details(const Outcome& o, const RunFacts& facts) {
     std::vector<std::string> details;
+    const std::string faults = NetFaultsNote(facts.records);
     for (const TestCase& c : o.cases) {
         if (!c.failed)
             continue;
-        std::string_view message = c.message;
-        if (message.starts_with(c.classname + ": "))
-            message.remove_prefix(c.classname.size() + 2);
-        details.push_back("  " + Where(facts.scenario, c) + ": " + std::string(message));
+        details.push_back("  " + c.place + ": " + c.summary);
         for (const Block& block : Body(c, facts)) {
             details.push_back("    " + block.heading);
             for (const std::string& line : block.lines)
                 details.push_back("      " + line);
         }
+        if (!faults.empty())
+            details.push_back("    " + faults);
     }
     if (facts.botLeftBeforeLogin)
         return details;
@@ -187,8 +206,9 @@ Outcome JudgeRun(const RunFacts& facts) {
     o.name = facts.name;
     o.seconds = facts.seconds;
     o.botStderr = facts.botStderr;
+    const PlaceOf placeOf = PlacesIn(facts.scenario);
     for (const ScriptFinding& finding : facts.checkErrors)
-        o.cases.push_back(Failed(finding.file,
+        o.cases.push_back(Failed(placeOf(finding.file, finding.line),
                                  finding.line > 0 ? FormatN(kMaxLogLine, "line %d: %s",
                                                             finding.line, finding.message.c_str())
                                                   : finding.message,
@@ -198,24 +218,35 @@ Outcome JudgeRun(const RunFacts& facts) {
         AddBotCase(facts, o.cases);
     }
     o.passed = true;
-    for (const TestCase& c : o.cases) {
+    for (const TestCase& c : o.cases)
         o.passed = o.passed && !c.failed;
-        if (!c.failed || c.type == kFailedCheck)
-            ++o.checks;
-        o.checksPassed += c.failed ? 0 : 1;
-    }
-    if (!o.passed)
-        o.details = Details(o, facts);
+    o.checks = facts.records.checksBegun();
+    o.checksPassed = facts.records.checksPassed();
+    if (o.passed)
+        return o;
+    o.details = Details(o, facts);
+    if (const std::string faults = NetFaultsNote(facts.records); !faults.empty())
+        for (TestCase& c : o.cases)
+            if (c.failed)
+                c.body += (c.body.empty() ? "" : "\n") + faults;
     return o;
 }
 
 void SkipFailures(Outcome& o, const std::string& why) {
     if (o.passed)
         return;
-    for (TestCase& c : o.cases)
-        if (c.failed) {
-            c = {c.classname, c.name, c.time, false, true, {}, why, {}};
-        }
+    for (TestCase& c : o.cases) {
+        if (!c.failed)
+            continue;
+        TestCase skipped;
+        skipped.classname = c.classname;
+        skipped.name = c.name;
+        skipped.seconds = c.seconds;
+        skipped.skipped = true;
+        skipped.message = why;
+        skipped.place = c.place;
+        c = std::move(skipped);
+    }
     o.checks = o.checksPassed;
     o.skipped = why;
     o.details.clear();
@@ -224,7 +255,14 @@ void SkipFailures(Outcome& o, const std::string& why) {
 Outcome SkippedRun(const Scenario& scenario, const std::string& name, const std::string& why) {
     Outcome o;
     o.name = name;
-    o.cases.push_back({scenario.file, "the scenario", "0.000", false, true, {}, why, {}});
+    TestCase c;
+    const CasePlace at = PlacesIn(scenario)(scenario.file, 0);
+    c.classname = at.classname;
+    c.place = at.place;
+    c.name = "the scenario";
+    c.skipped = true;
+    c.message = why;
+    o.cases.push_back(std::move(c));
     o.skipped = why;
     return o;
 }

@@ -1,11 +1,13 @@
-// The verdict on one run of a scenario, from what its server, its report, its
-// transcript and its bot left: the test cases of the suite's report, the line
-// printed as it ends and what the summary says of a failure.
+// The verdict on one run of a scenario, from its server's records and what
+// the suite saw of its server and its bot: the test cases of the suite's
+// report, the line printed as it ends and what the summary says of a failure,
+// one list of checks for all three.
 #pragma once
 
 #include "app/suite/scenario_list.h"
-#include "app/suite/server_report.h"
+#include "commands/script/junit_report.h"
 #include "commands/script/script_check.h"
+#include "session/run_tally.h"
 
 #include <optional>
 #include <string>
@@ -30,9 +32,8 @@ struct RunFacts {
     std::optional<int> serverStatus;
     // The end of its event log.
     std::vector<std::string> serverLastLines;
-    // Its JUnit report and its transcript, as it left them.
-    std::string report;
-    std::string transcript;
+    // What its records held.
+    RunTally records;
     // How the bot ended, when that was before the scenario's end.
     std::optional<int> botEarlyEnd;
     // It ended so before any bot logged in, which ended the scenario.

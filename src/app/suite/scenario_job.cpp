@@ -1,7 +1,6 @@
 #include "app/suite/scenario_job.h"
 
 #include "commands/script/script_check.h"
-#include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,15 +35,9 @@ constexpr std::size_t kLastLogLines = 10;
 // still under way.
 constexpr int kMaxReplacements = 10;
 constexpr std::size_t kKeptStderr = 64 * 1024;
-constexpr std::size_t kTranscriptTail = 64 * 1024;
 constexpr std::size_t kBotOutputTail = 4 * 1024;
-constexpr std::size_t kMaxReport = 64 * 1024 * 1024;
-constexpr std::string_view kListening = "Listening on ";
-constexpr std::string_view kVerdict = "Scenario finished: ";
-constexpr std::string_view kGreeting = "Connection from [";
-constexpr std::string_view kConnectionFrom = "Connection from ";
-constexpr std::string_view kClosed = " closed: ";
-constexpr std::string_view kLoggingIn = " logging in as ";
+// The longest record kept whole: a check's, with the bot's last lines.
+constexpr std::size_t kLongestRecord = 1024 * 1024;
 constexpr const char* kHost = "127.0.0.1";
 
 std::string Replaced(std::string text, std::string_view what, const std::string& by) {
@@ -63,6 +56,12 @@ void WriteAll(int fd, const char* data, std::size_t n) {
         data += w;
         n -= static_cast<std::size_t>(w);
     }
+}
+
+// The verdict came while the bot was connected: a bot that ends now ends
+// because the scenario did.
+bool EndedWithTheScenario(const RunTally& tally) {
+    return tally.verdict() && tally.connectedAtVerdict();
 }
 
 // Reads what `fd` holds now, handing each chunk to `take`; closes it at
@@ -121,7 +120,7 @@ ScenarioJob::~ScenarioJob() {
 }
 
 void ScenarioJob::closeAll() {
-    for (int* fd : {&serverOut_, &botErr_}) {
+    for (int* fd : {&serverOut_, &records_, &botErr_}) {
         host_.close(*fd);
         *fd = -1;
     }
@@ -146,7 +145,6 @@ void ScenarioJob::start() {
     // The server appends to its transcript and makes it when missing: it
     // begins empty, for this run alone.
     ::unlink(files_.transcript.c_str());
-    ::unlink(files_.report.c_str());
     if (!settings_.bot.empty())
         botOut_ = OpenForWriting(files_.bot, O_APPEND);
     if (log_ < 0 || (!settings_.bot.empty() && botOut_ < 0)) {
@@ -160,8 +158,10 @@ void ScenarioJob::start() {
 
 void ScenarioJob::startServer() {
     int writeEnd = -1;
-    if (!host_.openPipe(serverOut_, writeEnd)) {
+    int recordsEnd = -1;
+    if (!host_.openPipe(serverOut_, writeEnd) || !host_.openPipe(records_, recordsEnd)) {
         facts_.serverTrouble = std::string("cannot start the server: ") + std::strerror(errno);
+        host_.close(writeEnd);
         finish();
         return;
     }
@@ -173,17 +173,19 @@ void ScenarioJob::startServer() {
     request.argv.insert(request.argv.end(),
                         {"--port", std::to_string(settings_.port), "--deadline",
                          std::to_string(settings_.deadlineSeconds), "--scenario",
-                         run_.scenario.file, "--junit", files_.report, "--transcript",
+                         run_.scenario.file, "--events", "-", "--transcript",
                          files_.transcript});
     request.argv.insert(request.argv.end(), settings_.serverOptions.begin(),
                         settings_.serverOptions.end());
     request.directory = run_.scenario.directory;
     request.output = writeEnd;
     request.errors = writeEnd;
+    request.extra = recordsEnd;
     request.ownGroup = true;
     std::string error;
     server_ = host_.startCall(request, [&] { return settings_.serve(request.argv); }, error);
     host_.close(writeEnd);
+    host_.close(recordsEnd);
     if (server_ < 0) {
         facts_.serverTrouble = "cannot start the server: " + error;
         finish();
@@ -231,7 +233,7 @@ void ScenarioJob::startBot() {
 }
 
 void ScenarioJob::watch(std::vector<pollfd>& fds) const {
-    for (int fd : {serverOut_, botErr_})
+    for (int fd : {serverOut_, records_, botErr_})
         if (fd >= 0)
             fds.push_back({fd, POLLIN, 0});
 }
@@ -241,6 +243,8 @@ void ScenarioJob::polled(const pollfd& fd) {
         return;
     if (fd.fd == serverOut_)
         serverOutput();
+    else if (fd.fd == records_)
+        serverRecords();
     else if (fd.fd == botErr_)
         botErrors();
 }
@@ -259,27 +263,41 @@ void ScenarioJob::serverOutput() {
     });
 }
 
+// The log is for the user to read: its last lines are shown, never read.
 void ScenarioJob::serverLine(std::string_view line) {
     if (phase_ == Phase::Replacing)
         return;
     lastLines_.emplace_back(line);
     if (lastLines_.size() > kLastLogLines)
         lastLines_.pop_front();
-    if (line.starts_with(kGreeting))
-        botConnected_ = true;
-    else if (line.find(kLoggingIn) != std::string_view::npos)
-        loggedIn_ = true;
-    else if (line.starts_with(kConnectionFrom) && line.find(kClosed) != std::string_view::npos)
-        botConnected_ = false;
-    if (line.starts_with(kVerdict) && !verdictLogged_) {
-        verdictLogged_ = true;
-        connectedAtVerdict_ = botConnected_;
-    }
-    if (phase_ != Phase::Listening || !line.starts_with(kListening))
+}
+
+void ScenarioJob::serverRecords() {
+    Drain(host_, records_, [&](std::string_view chunk) {
+        for (std::size_t lf; (lf = chunk.find('\n')) != std::string_view::npos;) {
+            partialRecord_.append(chunk.substr(0, lf));
+            serverRecord(partialRecord_);
+            partialRecord_.clear();
+            chunk.remove_prefix(lf + 1);
+        }
+        partialRecord_.append(
+            chunk.substr(0, kLongestRecord - std::min(kLongestRecord, partialRecord_.size())));
+    });
+}
+
+void ScenarioJob::serverRecord(std::string_view line) {
+    if (phase_ == Phase::Replacing)
         return;
-    const std::size_t colon = line.rfind(':');
-    const int port =
-        colon == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(colon + 1)).c_str());
+    const std::optional<RunRecord> record = ParseRecordLine(line);
+    if (!record)
+        return;
+    tally_.take(*record);
+    if (const auto* listening = std::get_if<ListeningRecord>(&*record);
+        listening != nullptr && phase_ == Phase::Listening)
+        serverListens(listening->port);
+}
+
+void ScenarioJob::serverListens(int port) {
     // The bot of a run that has not ended yet may still connect to the port
     // it was given, which the system can hand out again once that run's
     // server has gone: a server on it is no server of this run's own.
@@ -319,6 +337,7 @@ void ScenarioJob::ended(const std::vector<ChildEnd>& children) {
 void ScenarioJob::serverEnded(std::optional<int> status) {
     serverRunning_ = false;
     serverOutput();
+    serverRecords();
     serverEnding_.ended();
     serverDue_ = Clock::time_point::max();
     if (phase_ == Phase::Replacing) {
@@ -340,24 +359,25 @@ void ScenarioJob::serverEnded(std::optional<int> status) {
         return;
     }
     phase_ = Phase::EndingBot;
-    botDue_ = botShellRunning_ && !(verdictLogged_ && connectedAtVerdict_)
-                  ? host_.now() + kSelfEndWait
-                  : host_.now();
+    botDue_ = botShellRunning_ && !EndedWithTheScenario(tally_) ? host_.now() + kSelfEndWait
+                                                                : host_.now();
     tick();
 }
 
 void ScenarioJob::replaceServer() {
     ++replacements_;
-    host_.close(serverOut_);
-    serverOut_ = -1;
+    for (int* fd : {&serverOut_, &records_}) {
+        host_.close(*fd);
+        *fd = -1;
+    }
     partialLine_.clear();
+    partialRecord_.clear();
     lastLines_.clear();
-    verdictLogged_ = botConnected_ = connectedAtVerdict_ = loggedIn_ = false;
+    tally_ = RunTally();
     // Nothing of the server that was replaced stays in the run's files.
     if (::ftruncate(log_, 0) == 0)
         ::lseek(log_, 0, SEEK_SET);
     ::unlink(files_.transcript.c_str());
-    ::unlink(files_.report.c_str());
     startServer();
 }
 
@@ -368,9 +388,11 @@ void ScenarioJob::botEnded(int status) {
     // ends because the scenario did finds it in the log, its connection open
     // up to it. A bot whose connection had ended before, or that never had
     // one, ended by itself.
-    if (serverRunning_)
+    if (serverRunning_) {
         serverOutput();
-    if (!botEnding_.begun() && !(verdictLogged_ && connectedAtVerdict_)) {
+        serverRecords();
+    }
+    if (!botEnding_.begun() && !EndedWithTheScenario(tally_)) {
         facts_.botEarlyEnd = status;
         facts_.botUnstartable = ShellCouldNotRun(status);
     }
@@ -379,7 +401,8 @@ void ScenarioJob::botEnded(int status) {
 }
 
 void ScenarioJob::endIfNoBotCanCome(Clock::time_point now) {
-    if (phase_ != Phase::Running || botShellRunning_ || bot_ < 0 || loggedIn_ || cutShort_)
+    if (phase_ != Phase::Running || botShellRunning_ || bot_ < 0 || tally_.hadLogin() ||
+        cutShort_)
         return;
     if (botGoneAt_ == Clock::time_point::max()) {
         if (host_.groupAlive(bot_))
@@ -389,7 +412,7 @@ void ScenarioJob::endIfNoBotCanCome(Clock::time_point now) {
         botGoneAt_ = now + kSelfEndWait;
     }
     // A connection still open is read to its end, its login with it.
-    if (now < botGoneAt_ || botConnected_)
+    if (now < botGoneAt_ || tally_.connected())
         return;
     facts_.botLeftBeforeLogin = true;
     cutShort();
@@ -446,10 +469,10 @@ ScenarioJob::Clock::time_point ScenarioJob::nextTick() const {
     // While a bot that ended may have left processes of its group, they are
     // looked for; once they are gone, the server's log is waited for.
     const bool botEnded = phase_ == Phase::Running && !botShellRunning_ && bot_ >= 0 &&
-                          !loggedIn_ && !cutShort_;
+                          !tally_.hadLogin() && !cutShort_;
     if (phase_ == Phase::EndingBot || (botEnded && botGoneAt_ == Clock::time_point::max()))
         next = std::min(next, host_.now() + kGroupLook);
-    else if (botEnded && !botConnected_)
+    else if (botEnded && !tally_.connected())
         next = std::min(next, botGoneAt_);
     return next;
 }
@@ -462,6 +485,8 @@ void ScenarioJob::finishIfOver() {
 void ScenarioJob::finish() {
     if (serverOut_ >= 0)
         serverOutput();
+    if (records_ >= 0)
+        serverRecords();
     if (botErr_ >= 0)
         botErrors();
     closeAll();
@@ -477,14 +502,9 @@ RunFacts ScenarioJob::facts() {
     facts.scenario = run_.scenario;
     facts.name = run_.name;
     facts.serverLastLines.assign(lastLines_.begin(), lastLines_.end());
-    if (facts.checkErrors.empty()) {
-        std::string error;
-        if (ReadWholeFile(files_.report, kMaxReport, facts.report, error) != FileRead::Done)
-            facts.report.clear();
-        facts.transcript = Tail(files_.transcript, kTranscriptTail);
-        if (facts.botLeftBeforeLogin)
-            facts.botOutput = Tail(files_.bot, kBotOutputTail);
-    }
+    facts.records = tally_;
+    if (facts.checkErrors.empty() && facts.botLeftBeforeLogin)
+        facts.botOutput = Tail(files_.bot, kBotOutputTail);
     return facts;
 }
 

@@ -93,6 +93,10 @@ class ScenarioJob {
     void startBot();
     void serverOutput();
     void serverLine(std::string_view line);
+    // The records its server gives, as far as they have come.
+    void serverRecords();
+    void serverRecord(std::string_view line);
+    void serverListens(int port);
     void botErrors();
     // `status` as waitpid() gives it; none for a server given up on.
     void serverEnded(std::optional<int> status);
@@ -120,12 +124,10 @@ class ScenarioJob {
     int log_ = -1;
     std::string partialLine_;
     std::deque<std::string> lastLines_;
-    bool verdictLogged_ = false;
-    // Whether the log shows a bot connected, and whether one was when the
-    // verdict came.
-    bool botConnected_ = false;
-    bool connectedAtVerdict_ = false;
-    bool loggedIn_ = false;
+    // The server's records: what the run's result is drawn from.
+    int records_ = -1;
+    std::string partialRecord_;
+    RunTally tally_;
     int port_ = 0;
     // Servers started anew for a port of another run's.
     int replacements_ = 0;

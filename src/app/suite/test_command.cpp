@@ -6,8 +6,8 @@
 #include "app/suite/scenario_list.h"
 #include "app/suite/suite_options.h"
 #include "app/suite/suite_output.h"
-#include "app/suite/suite_report.h"
 #include "app/suite/suite_run.h"
+#include "commands/script/junit_report.h"
 #include "platform/child_processes.h"
 #include "platform/files.h"
 #include "platform/kept_run.h"
@@ -23,6 +23,19 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+
+// The report of a suite that could not run at all: one test case in error,
+// whose message says why.
+std::string SuiteErrorReport(const std::string& message) {
+    TestCase c;
+    c.classname = "robotenv test";
+    c.name = "the suite";
+    c.error = true;
+    c.type = "suite not run";
+    c.message = message;
+    c.body = message;
+    return JUnitXml({{"robotenv test", 0, {c}, {}}});
+}
 
 // A suite that cannot run says why, and so does its report when one is
 // asked for: a report that is missing says nothing.
@@ -69,13 +82,13 @@ std::vector<ScenarioRun> Plan(const std::vector<Scenario>& scenarios, int repeat
 
 bool WriteReport(const std::string& path, const std::vector<ScenarioRun>& runs,
                  const SuiteResult& result, std::string& error) {
-    std::vector<SuiteEntry> entries;
+    std::vector<TestSuite> entries;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::optional<Outcome>& outcome = result.outcomes[i];
         if (outcome)
             entries.push_back({outcome->name, outcome->seconds, outcome->cases, outcome->botStderr});
     }
-    return WriteWholeFile(path, SuiteReport(entries), error);
+    return WriteWholeFile(path, JUnitXml(entries), error);
 }
 
 // Why the suite stopped, and what it left out.

@@ -2,10 +2,9 @@
 
 #include "core/format.h"
 #include "core/nearest_line.h"
-#include "session/checks.h"
-#include "session/script_errors.h"
+#include "session/check_kinds.h"
 
-#include <cstdio>
+#include <tinyxml2.h>
 
 namespace robotenv {
 
@@ -48,39 +47,58 @@ std::size_t Utf8Length(std::string_view text) {
     return n;
 }
 
-std::string Seconds(std::chrono::milliseconds ms) {
-    return FormatN(32, "%.3f", static_cast<double>(ms.count()) / 1000.0);
+std::string Seconds(double seconds) {
+    return FormatN(32, "%.3f", seconds);
 }
 
-void AppendFailure(std::string& out, std::string_view type, std::string_view message,
-                   std::string_view body) {
-    out += "      <failure type=\"" + XmlText(type) + "\" message=\"" + XmlText(message) + "\">";
-    out += XmlText(body);
-    out += "</failure>\n";
-}
-
-std::string BotLinesBody(const Check& check) {
-    if (check.lastBotLines.empty())
+std::string BotLinesBody(const CheckRecord& check) {
+    if (check.lastLines.empty())
         return "The bot sent no line.";
     std::string body = "The bot's last lines:";
-    // A blank at an end or a control byte shows, in quotes.
-    // Appended piece by piece: GCC 12 takes a temporary's "+" here for an
-    // overlapping copy.
-    for (const std::string& line : check.lastBotLines)
+    // A blank at an end or a control byte shows, in quotes. Appended piece by
+    // piece: GCC 12 takes a temporary's "+" here for an overlapping copy.
+    for (const std::string& line : check.lastLines)
         body.append("\n").append(Shown(line));
-    const bool awaitsALine = check.kind == CheckKind::Contains ||
-                             check.kind == CheckKind::Whole || check.kind == CheckKind::Pattern;
+    const auto is = [&check](CheckKind kind) {
+        return check.command == std::string("/") + CheckCommand(kind);
+    };
+    const bool awaitsALine = is(CheckKind::Contains) || is(CheckKind::Whole) || is(CheckKind::Pattern);
     // Always quoted: a blank too many is what makes a line near but no match.
     if (const std::optional<std::size_t> nearest =
-            awaitsALine ? NearestLine(check.text, check.lastBotLines) : std::nullopt)
+            awaitsALine ? NearestLine(check.text, check.lastLines) : std::nullopt)
         body.append("\n").append(kNearestLineHeading).append("\n").append(
-            Quoted(check.lastBotLines[*nearest]));
+            Quoted(check.lastLines[*nearest]));
     return body;
+}
+
+std::string CaseName(int line, const std::string& words) {
+    return line > 0 ? FormatN(kMaxLogLine, "line %d: %s", line, words.c_str()) : words;
+}
+
+// The message without the script's name in front, which the place names.
+std::string Unplaced(const std::string& message, const std::string& file) {
+    const std::string front = file + ": ";
+    return message.starts_with(front) ? message.substr(front.size()) : message;
+}
+
+std::string Words(const CheckRecord& check) {
+    return check.text.empty() ? check.command : check.command + " " + check.text;
+}
+
+void Attribute(tinyxml2::XMLPrinter& out, const char* name, std::string_view value) {
+    out.PushAttribute(name, XmlSafe(value).c_str());
+}
+
+int Count(const TestSuite& suite, bool TestCase::*what) {
+    int n = 0;
+    for (const TestCase& c : suite.cases)
+        n += c.*what ? 1 : 0;
+    return n;
 }
 
 } // namespace
 
-std::string XmlText(std::string_view text) {
+std::string XmlSafe(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
@@ -90,88 +108,117 @@ std::string XmlText(std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        switch (text[0]) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        // Kept as they are in attribute values too.
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        default:
-            out.append(text.substr(0, n));
-        }
+        out.append(text.substr(0, n));
         text.remove_prefix(n);
     }
     return out;
 }
 
-std::string JUnitReport(const Checks& checks, const ScriptErrors& errors,
-                        std::string_view scenarioFailure, std::string_view scenario,
-                        double seconds) {
-    // Kept records only: a suite's counts must agree with its test cases.
+std::string JUnitXml(const std::vector<TestSuite>& suites) {
+    std::size_t tests = 0;
     int failures = 0;
-    for (const Check& check : checks.kept())
-        failures += check.passed ? 0 : 1;
-    const std::size_t ends = scenarioFailure.empty() ? 0 : 1;
-    const std::size_t tests = checks.kept().size() + errors.kept().size() + ends;
-    failures += static_cast<int>(errors.kept().size() + ends);
-
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
-    out += FormatN(256,
-                   "  <testsuite name=\"robotenv scenario\" tests=\"%zu\" failures=\"%d\" "
-                   "errors=\"0\" skipped=\"0\" time=\"%.3f\">\n",
-                   tests, failures, seconds);
-    for (const Check& check : checks.kept()) {
-        // A check of the run's own, which no script line began, is its command alone.
-        std::string name = CheckWords(check);
-        if (check.line > 0)
-            name = FormatN(kMaxLogLine, "line %d: %s", check.line, name.c_str());
-        out += "    <testcase classname=\"" + XmlText(check.script) + "\" name=\"" + XmlText(name) +
-               "\" time=\"" + Seconds(check.took) + "\"";
-        if (check.passed) {
-            out += "/>\n";
-            continue;
+    int errors = 0;
+    int skipped = 0;
+    double seconds = 0;
+    for (const TestSuite& suite : suites) {
+        tests += suite.cases.size();
+        failures += Count(suite, &TestCase::failed);
+        errors += Count(suite, &TestCase::error);
+        skipped += Count(suite, &TestCase::skipped);
+        seconds += suite.seconds;
+    }
+    tinyxml2::XMLPrinter out;
+    out.PushHeader(false, true);
+    out.OpenElement("testsuites");
+    out.PushAttribute("tests", static_cast<int64_t>(tests));
+    out.PushAttribute("failures", failures);
+    out.PushAttribute("errors", errors);
+    out.PushAttribute("skipped", skipped);
+    Attribute(out, "time", Seconds(seconds));
+    for (const TestSuite& suite : suites) {
+        out.OpenElement("testsuite");
+        Attribute(out, "name", suite.name);
+        out.PushAttribute("tests", static_cast<int64_t>(suite.cases.size()));
+        out.PushAttribute("failures", Count(suite, &TestCase::failed));
+        out.PushAttribute("errors", Count(suite, &TestCase::error));
+        out.PushAttribute("skipped", Count(suite, &TestCase::skipped));
+        Attribute(out, "time", Seconds(suite.seconds));
+        for (const TestCase& c : suite.cases) {
+            out.OpenElement("testcase");
+            Attribute(out, "classname", c.classname);
+            Attribute(out, "name", c.name);
+            Attribute(out, "time", Seconds(c.seconds));
+            if (c.failed || c.error || c.skipped) {
+                const bool failed = c.failed || c.error;
+                out.OpenElement(c.failed ? "failure" : c.error ? "error" : "skipped");
+                if (failed)
+                    Attribute(out, "type", c.type);
+                Attribute(out, "message", c.message);
+                if (failed)
+                    out.PushText(XmlSafe(c.body).c_str());
+                out.CloseElement();
+            }
+            out.CloseElement();
         }
-        out += ">\n";
-        AppendFailure(out, "failed check", check.message, BotLinesBody(check));
-        out += "    </testcase>\n";
+        if (!suite.systemErr.empty()) {
+            out.OpenElement("system-err");
+            out.PushText(XmlSafe(suite.systemErr).c_str());
+            out.CloseElement();
+        }
+        out.CloseElement();
     }
-    for (const ScriptErrorRecord& error : errors.kept()) {
-        const std::string name =
-            error.line > 0 ? FormatN(kMaxLogLine, "line %d: %s", error.line, error.text.c_str())
-                           : error.text;
-        out += "    <testcase classname=\"" + XmlText(error.script) + "\" name=\"" + XmlText(name) +
-               "\" time=\"0.000\">\n";
-        AppendFailure(out, "script error", error.message, error.message);
-        out += "    </testcase>\n";
+    out.CloseElement();
+    return out.CStr();
+}
+
+std::vector<TestCase> RecordCases(const RunTally& tally, std::string_view scenario,
+                                  const PlaceOf& placeOf, std::string_view unended,
+                                  bool unendedSkipped) {
+    std::vector<TestCase> cases;
+    for (const CheckRecord& check : tally.checks()) {
+        TestCase c;
+        const CasePlace at = check.ofOption() ? CasePlace{check.file, check.file + " " + check.text}
+                                              : placeOf(check.file, check.line);
+        c.classname = at.classname;
+        c.place = at.place;
+        c.name = CaseName(check.line, Words(check));
+        c.seconds = static_cast<double>(check.tookMs) / 1000.0;
+        if (!check.ended) {
+            const std::string why = unended.empty() ? "the server ended" : std::string(unended);
+            c.skipped = unendedSkipped;
+            c.failed = !unendedSkipped;
+            c.type = kUnendedCheck;
+            c.message = "never ended: " + why;
+            c.summary = Words(check) + " never ended: " + why;
+        } else if (!check.passed) {
+            c.failed = true;
+            c.type = kFailedCheck;
+            c.message = check.message;
+            c.summary = Unplaced(check.message, check.file);
+            c.body = BotLinesBody(check);
+        }
+        cases.push_back(std::move(c));
     }
-    if (ends > 0) {
-        out += "    <testcase classname=\"" + XmlText(scenario) +
-               "\" name=\"the scenario's end\" time=\"0.000\">\n";
-        AppendFailure(out, "unfinished scenario", scenarioFailure, scenarioFailure);
-        out += "    </testcase>\n";
+    for (const ErrorRecord& error : tally.errors()) {
+        const CasePlace at = placeOf(error.file, error.line);
+        cases.push_back({at.classname, CaseName(error.line, error.words), 0, true,
+                         std::string(kScriptError), error.message, error.message, false,
+                         at.place, Unplaced(error.message, error.file)});
     }
-    out += "  </testsuite>\n</testsuites>\n";
-    return out;
+    if (tally.verdict() && !tally.verdict()->failure.empty()) {
+        const CasePlace at = placeOf(std::string(scenario), 0);
+        const std::string& failure = tally.verdict()->failure;
+        cases.push_back({at.classname, "the scenario's end", 0, true, std::string(kUnfinished),
+                         failure, failure, false, at.place, failure});
+    }
+    return cases;
+}
+
+std::string JUnitReport(const RunTally& tally, std::string_view scenario, double seconds) {
+    const PlaceOf asNamed = [](const std::string& file, int line) {
+        return CasePlace{file, line > 0 ? file + ":" + std::to_string(line) : file};
+    };
+    return JUnitXml({{"robotenv scenario", seconds, RecordCases(tally, scenario, asNamed), {}}});
 }
 
 } // namespace robotenv

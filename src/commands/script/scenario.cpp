@@ -17,9 +17,11 @@ namespace {
 // logs the verdict and tells the event loop with its status: the scenario
 // ended by itself, or the server is to end (`leaving`). `cutShort` names
 // what came before the scenario's /quit, logged first; none for /quit
-// itself. Only the first end counts.
+// itself. `endedBy` says what ended it, for the run's record. Only the first
+// end counts.
 int EndScenario(Verdict& verdict, Chat& chat, const Services& services, CheckEnd how,
-                std::string_view why, std::string_view cutShort, bool leaving) {
+                std::string_view why, std::string_view cutShort, std::string_view endedBy,
+                bool leaving) {
     ScenarioEnd& end = verdict.end;
     if (end.ended)
         return VerdictStatus(verdict);
@@ -49,8 +51,10 @@ int EndScenario(Verdict& verdict, Chat& chat, const Services& services, CheckEnd
         verdict.checks.count(), verdict.checks.passed(), verdict.checks.failed(),
         verdict.scriptErrors.count(), suffix.c_str());
     Log(chat, line);
-    if (ScenarioObserver* observer = verdict.checks.observer())
-        observer->verdict(line);
+    verdict.observers.verdict({{verdict.checks.count(), verdict.checks.passed(),
+                                verdict.checks.failed(), verdict.scriptErrors.count(),
+                                std::string(endedBy), end.failure},
+                               line});
     const int status = VerdictStatus(verdict);
     if (services.eventLoop != nullptr) {
         if (leaving)
@@ -64,7 +68,7 @@ int EndScenario(Verdict& verdict, Chat& chat, const Services& services, CheckEnd
 } // namespace
 
 bool ScriptQuit(ScriptCommandLine& cmd) {
-    EndScenario(cmd.scope.verdict, cmd.scope.chat, cmd.scope.services, CheckEnd::Quit, {}, {},
+    EndScenario(cmd.scope.verdict, cmd.scope.chat, cmd.scope.services, CheckEnd::Quit, {}, {}, "/quit",
                 false);
     return false;
 }
@@ -73,7 +77,8 @@ void EndAtDeadline(Verdict& verdict, Chat& chat, const Services& services, int s
     if (verdict.end.ended)
         return;
     const std::string reached = FormatLine("Scenario deadline of %d s reached", seconds);
-    EndScenario(verdict, chat, services, CheckEnd::Deadline, {}, reached, false);
+    EndScenario(verdict, chat, services, CheckEnd::Deadline, {}, reached,
+                FormatLine("the deadline of %d s", seconds), false);
 }
 
 int EndBeforeQuit(Verdict& verdict, Chat& chat, const Services& services, std::string_view cause) {
@@ -87,7 +92,7 @@ int EndBeforeQuit(Verdict& verdict, Chat& chat, const Services& services, std::s
     }
     const std::string cutShort = "Scenario cut short by " + std::string(cause);
     return EndScenario(verdict, chat, services, CheckEnd::ServerEnd,
-                       "cut short by " + std::string(cause), cutShort, true);
+                       "cut short by " + std::string(cause), cutShort, cause, true);
 }
 
 int VerdictStatus(const Verdict& verdict) {

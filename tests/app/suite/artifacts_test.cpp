@@ -19,7 +19,7 @@ TEST(FileStem, IsTheScenariosPathInOneName) {
 }
 
 void Touch(const RunFiles& files) {
-    for (const std::string* file : {&files.log, &files.transcript, &files.bot, &files.report})
+    for (const std::string* file : {&files.log, &files.transcript, &files.bot})
         std::ofstream(*file) << "x";
 }
 
@@ -40,7 +40,6 @@ TEST(Artifacts, WithoutAFolderKeepOnlyTheFailedRunsAndNoEmptyFolder) {
     EXPECT_FALSE(fs::exists(passed.log));
     EXPECT_TRUE(fs::exists(failed.log));
     EXPECT_TRUE(fs::exists(failed.bot));
-    EXPECT_FALSE(fs::exists(failed.report));
     fs::remove(failed.log);
     fs::remove(failed.transcript);
     fs::remove(failed.bot);
@@ -57,7 +56,6 @@ TEST(Artifacts, InAFolderKeepEveryRun) {
     Touch(files);
     artifacts.judged(files, true);
     EXPECT_TRUE(fs::exists(files.log));
-    EXPECT_FALSE(fs::exists(files.report));
     EXPECT_EQ(artifacts.kept(), dir / "made/here");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
 
 namespace robotenv {
@@ -12,61 +13,86 @@ using Lines = std::vector<std::string>;
 constexpr int kExited0 = 0;
 constexpr int kExited1 = 1 << 8;
 
-std::string Report(const std::string& cases) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite name=\"robotenv "
-           "scenario\">\n" +
-           cases + "  </testsuite>\n</testsuites>\n";
+CheckRecord Begun(std::uint64_t id, std::string file, int line, std::string text,
+                  std::string command = "/await") {
+    CheckRecord check;
+    check.id = id;
+    check.file = std::move(file);
+    check.line = line;
+    check.command = std::move(command);
+    check.text = std::move(text);
+    return check;
 }
 
-const std::string kPassed = "    <testcase classname=\"s.txt\" name=\"line 1: /awaitlogin\" "
-                            "time=\"0.080\"/>\n";
-const std::string kFailed =
-    "    <testcase classname=\"acts/a.txt\" name=\"line 3: /await pong\" time=\"2.000\">\n"
-    "      <failure type=\"failed check\" message=\"acts/a.txt: awaited &quot;pong&quot; -- timed "
-    "out after 2000 ms\">The bot&apos;s last lines:&#10;PONG</failure>\n    </testcase>\n";
-const std::string kScriptError =
-    "    <testcase classname=\"s.txt\" name=\"line 4: malformed command &quot;/t&quot; -- "
-    "skipping\" time=\"0.000\">\n      <failure type=\"script error\" message=\"s.txt: malformed "
-    "command &quot;/t&quot; -- skipping\">s.txt: malformed command</failure>\n    </testcase>\n";
-const std::string kTranscript = "0.1 > Connection from [127.0.0.1]\n0.2 < \\x03\\x04bot\\r\\n\n"
-                                "0.3 < ***\\r\\n\n0.4 < PONG\\r\\n\n";
+CheckRecord Ended(CheckRecord check, bool passed, std::string outcome,
+                  std::vector<std::string> lastLines = {}) {
+    check.ended = true;
+    check.passed = passed;
+    check.message = check.file + ": awaited \"" + check.text + "\" -- " + outcome;
+    check.outcome = std::move(outcome);
+    check.lastLines = std::move(lastLines);
+    return check;
+}
 
-RunFacts Facts() {
+const CheckRecord kLogin = Begun(1, "s.txt", 1, "", "/awaitlogin");
+const CheckRecord kPong = Begun(2, "acts/a.txt", 3, "pong");
+
+RunTally Tally(const std::vector<RunRecord>& records) {
+    RunTally tally;
+    for (const RunRecord& record : records)
+        tally.take(record);
+    return tally;
+}
+
+VerdictRecord Verdict(int checks, int passed, int scriptErrors, std::string failure = {}) {
+    return {checks, passed, checks - passed, scriptErrors, "/quit", std::move(failure)};
+}
+
+RunFacts Facts(const std::vector<RunRecord>& records) {
     RunFacts f;
     f.scenario = {"suite/s.txt", "suite", "s.txt"};
     f.name = "suite/s.txt";
     f.seconds = 2.5;
     f.serverStatus = kExited1;
-    f.transcript = kTranscript;
+    f.records = Tally(records);
     return f;
 }
 
-TEST(JudgeRun, APassedRunIsItsServersCases) {
-    RunFacts f = Facts();
+const std::vector<RunRecord> kPassedRun = {
+    kLogin, Ended(kLogin, true, "bot logged in after 5 ms"), Verdict(1, 1, 0), EndRecord{0}};
+
+TEST(JudgeRun, APassedRunIsTheChecksItsRecordsHold) {
+    RunFacts f = Facts(kPassedRun);
     f.serverStatus = kExited0;
-    f.report = Report(kPassed);
     const Outcome o = JudgeRun(f);
     EXPECT_TRUE(o.passed);
-    EXPECT_EQ(o.cases.size(), 1u);
+    ASSERT_EQ(o.cases.size(), 1u);
+    EXPECT_EQ(o.cases[0].classname, "suite.s.txt");
+    EXPECT_EQ(o.cases[0].name, "line 1: /awaitlogin");
     EXPECT_EQ(o.details, Lines{});
     EXPECT_EQ(ResultLine(o), "PASS suite/s.txt (1/1 checks, 2.50 s)");
 }
 
 TEST(JudgeRun, EachFailureNamesItsFileAndLineWhereTheUserFindsThem) {
-    RunFacts f = Facts();
-    f.report = Report(kPassed + kFailed + kScriptError);
+    const RunFacts f = Facts({kLogin, Ended(kLogin, true, "bot logged in after 5 ms"), kPong,
+                              Ended(kPong, false, "timed out after 2000 ms", {"hello"}),
+                              ErrorRecord{"s.txt", 4, "malformed command \"/t\" -- skipping",
+                                          "s.txt: malformed command \"/t\" -- skipping"},
+                              Verdict(2, 1, 1), EndRecord{1}});
     const Outcome o = JudgeRun(f);
     EXPECT_FALSE(o.passed);
     EXPECT_EQ(ResultLine(o), "FAIL suite/s.txt (1/2 checks, 2.50 s)");
     EXPECT_EQ(o.details, (Lines{"  suite/acts/a.txt:3: awaited \"pong\" -- timed out after 2000 ms",
-                                "    The bot's last lines:", "      PONG",
+                                "    The bot's last lines:", "      hello",
                                 "  suite/s.txt:4: malformed command \"/t\" -- skipping"}));
+    ASSERT_EQ(o.cases.size(), 3u);
+    EXPECT_EQ(o.cases[1].classname, "suite.acts.a.txt");
+    EXPECT_EQ(o.cases[1].message, "acts/a.txt: awaited \"pong\" -- timed out after 2000 ms");
 }
 
 TEST(JudgeRun, AScenarioWithACheckErrorDoesNotRun) {
-    RunFacts f = Facts();
+    RunFacts f = Facts({});
     f.serverStatus.reset();
-    f.transcript.clear();
     f.checkErrors = {{"s.txt", 2, "unknown command \"/awiat\" (did you mean /await?)"},
                      {"s.txt", 0, "Unable to open script s.txt: No such file or directory"}};
     const Outcome o = JudgeRun(f);
@@ -81,29 +107,48 @@ TEST(JudgeRun, AScenarioWithACheckErrorDoesNotRun) {
                      "  suite/s.txt: Unable to open script s.txt: No such file or directory"}));
 }
 
-TEST(JudgeRun, AServerThatEndsWithoutAVerdictFailsWithTheEndsOfItsLogAndTheTranscript) {
-    const Lines withLastLines = {"  suite/s.txt: the server ended with signal 9 (Killed) without a "
-                                 "verdict",
-                                 "    The bot's last lines:",
-                                 "      \\x03\\x04bot",
-                                 "      ***",
-                                 "      PONG",
-                                 "    The server's log ends:",
-                                 "      Listening on 127.0.0.1:4000"};
-    RunFacts killed = Facts();
+TEST(JudgeRun, AServerThatEndsWithoutAVerdictLeavesItsWaitingChecksUnended) {
+    RunFacts killed = Facts({kLogin, Ended(kLogin, true, "bot logged in after 5 ms"), kPong});
     killed.serverStatus = SIGKILL;
     killed.serverLastLines = {"Listening on 127.0.0.1:4000"};
-    EXPECT_EQ(JudgeRun(killed).details, withLastLines);
+    Outcome o = JudgeRun(killed);
+    EXPECT_EQ(ResultLine(o), "FAIL suite/s.txt (1/2 checks, 2.50 s)");
+    EXPECT_EQ(o.details, (Lines{"  suite/acts/a.txt:3: /await pong never ended: the server ended "
+                                "with signal 9 (Killed) without a verdict",
+                                "  suite/s.txt: the server ended with signal 9 (Killed) without a "
+                                "verdict",
+                                "    The server's log ends:", "      Listening on 127.0.0.1:4000"}));
 
     // The suite's own reason wins over the status it brought about.
     RunFacts late = killed;
     late.serverTrouble = "the server still ran 10 s after its deadline of 60 s";
-    late.transcript.clear();
-    const Outcome o = JudgeRun(late);
+    o = JudgeRun(late);
+    ASSERT_EQ(o.cases.size(), 3u);
+    EXPECT_EQ(o.cases[1].message, "never ended: " + late.serverTrouble);
+    EXPECT_EQ(o.cases[2].message, late.serverTrouble);
+    EXPECT_EQ(o.cases[2].body, "Listening on 127.0.0.1:4000");
+}
+
+TEST(JudgeRun, EveryFailureOfARunWithNetworkFaultsNamesThemAndTheSeed) {
+    RunFacts f = Facts({SettingsRecord{"", {"split 1 3", "lag 20 10"}, 7}, kPong,
+                        Ended(kPong, false, "timed out after 2000 ms"), Verdict(1, 0, 0)});
+    const Outcome o = JudgeRun(f);
+    const std::string note = "With the network faults split 1 3, lag 20 10 (--seed 7 repeats them)";
+    EXPECT_EQ(o.details, (Lines{"  suite/acts/a.txt:3: awaited \"pong\" -- timed out after 2000 ms",
+                                "    The bot sent no line.", "    " + note}));
     ASSERT_EQ(o.cases.size(), 1u);
-    EXPECT_EQ(o.cases[0].message, late.serverTrouble);
-    EXPECT_EQ(o.cases[0].body, "Listening on 127.0.0.1:4000");
-    EXPECT_EQ(o.details[1], "    The bot sent nothing.");
+    EXPECT_EQ(o.cases[0].body, "The bot sent no line.\n" + note);
+}
+
+TEST(JudgeRun, ACheckOfAnOptionIsPlacedUnderTheOption) {
+    const CheckRecord flood = Begun(1, "--flood", 0, "2000 0 3000", "/flood");
+    CheckRecord broken = flood;
+    broken.ended = true;
+    broken.message = "--flood: flood limit \"2000 0 3000\" -- \"x\" came 5 ms too early";
+    const Outcome o = JudgeRun(Facts({flood, broken, Verdict(1, 0, 0)}));
+    EXPECT_EQ(o.details[0], "  --flood 2000 0 3000: flood limit \"2000 0 3000\" -- \"x\" came 5 ms "
+                            "too early");
+    EXPECT_EQ(o.cases[0].classname, "--flood");
 }
 
 TEST(JudgeRun, ABotThatEndsBeforeTheScenarioIsSaidWithItsStatusAndStandardError) {
@@ -111,7 +156,7 @@ TEST(JudgeRun, ABotThatEndsBeforeTheScenarioIsSaidWithItsStatusAndStandardError)
         const char* what;
         int botEnd;
         bool unstartable;
-        std::string report;
+        std::vector<RunRecord> records;
         int serverStatus;
         Lines details;
     };
@@ -119,7 +164,7 @@ TEST(JudgeRun, ABotThatEndsBeforeTheScenarioIsSaidWithItsStatusAndStandardError)
         {"a crash fails a scenario that passed",
          139 << 8,
          false,
-         Report(kPassed),
+         kPassedRun,
          kExited0,
          {"  suite/s.txt: the bot ended before the scenario did: status 139, that of a command "
           "ended by signal 11 (Segmentation fault)",
@@ -127,23 +172,22 @@ TEST(JudgeRun, ABotThatEndsBeforeTheScenarioIsSaidWithItsStatusAndStandardError)
         {"a bot that leaves by itself fails nothing, but is said when the run fails",
          kExited0,
          false,
-         Report(kFailed),
+         {kPong, Ended(kPong, false, "timed out after 2000 ms", {"hello"}), Verdict(1, 0, 0)},
          kExited1,
          {"  suite/acts/a.txt:3: awaited \"pong\" -- timed out after 2000 ms",
-          "    The bot's last lines:", "      PONG",
+          "    The bot's last lines:", "      hello",
           "  The bot ended before the scenario did: status 0", "  The bot's standard error ends:",
           "    line 1", "    line 2"}},
         {"a command the shell cannot find",
          127 << 8,
          true,
-         Report(kPassed),
+         kPassedRun,
          kExited0,
          {"  suite/s.txt: the bot command cannot be started: the shell ended with status 127",
           "  The bot's standard error ends:", "    line 1", "    line 2"}},
     };
     for (const Case& c : cases) {
-        RunFacts f = Facts();
-        f.report = c.report;
+        RunFacts f = Facts(c.records);
         f.serverStatus = c.serverStatus;
         f.botEarlyEnd = c.botEnd;
         f.botUnstartable = c.unstartable;

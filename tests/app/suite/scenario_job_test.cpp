@@ -4,6 +4,7 @@
 #include "app/suite/scenario_job.h"
 
 #include "commands/script/script_dir.h"
+#include "core/format.h"
 
 #include <gtest/gtest.h>
 
@@ -113,14 +114,34 @@ struct Rig {
         settings.portInUse = [this](int port) { return portsInUse.count(port) > 0; };
         job = std::make_unique<ScenarioJob>(
             ScenarioRun{{"s.txt", dir.path.string(), "s.txt"}, "s.txt"}, settings,
-            RunFiles{dir / "log", dir / "transcript", dir / "bot", dir / "report"}, host);
+            RunFiles{dir / "log", dir / "transcript", dir / "bot"}, host);
         job->start();
     }
 
-    // What child `pid` writes on its standard output, read as poll() finds it.
+    // What child `pid` writes on its standard output, read as poll() finds it;
+    // a server gives the record of each line it logs that has one, as a
+    // server does.
     void says(pid_t pid, const std::string& text) {
-        host.write(host.children.at(pid).request.output, text);
+        const SpawnRequest& request = host.children.at(pid).request;
+        host.write(request.output, text);
+        if (request.extra >= 0)
+            for (std::string_view line : SplitLines(text))
+                if (const std::optional<RunRecord> record = RecordOfLogLine(line))
+                    host.write(request.extra, RecordLine(*record) + "\n");
         polled();
+    }
+    static std::optional<RunRecord> RecordOfLogLine(std::string_view line) {
+        if (line.starts_with("Listening on 127.0.0.1:"))
+            return ListeningRecord{"127.0.0.1", std::stoi(std::string(line.substr(23)))};
+        if (line == "Connection from [127.0.0.1]")
+            return ConnectionRecord{"127.0.0.1"};
+        if (line.find(" logging in as ") != std::string_view::npos)
+            return LoginRecord{"bot"};
+        if (line.starts_with("Connection from 127.0.0.1 closed: "))
+            return ConnectionEndRecord{"the bot disconnected"};
+        if (line.starts_with("Scenario finished: "))
+            return VerdictRecord{1, 1, 0, 0, "/quit", ""};
+        return std::nullopt;
     }
     void polled() {
         std::vector<pollfd> fds;

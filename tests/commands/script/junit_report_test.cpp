@@ -1,22 +1,24 @@
 #include "commands/script/junit_report.h"
 
+#include "session/run_recorder.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <string>
 
 namespace robotenv::test {
 namespace {
 
-TEST(XmlText, KeepsUtf8AndWritesWhatXmlCannotHoldAsBytes) {
+TEST(XmlSafe, KeepsUtf8AndWritesWhatXmlCannotHoldAsBytes) {
     struct Case {
         std::string text;
         std::string xml;
     };
     const Case cases[] = {
-        {"a <b> & \"c\" 'd'", "a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos;"},
-        {"tab\tcr\rlf\n", "tab&#9;cr&#13;lf&#10;"},
+        {"a <b> & \"c\" 'd'", "a <b> & \"c\" 'd'"},
+        {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
         {"\x01\x1f\x7f", "\\x01\\x1F\x7f"},
         {"gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\xa4\x96",
          "gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\xa4\x96"},
@@ -28,20 +30,62 @@ TEST(XmlText, KeepsUtf8AndWritesWhatXmlCannotHoldAsBytes) {
         {std::string("zero \0 byte", 11), "zero \\x00 byte"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(XmlText(c.text), c.xml) << c.text;
+        EXPECT_EQ(XmlSafe(c.text), c.xml) << c.text;
 }
 
-TEST(JUnitReport, NamesACheckByItsLineAndARunsOwnByItsCommand) {
-    World w;
+// The checks of a world, as its records tell them.
+struct RecordedWorld : World {
+    RecordedWorld() { verdict.observers.add(&recorder); }
+    RunTally tally;
+    RunRecorder recorder{[this](const RunRecord& r) { tally.take(r); }};
+};
+
+TEST(JUnitReport, IsTheRunsRecordsEachCaseNamedByItsLineOrItsOption) {
+    RecordedWorld w;
     Checks& checks = w.verdict.checks;
     checks.end(w.chat, checks.begin("a.txt", 4, "pong"), CheckEnd::Got, "pong");
+    checks.loggedIn();
+    checks.hear("said <&> \"this\"\x01");
+    checks.end(w.chat, checks.begin("b.txt", 2, "x"), CheckEnd::TimedOut, {}, 300);
     checks.end(w.chat, checks.begin("--flood", 0, "500 0 1000", CheckKind::Flood),
                CheckEnd::TimedOut);
-    const std::string report = JUnitReport(checks, w.verdict.scriptErrors, {}, {}, 1.0);
-    EXPECT_NE(report.find("classname=\"a.txt\" name=\"line 4: /await pong\""), std::string::npos)
-        << report;
-    EXPECT_NE(report.find("classname=\"--flood\" name=\"/flood 500 0 1000\""), std::string::npos)
-        << report;
+    w.verdict.scriptErrors.add({"a.txt", 7, "unknown command", "a.txt: unknown command"});
+    const std::string report = JUnitReport(w.tally, "a.txt", 1.0);
+
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(report.c_str()), tinyxml2::XML_SUCCESS) << report;
+    const tinyxml2::XMLElement* suite = doc.RootElement()->FirstChildElement("testsuite");
+    ASSERT_NE(suite, nullptr) << report;
+    EXPECT_STREQ(suite->Attribute("tests"), "4");
+    EXPECT_STREQ(suite->Attribute("failures"), "2");
+    struct Expected {
+        const char* classname;
+        const char* name;
+        const char* failure;
+    };
+    const Expected expected[] = {
+        {"a.txt", "line 4: /await pong", nullptr},
+        {"b.txt", "line 2: /await x", "b.txt: awaited \"x\" -- timed out after 300 ms"},
+        {"--flood", "/flood 500 0 1000", nullptr},
+        {"a.txt", "line 7: unknown command", "a.txt: unknown command"},
+    };
+    const tinyxml2::XMLElement* c = suite->FirstChildElement("testcase");
+    for (const Expected& e : expected) {
+        ASSERT_NE(c, nullptr) << e.name;
+        EXPECT_STREQ(c->Attribute("classname"), e.classname);
+        EXPECT_STREQ(c->Attribute("name"), e.name);
+        const tinyxml2::XMLElement* failure = c->FirstChildElement("failure");
+        EXPECT_EQ(failure != nullptr, e.failure != nullptr) << e.name;
+        if (failure != nullptr && e.failure != nullptr) {
+            EXPECT_STREQ(failure->Attribute("message"), e.failure);
+        }
+        c = c->NextSiblingElement("testcase");
+    }
+    EXPECT_EQ(c, nullptr);
+    const tinyxml2::XMLElement* failed =
+        suite->FirstChildElement("testcase")->NextSiblingElement("testcase");
+    EXPECT_STREQ(failed->FirstChildElement("failure")->GetText(),
+                 "The bot's last lines:\n\"said <&> \\\"this\\\"\\x01\"");
 }
 
 // A near miss shows at a glance, quoted so that a blank too many shows: for
@@ -53,16 +97,16 @@ TEST(JUnitReport, AFailedLineCheckNamesTheBotsLineNearestToWhatItAwaited) {
         std::vector<std::string> said;
         std::string nearest;
     };
-    const std::string heading = "The bot&apos;s line nearest to what was awaited:&#10;";
+    const std::string heading = "The bot's line nearest to what was awaited:\n";
     const Case cases[] = {
-        {CheckKind::Contains, "Pong!", {"PONG! ", "hello"}, "&quot;PONG! &quot;"},
-        {CheckKind::Whole, "ready", {"ready\t", "no"}, "&quot;ready\\t&quot;"},
-        {CheckKind::Pattern, "^hello [0-9]+$", {"Hello world", "bye"}, "&quot;Hello world&quot;"},
+        {CheckKind::Contains, "Pong!", {"PONG! ", "hello"}, "\"PONG! \""},
+        {CheckKind::Whole, "ready", {"ready\t", "no"}, "\"ready\\t\""},
+        {CheckKind::Pattern, "^hello [0-9]+$", {"Hello world", "bye"}, "\"Hello world\""},
         {CheckKind::Contains, "pong", {"hello", "bye"}, ""},
         {CheckKind::Silence, "pong", {"pong"}, ""},
     };
     for (const Case& c : cases) {
-        World w;
+        RecordedWorld w;
         FakeBot bot(w);
         bot.logIn();
         Checks& checks = w.verdict.checks;
@@ -77,7 +121,7 @@ TEST(JUnitReport, AFailedLineCheckNamesTheBotsLineNearestToWhatItAwaited) {
         const std::uint64_t id = checks.begin("a.txt", 1, c.text, c.kind, place, 100, terms);
         checks.end(w.chat, id, c.kind == CheckKind::Silence ? CheckEnd::Got : CheckEnd::TimedOut,
                    "pong", 100);
-        const std::string report = JUnitReport(checks, w.verdict.scriptErrors, {}, {}, 1.0);
+        const std::string report = JUnitReport(w.tally, "a.txt", 1.0);
         const std::size_t at = report.find(heading);
         if (c.nearest.empty()) {
             EXPECT_EQ(at, std::string::npos) << c.text << "\n" << report;
