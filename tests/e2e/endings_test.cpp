@@ -1,6 +1,7 @@
 // However the server ends, a bot that reads slowly gets every line whole:
 // either all of them, or the log and the transcript say how many did not go.
 #include "e2e/running.h"
+#include "support/gcc12_restrict.h"
 
 #include <gtest/gtest.h>
 
@@ -123,9 +124,10 @@ TEST_P(FaultEndings, EveryLineComesWholeOrTheLogSaysHowManyDidNot) {
         EXPECT_EQ(notice, "") << "everything came";
     } else {
         // "5,494 lines (1.2 MB) not sent": the count as the log writes it.
-        std::string grouped = notSent;
-        for (auto at = static_cast<std::ptrdiff_t>(grouped.size()) - 3; at > 0; at -= 3)
-            grouped.insert(static_cast<std::size_t>(at), ",");
+        std::string grouped;
+        for (std::size_t i = 0; i < notSent.size(); ++i)
+            grouped += (i > 0 && (notSent.size() - i) % 3 == 0 ? "," : "") +
+                       std::string(1, notSent[i]);
         EXPECT_TRUE(notice.find("closed: " + grouped + " lines (") != std::string::npos)
             << notice << " after " << whole << " whole lines";
         EXPECT_NE(transcript.find("# " + grouped + " lines ("), std::string::npos);
