@@ -14,6 +14,7 @@
 #include "support/fakes.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
@@ -163,6 +164,7 @@ class MainWindowTest : public QObject {
     void theUserListKeepsItsPlaceAsUsersJoin();
     void everyControlIsReachedByTheKeyboard();
     void logLinesShowTheirUtf8AndKeepTheirFieldsInOrder();
+    void theLogsLinesAreChosenAndCopied();
     void theStatusBarShowsThePortAndTheBotWhichTheMenusStopAndDrop();
     void scriptsAreNamedAsTheUserWouldWriteThem();
     void backgroundClickTogglesTheFocus();
@@ -1028,6 +1030,26 @@ void MainWindowTest::logLinesShowTheirUtf8AndKeepTheirFieldsInOrder() {
         QCOMPARE(parts.window.eventLog()->item(parts.window.eventLog()->count() - 1)->text(),
                  c.shown);
     }
+}
+
+void MainWindowTest::theLogsLinesAreChosenAndCopied() {
+    Windowed parts;
+    MainWindow& window = parts.window;
+    for (int i = 0; i < 5; ++i)
+        LogF(parts.chat, "line %d", i);
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ExtentListWidget* log = window.eventLog();
+    QCOMPARE(log->selectionMode(), QAbstractItemView::ExtendedSelection);
+    log->setFocus();
+    // A click and a Shift+click choose a run of lines; Ctrl+C copies them.
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, log->visualItemRect(log->item(1)).center());
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      log->visualItemRect(log->item(3)).center());
+    QCOMPARE(log->selectedItems().size(), 3);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("line 1\nline 2\nline 3\n"));
 }
 
 void MainWindowTest::scriptsAreNamedAsTheUserWouldWriteThem() {

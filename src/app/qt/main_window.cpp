@@ -22,7 +22,10 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
@@ -87,7 +90,14 @@ MainWindow::MainWindow(FrontEndParts parts)
     setWindowIcon(QIcon(":/robot.png"));
     layOut();
 
-    eventLog_->setSelectionMode(QAbstractItemView::NoSelection);
+    eventLog_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* copy = new QAction("&Copy", eventLog_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    eventLog_->addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] { copyLog(false); });
+    eventLog_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(eventLog_, &QWidget::customContextMenuRequested, this, &MainWindow::showLogMenu);
     // Tab reaches the lists that are only read; a click on them leaves the
     // keyboard with the console.
     eventLog_->setFocusPolicy(Qt::TabFocus);
@@ -444,6 +454,24 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         edit_->setFocus();
     QMainWindow::changeEvent(event);
+}
+
+void MainWindow::copyLog(bool all) {
+    QStringList lines;
+    for (int i = 0; i < eventLog_->count(); ++i)
+        if (all || eventLog_->item(i)->isSelected())
+            lines.append(eventLog_->item(i)->text());
+    if (!lines.isEmpty())
+        QGuiApplication::clipboard()->setText(lines.join('\n') + '\n');
+}
+
+void MainWindow::showLogMenu(const QPoint& at) {
+    QMenu menu(this);
+    menu.addAction("&Copy", this, [this] { copyLog(false); })
+        ->setEnabled(!eventLog_->selectedItems().isEmpty());
+    menu.addAction("Copy &all", this, [this] { copyLog(true); });
+    menu.addAction("C&lear", this, [this] { eventLog_->clearLines(); });
+    menu.exec(eventLog_->viewport()->mapToGlobal(at));
 }
 
 bool MainWindow::scrollLogBy(const QKeyEvent& key) {

@@ -88,6 +88,9 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     // The event of the entry chosen in the command list.
     const OperatorEvent* chosenEvent() const;
     void enter();
+    // The log's lines, those chosen or all of them, to the clipboard.
+    void copyLog(bool all);
+    void showLogMenu(const QPoint& at);
     // PageUp, PageDown, Ctrl+Home and Ctrl+End in the edit line scroll the
     // log; false for any other key.
     bool scrollLogBy(const QKeyEvent& key);
