@@ -75,8 +75,8 @@ TEST_P(Flood, EndsWithItsVerdict) {
     dir.write("login.txt", run.limit + "\n/i go\n/awaitline 10000 five\n/flood off\n/quit\n");
     std::vector<std::string> options = run.options;
     options.insert(options.end(), {"-script", "login.txt"});
-    const int port = FreePort();
-    ServerProcess server(Args(port, options), dir.path.string());
+    ServerProcess server(Args(0, options), dir.path.string());
+    const int port = server.waitForChosenPort();
     server.waitUntilListening();
     BotClient bot;
     ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));

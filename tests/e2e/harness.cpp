@@ -182,6 +182,13 @@ std::string ServerProcess::waitUntilListening() {
     return line ? line->substr(kLine.size()) : std::string();
 }
 
+int ServerProcess::waitForChosenPort() {
+    auto line = waitForLine("Listening on ");
+    if (!line || line->rfind(':') == std::string::npos)
+        return -1;
+    return std::stoi(line->substr(line->rfind(':') + 1));
+}
+
 std::string ServerProcess::errorOutput(std::string_view until, Ms timeout) {
     auto deadline = Clock::now() + timeout;
     for (;;) {

@@ -14,7 +14,9 @@ namespace robotenv::e2e {
 using Ms = std::chrono::milliseconds;
 inline constexpr Ms kWait{5000};
 
-// A loopback TCP port that nothing listens on at the moment of asking.
+// A loopback TCP port that nothing listens on at the moment of asking. Another
+// process may take it before it is used: a server that only needs some port
+// is started on port 0 instead (ServerProcess::waitForChosenPort).
 int FreePort();
 
 // What /proc shows of a running process: its open descriptors, and its
@@ -48,6 +50,10 @@ class ServerProcess {
     std::optional<std::string> waitForLine(std::string_view prefix, Ms timeout = kWait);
     // Waits for the local address line and returns the address it shows.
     std::string waitUntilListening();
+    // For a server started on port 0: waits for its "Listening on" line and
+    // returns the port the system chose, or -1 when none came. Unlike a port
+    // found free and then handed over, no other test can take it meanwhile.
+    int waitForChosenPort();
     // Standard error so far; when `until` is given, after waiting up to
     // `timeout` for it to show up.
     std::string errorOutput(std::string_view until = {}, Ms timeout = kWait);

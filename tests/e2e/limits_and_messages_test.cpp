@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WithoutBot, ALineNamingNoEventGetsTheHintAndAnEmptyLineNothing) {
     test::ScriptDir dir;
-    const int port = FreePort();
-    ServerProcess server(Args(port), dir.path.string());
+    ServerProcess server(Args(0), dir.path.string());
     ASSERT_FALSE(server.waitUntilListening().empty());
     server.writeInput("\nhello\n");
     EXPECT_EQ(server.errorOutput("Multi-channel off.\n"), kHint);

@@ -106,7 +106,7 @@ class TimedBot {
 // A headless server whose login script is `script`.
 struct Served {
     explicit Served(const std::string& script, std::vector<std::string> more = {})
-        : port(FreePort()), server(Arguments(port, more), Written(dir, script)),
+        : server(Arguments(0, more), Written(dir, script)), port(server.waitForChosenPort()),
           address(server.waitUntilListening()) {}
 
     static std::vector<std::string> Arguments(int port, std::vector<std::string> more) {
@@ -137,8 +137,8 @@ struct Served {
     }
 
     test::ScriptDir dir;
-    int port;
     ServerProcess server;
+    int port;
     std::string address;
     std::vector<std::string> log;
 };

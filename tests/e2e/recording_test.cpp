@@ -111,9 +111,9 @@ struct Recording : ::testing::Test {
     // Plays the recorded scenario with a bot that answers "!ping" with
     // `answer`; the deadline keeps a replay that waits in vain from hanging.
     Replayed replay(const std::string& answer) {
-        const int port = FreePort();
-        ServerProcess server(Args(port, {"--scenario", "scene.txt", "--deadline", "120"}),
+        ServerProcess server(Args(0, {"--scenario", "scene.txt", "--deadline", "120"}),
                              dir.path.string());
+        const int port = server.waitForChosenPort();
         server.waitUntilListening();
         Replayed played;
         played.bot = std::make_unique<PingBot>(port, answer);
@@ -129,8 +129,8 @@ struct Recording : ::testing::Test {
 // server killed outright leaves a scenario of the lines so far. The password
 // and the bot's name are nowhere in it.
 TEST_F(Recording, TheFileIsWrittenAsTheSessionGoesAndEndsWithQuit) {
-    const int port = FreePort();
-    ServerProcess server(Args(port, {"--record", "scene.txt"}), dir.path.string());
+    ServerProcess server(Args(0, {"--record", "scene.txt"}), dir.path.string());
+    const int port = server.waitForChosenPort();
     server.waitUntilListening();
     BotClient bot;
     ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));

@@ -48,9 +48,9 @@ TEST(JUnit, OneTestCasePerCheckAndPerScriptError) {
                        "/t\n"
                        "/await 300 never\n"
                        "/quit\n");
-    const int port = FreePort();
-    ServerProcess server(Args(port, {"-script", "s.txt", "--junit", "report.xml"}),
+    ServerProcess server(Args(0, {"-script", "s.txt", "--junit", "report.xml"}),
                          dir.path.string());
+    const int port = server.waitForChosenPort();
     BotClient bot;
     LogIn(bot, port);
     ASSERT_NE(bot.readUntil("!ping\"\r\n"), "");
@@ -76,9 +76,9 @@ TEST(JUnit, AScenariosChecksAreNamedAfterTheirCommands) {
                        "/drop\n"
                        "/awaitclose 1000\n"
                        "/quit\n");
-    const int port = FreePort();
-    ServerProcess server(Args(port, {"--scenario", "s.txt", "--junit", "report.xml"}),
+    ServerProcess server(Args(0, {"--scenario", "s.txt", "--junit", "report.xml"}),
                          dir.path.string());
+    const int port = server.waitForChosenPort();
     BotClient bot;
     LogIn(bot, port);
     EXPECT_TRUE(bot.waitClosed(Ms{30000}));
@@ -92,9 +92,9 @@ TEST(JUnit, AScenariosChecksAreNamedAfterTheirCommands) {
 TEST(JUnit, ASignalEndsTheWaitingChecksInTheReport) {
     test::ScriptDir dir;
     dir.write("s.txt", "/i waiting\n/await 600000 never\n");
-    const int port = FreePort();
-    ServerProcess server(Args(port, {"-script", "s.txt", "--junit", "report.xml"}),
+    ServerProcess server(Args(0, {"-script", "s.txt", "--junit", "report.xml"}),
                          dir.path.string());
+    const int port = server.waitForChosenPort();
     BotClient bot;
     LogIn(bot, port);
     // The check began in the turn that sent this.
@@ -391,10 +391,10 @@ TEST_P(RunEnds, WithOneVerdictInTheLogTheStatusAndTheReport) {
     test::ScriptDir dir;
     dir.write("s.txt", "/awaitlogin 20000\n/j Alice 0 CHAT\n/t Alice 0 !ping\n/await 20000 pong\n" +
                            run.lastCheck + "\n/quit\n");
-    const int port = FreePort();
     std::vector<std::string> options = {"--scenario", "s.txt", "--junit", "report.xml"};
     options.insert(options.end(), run.options.begin(), run.options.end());
-    ServerProcess server(Args(port, options), dir.path.string());
+    ServerProcess server(Args(0, options), dir.path.string());
+    const int port = server.waitForChosenPort();
     BotClient bot;
     if (run.bot != BotPlay::NeverComes) {
         LogIn(bot, port);

@@ -55,7 +55,7 @@ class Running : public ::testing::Test {
     // starts: a login script must be there from the start.
     using Files = std::vector<std::pair<std::string, std::string>>;
     explicit Running(std::vector<std::string> more = {}, const Files& files = {})
-        : port(FreePort()), server(Args(port, std::move(more)), Written(dir, files)),
+        : server(Args(0, std::move(more)), Written(dir, files)), port(server.waitForChosenPort()),
           address(server.waitUntilListening()) {}
 
     static std::string Written(const test::ScriptDir& dir, const Files& files) {
@@ -105,8 +105,8 @@ class Running : public ::testing::Test {
 
     // The server's working directory, for the script files a test writes.
     test::ScriptDir dir;
-    int port;
     ServerProcess server;
+    int port;
     std::string address;
 };
 

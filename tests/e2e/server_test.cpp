@@ -133,8 +133,8 @@ TEST_F(ShortAntiIdle, LineReachesTheBotAndNotTheLog) {
 class Signal : public ::testing::TestWithParam<int> {};
 
 TEST_P(Signal, EndsTheServerCleanly) {
-    int port = FreePort();
-    ServerProcess server(Args(port));
+    ServerProcess server(Args(0));
+    const int port = server.waitForChosenPort();
     ASSERT_FALSE(server.waitUntilListening().empty());
     BotClient bot;
     ASSERT_TRUE(bot.connect(port));
@@ -145,6 +145,7 @@ TEST_P(Signal, EndsTheServerCleanly) {
 INSTANTIATE_TEST_SUITE_P(Server, Signal, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT));
 
 TEST(Server, SecondInstanceOnAPortLeavesTheFirstAndFails) {
+    // A port asked for by number: only such a port is claimed by its server.
     int port = FreePort();
     ServerProcess first(Args(port));
     std::string address = first.waitUntilListening();

@@ -543,8 +543,8 @@ TEST_P(Verdict, EndsWithItsStatusAndLines) {
     test::ScriptDir dir;
     for (const auto& [name, text] : run.files)
         dir.write(name, text);
-    const int port = FreePort();
-    ServerProcess server(Args(port, run.options), dir.path.string());
+    ServerProcess server(Args(0, run.options), dir.path.string());
+    const int port = server.waitForChosenPort();
     auto bot = std::make_unique<BotClient>();
     bool connected = run.logsIn;
     if (run.logsIn) {
@@ -599,8 +599,8 @@ TEST(Verdict, IsInTheLogBeforeTheBotsConnectionEnds) {
     for (int i = 0; i < 2000; ++i)
         script += "/i " + std::string(60, 'x') + "\n";
     dir.write("s.txt", script + "/quit\n");
-    const int port = FreePort();
-    ServerProcess server(Args(port, {"--scenario", "s.txt"}), dir.path.string());
+    ServerProcess server(Args(0, {"--scenario", "s.txt"}), dir.path.string());
+    const int port = server.waitForChosenPort();
     BotClient bot;
     ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));
     // The bot reads on while the server is held up by its log.

@@ -61,9 +61,9 @@ TEST_P(FileNotWritten, FailsTheRunWithOneLineAndLeavesNoPartOfALine) {
         std::ofstream(path) << before;
     test::ScriptDir dir;
     dir.write("s.txt", "/awaitlogin 20000\n/await 20000 done\n/quit\n");
-    const int port = FreePort();
-    ServerProcess server(Args(port, {"--scenario", "s.txt", file.option, path}),
+    ServerProcess server(Args(0, {"--scenario", "s.txt", file.option, path}),
                          dir.path.string());
+    const int port = server.waitForChosenPort();
     server.waitUntilListening();
     if (file.disk)
         disk.fill();
