@@ -50,9 +50,8 @@ std::set<std::string> ChainedScripts(const std::string& scenario) {
 
 // What one scenario left in the event log, from the bot's login on.
 std::vector<std::string> RunScenario(const std::string& scenario) {
-    const int port = FreePort();
-    ServerProcess server({"--headless", "--port", std::to_string(port), "-script", scenario},
-                         kExamples.string());
+    ServerProcess server({"--headless", "--port", "0", "-script", scenario}, kExamples.string());
+    const int port = server.waitForChosenPort();
     server.waitUntilListening();
     BotClient bot;
     EXPECT_TRUE(bot.connect(port));
@@ -121,10 +120,10 @@ class PingBot : public BackgroundProcess {
 
 // The ping bot answers over a faulty network and keeps to the flood limit.
 TEST(NetworkExample, PassesAgainstThePingBot) {
-    const int port = FreePort();
-    ServerProcess server({"--headless", "--port", std::to_string(port), "--deadline", "60",
-                          "-script", "network-faults.txt"},
-                         kExamples.string());
+    ServerProcess server(
+        {"--headless", "--port", "0", "--deadline", "60", "-script", "network-faults.txt"},
+        kExamples.string());
+    const int port = server.waitForChosenPort();
     server.waitUntilListening();
     PingBot bot(port);
     ASSERT_TRUE(bot.started());

@@ -49,7 +49,8 @@ class PingBot {
     PingBot(const PingBot&) = delete;
     PingBot& operator=(const PingBot&) = delete;
 
-    // Stops reading; then what was received can be read.
+    // Once the server has ended: reads what is left up to the close; then
+    // what was received can be read.
     void finish() {
         stop_ = true;
         if (thread_.joinable())
@@ -76,8 +77,11 @@ class PingBot {
         received_ += bot.readUntil("Password:");
         bot.send("secret\r\n");
         std::string pending;
-        while (!stop_) {
-            const std::string got = bot.readUntil("\r\n", Ms{20});
+        for (bool ending = false; !ending;) {
+            // Once asked to stop, the server has ended: what it sent last may
+            // still be unread, so the bot reads on up to the close.
+            ending = stop_;
+            const std::string got = ending ? bot.readFor(kWait) : bot.readUntil("\r\n", Ms{20});
             if (got.empty()) {
                 std::this_thread::sleep_for(Ms{5});
                 continue;
@@ -206,10 +210,10 @@ const Given kEveryEvent[] = {
 };
 
 TEST_F(Recording, EveryEventReplaysToTheSameBytes) {
-    const int port = FreePort();
     std::string recordedBytes;
     {
-        ServerProcess server(Args(port, {"--record", "scene.txt"}), dir.path.string());
+        ServerProcess server(Args(0, {"--record", "scene.txt"}), dir.path.string());
+        const int port = server.waitForChosenPort();
         // A bot on this host is shown with the address the server found for it.
         const std::string address = server.waitUntilListening();
         PingBot bot(port, "pong");
@@ -238,11 +242,11 @@ TEST_F(Recording, EveryEventReplaysToTheSameBytes) {
 // The scene of a bot that answers, played by hand, passes against the same
 // bot at the same pace and fails against one that answers otherwise.
 TEST_F(Recording, TheReplayPassesAgainstTheSameBotAndFailsAgainstAChangedOne) {
-    const int port = FreePort();
     std::string recordedBytes;
     std::vector<Ms> recordedTimes;
     {
-        ServerProcess server(Args(port, {"--record", "scene.txt"}), dir.path.string());
+        ServerProcess server(Args(0, {"--record", "scene.txt"}), dir.path.string());
+        const int port = server.waitForChosenPort();
         // A bot on this host is shown with the address the server found for it.
         const std::string address = server.waitUntilListening();
         PingBot bot(port, "pong");
