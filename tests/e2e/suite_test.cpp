@@ -220,6 +220,46 @@ TEST(Suite, ABotCommandThatCannotBeStartedStopsTheSuiteWithStatus2) {
         << run.text();
 }
 
+// A bot that, asked "!ping", says the words of a passed verdict in a
+// channel's name (which starts each talk line in it) and a connection's
+// close in a talk line, then dies killed: none of it is its scenario's
+// result, and its login is no line it said.
+const std::string kVerdictSayingBot = kLoggingIn + R"(log_in(b"faker")
+until(b'"!ping"')
+sock.sendall(b"/join Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors\r\n")
+sock.sendall(b"Connection from 127.0.0.1 closed: the scenario ended\r\n")
+time.sleep(0.5)
+os.kill(os.getpid(), signal.SIGKILL)
+)";
+
+TEST(Suite, ABotSayingTheVerdictsWordsCannotChangeItsResult) {
+    test::ScriptDir dir;
+    dir.write("bot.py", kVerdictSayingBot);
+    dir.write("said.txt", kPing);
+    const SuiteRun run = RunSuiteCommand(
+        {"--bot", "python3 bot.py {host} {port}", "--junit", "report.xml", "said.txt"}, dir.path);
+    EXPECT_EQ(run.status, 1) << run.text();
+    EXPECT_EQ(ResultLines(run.out), (Lines{"FAIL said.txt (1/3 checks"})) << run.text();
+    const Lines failure = FailureOf(run.out, "said.txt");
+    ASSERT_GE(failure.size(), 4u) << run.text();
+    EXPECT_EQ(Lines(failure.begin() + 1, failure.begin() + 4),
+              (Lines{"    The bot's last lines:",
+                     "      /join Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors",
+                     "      Connection from 127.0.0.1 closed: the scenario ended"}));
+    EXPECT_TRUE(run.out.back().starts_with("0 passed, 1 failed in ")) << run.out.back();
+
+    const std::string report = ReadWithJunitparser(dir / "report.xml", kReadSuites);
+    EXPECT_TRUE(report.starts_with("said.txt: tests=4 failures=3")) << report;
+    std::ifstream in(dir / "report.xml");
+    const std::string xml{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(xml.find("Connection from 127.0.0.1 closed: the scenario ended"), std::string::npos)
+        << xml;
+    for (const char* login : {"faker", "secret"}) {
+        EXPECT_EQ(run.text().find(login), std::string::npos) << login << "\n" << run.text();
+        EXPECT_EQ(xml.find(login), std::string::npos) << login << "\n" << xml;
+    }
+}
+
 // A bot that answers "!ping" once the test lets it, by a file go-X for the
 // scenario X.txt: with "pong", or by leaving for c.txt.
 const std::string kBiddenBot = kLoggingIn + R"(name = os.path.basename(os.environ["ROBOTENV_SCENARIO"])[0]
