@@ -260,6 +260,35 @@ TEST(Suite, ABotSayingTheVerdictsWordsCannotChangeItsResult) {
     }
 }
 
+// CI systems key a test case by its classname and name: scenarios of one
+// base name in two folders must not merge into one, whether the folders or
+// the files are given.
+TEST(Suite, ScenariosOfOneNameInTwoFoldersKeepTwoIdsInTheReport) {
+    for (const Lines& given :
+         {Lines{"same/a", "same/b"}, Lines{"same/a/ping.txt", "same/b/ping.txt"}}) {
+        SCOPED_TRACE(given.front());
+        test::ScriptDir dir;
+        std::filesystem::create_directories(dir.path / "same/a");
+        std::filesystem::create_directories(dir.path / "same/b");
+        dir.write("bot.py", kFixtureBot);
+        dir.write("same/a/ping.txt", "/awaitlogin 10000\n/quit\n");
+        dir.write("same/b/ping.txt", "/awaitlogin 10000\n/quit\n");
+        Lines args = {"--bot", "python3 bot.py {host} {port}", "--junit", "report.xml"};
+        args.insert(args.end(), given.begin(), given.end());
+        const SuiteRun run = RunSuiteCommand(args, dir.path);
+        EXPECT_EQ(run.status, 0) << run.text();
+        const std::string ids = ReadWithJunitparser(dir / "report.xml", R"(
+import sys
+from junitparser import JUnitXml
+ids = sorted({(case.classname, case.name) for suite in JUnitXml.fromfile(sys.argv[1])
+              for case in suite})
+print("\n".join(f"{classname} | {name}" for classname, name in ids))
+)");
+        EXPECT_EQ(ids,
+                  "same.a.ping.txt | line 1: /awaitlogin\nsame.b.ping.txt | line 1: /awaitlogin\n");
+    }
+}
+
 // A bot that answers "!ping" once the test lets it, by a file go-X for the
 // scenario X.txt: with "pong", or by leaving for c.txt.
 const std::string kBiddenBot = kLoggingIn + R"(name = os.path.basename(os.environ["ROBOTENV_SCENARIO"])[0]
