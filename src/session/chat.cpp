@@ -124,6 +124,7 @@ std::string BotStateText(const Chat& chat) {
 
 void Chat::log(std::string_view line) {
     log_.push(line);
+    runLog_.push(line);
     for (ChatObserver* o : observers_)
         o->logged(line);
 }

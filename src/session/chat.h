@@ -8,8 +8,10 @@
 
 #include "core/format.h"
 #include "session/line_ring.h"
+#include "session/run_log.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,6 +30,10 @@ inline constexpr std::string_view kFirstChannel = "Public Chat 1";
 
 // The event log keeps its last kEventLogLines lines.
 inline constexpr int kEventLogLines = 90;
+// The run's log is kept, for saving, to its last kRunLogLines lines, and to
+// the last kRunLogBytes bytes of their text.
+inline constexpr std::size_t kRunLogLines = 100000;
+inline constexpr std::size_t kRunLogBytes = 4 * 1024 * 1024;
 
 // The bot's connection, as the status bar shows it.
 struct BotState {
@@ -75,7 +81,7 @@ class ChatObserver {
 
 class Chat {
   public:
-    Chat() : log_(kEventLogLines, kMaxLogLine) {}
+    Chat() : log_(kEventLogLines, kMaxLogLine), runLog_(kRunLogLines, kRunLogBytes) {}
     Chat(const Chat&) = delete;
     Chat& operator=(const Chat&) = delete;
 
@@ -131,6 +137,8 @@ class Chat {
     // Adds a line, as it stands, to the event log.
     void log(std::string_view line);
     const LineRing& logLines() const { return log_; }
+    // Every line of the run so far, within the run log's bounds.
+    const std::deque<std::string>& runLog() const { return runLog_.lines(); }
     // Whether the lines that begin with "DEBUG: " are logged.
     bool debug() const { return debug_; }
     void setDebug(bool on) { debug_ = on; }
@@ -148,6 +156,7 @@ class Chat {
     bool listsBot_ = false;
     bool consoleOpen_ = false;
     LineRing log_;
+    RunLog runLog_;
     bool debug_ = false;
     BotState botState_;
     void tellBotState();

@@ -165,6 +165,8 @@ class MainWindowTest : public QObject {
     void everyControlIsReachedByTheKeyboard();
     void logLinesShowTheirUtf8AndKeepTheirFieldsInOrder();
     void theLogsLinesAreChosenAndCopied();
+    void theLogIsSavedWholeToTheChosenFile_data();
+    void theLogIsSavedWholeToTheChosenFile();
     void theStatusBarShowsThePortAndTheBotWhichTheMenusStopAndDrop();
     void scriptsAreNamedAsTheUserWouldWriteThem();
     void backgroundClickTogglesTheFocus();
@@ -1050,6 +1052,53 @@ void MainWindowTest::theLogsLinesAreChosenAndCopied() {
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("line 1\nline 2\nline 3\n"));
+}
+
+void MainWindowTest::theLogIsSavedWholeToTheChosenFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("a new file") << "run.txt" << true;
+    QTest::newRow("a folder that is not there") << "missing/run.txt" << false;
+}
+
+// Ctrl+S writes every line of the run, those the view dropped and those it
+// cleared too, to the file chosen; one that cannot be written is said.
+void MainWindowTest::theLogIsSavedWholeToTheChosenFile() {
+    QFETCH(QString, file);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    OpenConsole c;
+    MainWindow& window = c.window;
+    QString expected;
+    for (int i = 1; i <= kEventLogLines + 10; ++i) {
+        LogF(c.chat, "line %d", i);
+        expected += QString("line %1\n").arg(i);
+    }
+    window.eventLog()->clearLines();
+    window.showAtHome();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    bool asked = false;
+    QTimer::singleShot(0, [&window, &asked, path] {
+        auto* dialog = window.findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        asked = true;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::keyClick(window.edit(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(asked);
+    QFile written(path);
+    if (saved) {
+        QCOMPARE(window.statusBar()->currentMessage(), "Log saved to " + path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), expected);
+    } else {
+        QVERIFY(window.statusBar()->currentMessage().startsWith("Unable to save the log to " + path + ": "));
+        QVERIFY(!written.exists());
+    }
 }
 
 void MainWindowTest::scriptsAreNamedAsTheUserWouldWriteThem() {

@@ -16,6 +16,35 @@ TEST(EventLog, KeepsTheLastNinetyLines) {
     EXPECT_EQ(w.log().back(), "line 91");
 }
 
+// The run's log, kept for saving, holds what the 90 lines shown dropped, up to
+// its own bounds, past which it too drops its first lines.
+TEST(EventLog, TheRunKeepsItsLastHundredThousandLines) {
+    World w;
+    for (std::size_t i = 1; i <= kRunLogLines + 2; ++i)
+        LogF(w.chat, "%zu", i);
+    const std::deque<std::string>& run = w.chat.runLog();
+    ASSERT_EQ(run.size(), kRunLogLines);
+    EXPECT_EQ(run[0], "3");
+    EXPECT_EQ(run.back(), std::to_string(kRunLogLines + 2));
+}
+
+TEST(RunLog, DropsItsFirstLinesPastEitherBound) {
+    struct Case {
+        const char* name;
+        std::size_t maxLines, maxBytes;
+        std::deque<std::string> kept;
+    };
+    for (const Case& c : {Case{"lines", 2, 100, {"bb", "ccc"}},
+                          Case{"bytes", 10, 5, {"bb", "ccc"}},
+                          Case{"bytes, a line alone past them", 10, 2, {}},
+                          Case{"neither", 10, 100, {"a", "bb", "ccc"}}}) {
+        RunLog log(c.maxLines, c.maxBytes);
+        for (const char* line : {"a", "bb", "ccc"})
+            log.push(line);
+        EXPECT_EQ(log.lines(), c.kept) << c.name;
+    }
+}
+
 TEST(EventLog, FinishedTextsAreNotFormats) {
     World w;
     Log(w.chat, "100% %s %d");

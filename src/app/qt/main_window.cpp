@@ -8,6 +8,7 @@
 #include "commands/operator/operator_controls.h"
 #include "commands/recording/session_recording.h"
 #include "core/version.h"
+#include "platform/files.h"
 #include "platform/qt/edit_history.h"
 #include "platform/qt/enter_key_filter.h"
 #include "session/verdict.h"
@@ -57,6 +58,20 @@ W* Child(QWidget* parent, const char* name, Args&&... args) {
     return w;
 }
 
+// The name of a .txt file to write that the user chooses, in the system's
+// encoding; empty when the user chose none.
+std::string ChosenFileToWrite(QWidget* owner, const QString& caption, const QString& kind) {
+    QFileDialog dialog(owner, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("txt");
+    dialog.setNameFilters({kind + " (*.txt)", "All files (*)"});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QByteArray encoded = QFile::encodeName(dialog.selectedFiles().front());
+    return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+}
+
 // The local files among dragged or dropped things.
 QStringList LocalFiles(const QMimeData* data) {
     QStringList files;
@@ -84,7 +99,8 @@ MainWindow::MainWindow(FrontEndParts parts)
       dropConnection_(new QAction("&Drop connection", this)),
       checksPanel_(checksHead_, checksList_, verdict_),
       splitter_(Child<QSplitter>(this, "Splitter", Qt::Horizontal)), startRecording_(new QAction("Start &recording...", this)),
-      stopRecording_(new QAction("Sto&p recording", this)) {
+      stopRecording_(new QAction("Sto&p recording", this)),
+      saveLog_(new QAction("&Save log...", this)) {
     InitResources();
     setWindowTitle(kAppName);
     setWindowIcon(QIcon(":/robot.png"));
@@ -96,6 +112,9 @@ MainWindow::MainWindow(FrontEndParts parts)
     copy->setShortcutContext(Qt::WidgetShortcut);
     eventLog_->addAction(copy);
     connect(copy, &QAction::triggered, this, [this] { copyLog(false); });
+    saveLog_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    addAction(saveLog_);
+    connect(saveLog_, &QAction::triggered, this, &MainWindow::saveLog);
     eventLog_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(eventLog_, &QWidget::customContextMenuRequested, this, &MainWindow::showLogMenu);
     // Tab reaches the lists that are only read; a click on them leaves the
@@ -403,15 +422,9 @@ void MainWindow::startScript(const QString& fileName) {
 }
 
 void MainWindow::chooseRecordingFile() {
-    QFileDialog dialog(this, "Record the session");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix("txt");
-    dialog.setNameFilters({"Scripts (*.txt)", "All files (*)"});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::string name = ChosenFileToWrite(this, "Record the session", "Scripts");
+    if (name.empty())
         return;
-    const QByteArray encoded = QFile::encodeName(dialog.selectedFiles().front());
-    const std::string name(encoded.constData(), static_cast<std::size_t>(encoded.size()));
     std::string error;
     std::unique_ptr<LineFile> file = CreateLineFile(name, error);
     if (file == nullptr) {
@@ -470,8 +483,23 @@ void MainWindow::showLogMenu(const QPoint& at) {
     menu.addAction("&Copy", this, [this] { copyLog(false); })
         ->setEnabled(!eventLog_->selectedItems().isEmpty());
     menu.addAction("Copy &all", this, [this] { copyLog(true); });
+    menu.addAction(saveLog_);
     menu.addAction("C&lear", this, [this] { eventLog_->clearLines(); });
     menu.exec(eventLog_->viewport()->mapToGlobal(at));
+}
+
+void MainWindow::saveLog() {
+    const std::string name = ChosenFileToWrite(this, "Save log", "Logs");
+    if (name.empty())
+        return;
+    std::string text;
+    for (const std::string& line : chat_.runLog())
+        text.append(line).push_back('\n');
+    std::string error;
+    if (WriteWholeFile(name, text, error))
+        status_.say("Log saved to " + name);
+    else
+        status_.say("Unable to save the log to " + name + ": " + error);
 }
 
 bool MainWindow::scrollLogBy(const QKeyEvent& key) {

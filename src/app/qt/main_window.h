@@ -63,6 +63,7 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     QLabel* botState() const { return botState_; }
     QAction* stopScriptAction() const { return stopScript_; }
     QAction* dropConnectionAction() const { return dropConnection_; }
+    QAction* saveLogAction() const { return saveLog_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +92,9 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     // The log's lines, those chosen or all of them, to the clipboard.
     void copyLog(bool all);
     void showLogMenu(const QPoint& at);
+    // Every line of the run so far, not only those shown, to a file the
+    // user chooses.
+    void saveLog();
     // PageUp, PageDown, Ctrl+Home and Ctrl+End in the edit line scroll the
     // log; false for any other key.
     bool scrollLogBy(const QKeyEvent& key);
@@ -131,6 +135,7 @@ class MainWindow : public QMainWindow, private ChatObserver, private StatusObser
     QSplitter* splitter_;
     QAction* startRecording_;
     QAction* stopRecording_;
+    QAction* saveLog_;
 };
 
 } // namespace robotenv
