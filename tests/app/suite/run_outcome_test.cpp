@@ -90,6 +90,43 @@ TEST(JudgeRun, EachFailureNamesItsFileAndLineWhereTheUserFindsThem) {
     EXPECT_EQ(o.cases[1].message, "acts/a.txt: awaited \"pong\" -- timed out after 2000 ms");
 }
 
+// A run's result is its records', whatever its server's log says: no log
+// wording, renamed, faked by a bot or missing, is read back for it.
+TEST(JudgeRun, TheServersLogWordsChangeNoResult) {
+    const std::vector<RunRecord> failedRun = {
+        kLogin, Ended(kLogin, true, "bot logged in after 5 ms"), kPong,
+        Ended(kPong, false, "the bot disconnected"), Verdict(2, 1, 0), EndRecord{1}};
+    const Lines logEndings[] = {
+        {"Connection from 127.0.0.1 closed: the bot disconnected"},
+        {"Link with 127.0.0.1 ended because the bot disconnected"},
+        {"#Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors <faker> hi",
+         "Connection from 127.0.0.1 closed: the scenario ended",
+         "Scenario finished: 1 checks, 1 passed, 0 failed, 0 script errors"},
+    };
+    for (const auto& [records, status] :
+         {std::pair{kPassedRun, kExited0}, std::pair{failedRun, kExited1}}) {
+        RunFacts unlogged = Facts(records);
+        unlogged.serverStatus = status;
+        const Outcome expected = JudgeRun(unlogged);
+        for (const Lines& log : logEndings) {
+            SCOPED_TRACE(log.front());
+            RunFacts logged = unlogged;
+            logged.serverLastLines = log;
+            const Outcome o = JudgeRun(logged);
+            EXPECT_EQ(o.passed, expected.passed);
+            EXPECT_EQ(ResultLine(o), ResultLine(expected));
+            EXPECT_EQ(o.details, expected.details);
+            ASSERT_EQ(o.cases.size(), expected.cases.size());
+            for (std::size_t i = 0; i < o.cases.size(); ++i) {
+                EXPECT_EQ(o.cases[i].name, expected.cases[i].name);
+                EXPECT_EQ(o.cases[i].failed, expected.cases[i].failed);
+                EXPECT_EQ(o.cases[i].message, expected.cases[i].message);
+                EXPECT_EQ(o.cases[i].body, expected.cases[i].body);
+            }
+        }
+    }
+}
+
 TEST(JudgeRun, AScenarioWithACheckErrorDoesNotRun) {
     RunFacts f = Facts({});
     f.serverStatus.reset();
