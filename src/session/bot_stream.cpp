@@ -64,6 +64,7 @@ std::uint64_t BotStream::append(std::string_view text, std::int64_t atMs) {
     last.text.assign(text);
     last.connection = logins_;
     last.atMs = atMs;
+    unended_.clear();
     const std::uint64_t number = end();
     // With no place, nobody can look at it: a place added later stands after
     // it. A bot that talks while no script runs costs no copy.
@@ -116,6 +117,11 @@ void BotStream::dropPassedLines() {
         held_.pop_front();
         ++firstHeld_;
     }
+}
+
+void BotStream::holdUnended(std::string_view text) {
+    unended_.assign(text);
+    unendedConnection_ = logins_;
 }
 
 } // namespace robotenv

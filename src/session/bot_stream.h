@@ -82,6 +82,15 @@ class BotStream {
     // connection is never shown as this one's.
     std::vector<std::string> lastLines(std::uint64_t connection) const;
 
+    // What the logged-in bot sent after its last line end, as its receive
+    // buffer holds it once a receive's lines are taken; a line heard empties
+    // it, as its text was that line's start.
+    void holdUnended(std::string_view text);
+    // The connection's text with no line end; empty for another connection.
+    std::string_view unended(std::uint64_t connection) const {
+        return connection == unendedConnection_ ? std::string_view(unended_) : std::string_view();
+    }
+
   private:
     struct Place {
         std::uint64_t id = 0;
@@ -111,6 +120,8 @@ class BotStream {
     // it is full.
     std::array<StreamLine, kLastLines> last_;
     std::size_t heard_ = 0;
+    std::string unended_;
+    std::uint64_t unendedConnection_ = 0;
 };
 
 } // namespace robotenv

@@ -208,6 +208,7 @@ bool Checks::end(Chat& chat, std::uint64_t id, CheckEnd how, std::string_view go
     } else {
         ++failed_;
         check->lastBotLines = stream_.lastLines(check->connection);
+        check->unendedText = stream_.unended(check->connection);
     }
     Log(chat, check->message);
     if (observer_ != nullptr)

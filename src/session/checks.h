@@ -69,6 +69,9 @@ struct Check {
     // For a failed check, the bot's last lines before the end on the
     // connection it looked at, oldest first.
     std::vector<std::string> lastBotLines;
+    // For a failed check, what the bot of that connection had sent after its
+    // last line end; empty for nothing.
+    std::string unendedText;
     // Its script's place in the bot's stream; 0 for none.
     std::uint64_t place = 0;
     // The bot's connection it looks at, counted by logins: a line sent on
@@ -143,6 +146,8 @@ class Checks {
 
     // One line of the logged-in bot, as edited, without its line end.
     void hear(std::string_view botLine);
+    // What the logged-in bot sent after its last line end, for a failure to show.
+    void holdUnended(std::string_view text) { stream_.holdUnended(text); }
     // Ends the lasting checks that are broken (a flood limit gone beyond, a
     // line never to be said), which no script waits on, and logs them. The
     // script of one whose limit cuts the bot off, or none.

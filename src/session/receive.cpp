@@ -9,6 +9,7 @@
 #include "session/login.h"
 #include "session/socket_errors.h"
 #include "session/transmit.h"
+#include "session/verdict.h"
 
 #include <array>
 #include <cstdint>
@@ -212,6 +213,9 @@ int BotSession::receive(Socket s, ReceiveBuffer& buf, int& received) {
         if (link_.botSocket != s)
             return 0;
     }
+    if (link_.loggedIn())
+        verdict_.checks.holdUnended(
+            {buf.bytes.data() + buf.start, static_cast<std::size_t>(buf.length)});
     if (buf.length == 0)
         buf.start = 0;
     return 1;

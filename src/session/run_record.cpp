@@ -52,6 +52,7 @@ template <class J, class R, class F> void Fields(J& j, R& r, F field) {
         field(j, "message", r.message);
         field(j, "took_ms", r.tookMs);
         field(j, "last_lines", r.lastLines);
+        field(j, "unended_text", r.unendedText);
     } else if constexpr (std::is_same_v<T, ErrorRecord>) {
         field(j, "file", r.file);
         field(j, "line", r.line);

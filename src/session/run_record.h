@@ -59,6 +59,8 @@ struct CheckRecord {
     std::int64_t tookMs = 0;
     // For a failed check, the bot's last lines of its connection, oldest first.
     std::vector<std::string> lastLines;
+    // For a failed check, what the bot had sent after its last line end.
+    std::string unendedText;
 
     // Begun by an option of the run, not by a line of a script.
     bool ofOption() const { return line == 0 && file.starts_with("--"); }

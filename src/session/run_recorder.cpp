@@ -26,6 +26,7 @@ CheckRecord RecordOf(const Check& check) {
     r.message = check.message;
     r.tookMs = check.took.count();
     r.lastLines = check.lastBotLines;
+    r.unendedText = check.unendedText;
     return r;
 }
 

@@ -179,6 +179,81 @@ TEST(Suite, EachWayAScenarioFailsIsSaidWhereItLiesAndInTheReport) {
               "error: unknown command \"/awiat\" (did you mean /await?)\n");
 }
 
+// Bots with one realistic bug each in what a failure shows of them, keyed by
+// the scenario's name, and the same scenario passing a bot without the bug.
+const std::string kShownBot = kLoggingIn + R"(name = os.path.basename(os.environ["ROBOTENV_SCENARIO"])
+def drain():
+    while sock.recv(4096):
+        pass
+log_in(b"shown")
+if name.startswith("welcome"):
+    sock.sendall(b"Welcome, Carol!" + (b"\r\n" if name == "welcome_ended.txt" else b""))
+if name.startswith("pong"):
+    until(b'"!ping"')
+    sock.sendall(b"pong \r\n" if name == "pong_blank.txt" else b"pong\r\n")
+if name.startswith("back"):
+    sock.sendall(b"hello\r\n")
+    drain()
+    if name == "back_unlogged.txt":
+        sock = socket.create_connection((sys.argv[1], int(sys.argv[2])))
+        sock.sendall(b"\x03\x04")
+    else:
+        log_in(b"shown")
+drain()
+)";
+
+struct ShownFailure {
+    std::string file;
+    std::string script;
+    // The summary's result line up to its checks, and the lines below a
+    // failed one.
+    std::string result;
+    Lines failure;
+};
+
+const char* const kWelcome = "/awaitlogin 10000\n/awaitline 2000 Welcome, Carol!\n/quit\n";
+const char* const kPong = "/awaitlogin 10000\n/t Alice 0 !ping\n/awaitline 2000 pong\n/quit\n";
+const char* const kBack =
+    "/awaitlogin 10000\n/awaitline 5000 hello\n/drop\n/awaitlogin 2000\n/quit\n";
+
+const ShownFailure kShownFailures[] = {
+    {"suite/welcome_unended.txt", kWelcome, "FAIL suite/welcome_unended.txt (1/2 checks",
+     {"  suite/welcome_unended.txt:2: awaited line \"Welcome, Carol!\" -- timed out after 2000 ms",
+      "    the bot sent 15 bytes with no line end: \"Welcome, Carol!\""}},
+    {"suite/welcome_ended.txt", kWelcome, "PASS suite/welcome_ended.txt (2/2 checks", {}},
+    {"suite/pong_blank.txt", kPong, "FAIL suite/pong_blank.txt (1/2 checks",
+     {"  suite/pong_blank.txt:3: awaited line \"pong\" -- timed out after 2000 ms",
+      "    The bot's last lines:", "      \"pong \"",
+      "    The bot's line nearest to what was awaited:", "      \"pong \""}},
+    {"suite/pong_plain.txt", kPong, "PASS suite/pong_plain.txt (2/2 checks", {}},
+    // The lines of the connection before are not this one's.
+    {"suite/back_unlogged.txt", kBack, "FAIL suite/back_unlogged.txt (2/3 checks",
+     {"  suite/back_unlogged.txt:4: awaited login -- timed out after 2000 ms",
+      "    The bot sent no line."}},
+    {"suite/back_logged.txt", kBack, "PASS suite/back_logged.txt (3/3 checks", {}},
+};
+
+TEST(Suite, AFailureShowsWhatTheBotSentOnItsConnectionAsItIs) {
+    test::ScriptDir dir;
+    std::filesystem::create_directory(dir.path / "suite");
+    dir.write("bot.py", kShownBot);
+    for (const ShownFailure& row : kShownFailures)
+        dir.write(row.file, row.script);
+    const SuiteRun run =
+        RunSuiteCommand({"--bot", "python3 bot.py {host} {port}", "-j", "3", "suite"}, dir.path);
+    EXPECT_EQ(run.status, 1) << run.text();
+    Lines results;
+    for (const ShownFailure& row : kShownFailures)
+        results.push_back(row.result);
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(ResultLines(run.out), results) << run.text();
+    for (const ShownFailure& row : kShownFailures) {
+        if (row.failure.empty())
+            continue;
+        EXPECT_EQ(FailureOf(run.out, row.file), row.failure) << row.file;
+    }
+}
+
 // Neither waits out its checks' time: a scenario with no check fails before
 // its server starts, and one whose bot ended unlogged as soon as it ends.
 TEST(Suite, AScenarioEndsAsSoonAsItsResultIsKnown) {

@@ -136,16 +136,25 @@ TEST(Checks, AFailedCheckKeepsOnlyTheLastLinesOfTheConnectionItLookedAt) {
     Checks& checks = w.verdict.checks;
     checks.loggedIn();
     checks.hear("from the first");
+    checks.holdUnended("half of the first");
     checks.connectionEnded();
     // Connected again but not logged in: no line is this connection's.
     const auto waiting = checks.begin("a.txt", 1, "pong", CheckKind::Contains, 0, 100);
     checks.failWaiting(w.chat, CheckEnd::Quit);
     EXPECT_EQ(checks.find(waiting)->lastBotLines, Lines{});
+    EXPECT_EQ(checks.find(waiting)->unendedText, "");
     checks.loggedIn();
+    checks.holdUnended("from the sec");
+    // The text held was the start of the line heard.
     checks.hear("from the second");
     const auto second = checks.begin("a.txt", 2, "pong", CheckKind::Contains, 0, 100);
     checks.failWaiting(w.chat, CheckEnd::Quit);
     EXPECT_EQ(checks.find(second)->lastBotLines, Lines{"from the second"});
+    EXPECT_EQ(checks.find(second)->unendedText, "");
+    checks.holdUnended("Welcome, Carol!");
+    const auto third = checks.begin("a.txt", 3, "pong", CheckKind::Contains, 0, 100);
+    checks.failWaiting(w.chat, CheckEnd::Quit);
+    EXPECT_EQ(checks.find(third)->unendedText, "Welcome, Carol!");
 }
 
 // One step of a scenario as the checks see it: the bot's logins, lines and

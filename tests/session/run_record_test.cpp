@@ -21,6 +21,7 @@ CheckRecord Check(std::uint64_t id, bool ended, bool passed = false) {
         c.message = "ping.txt: awaited \"pong\" -- " + c.outcome;
         c.tookMs = passed ? 3 : 5000;
         c.lastLines = {"hello", "tab\there"};
+        c.unendedText = "Welcome, Carol!";
     }
     return c;
 }

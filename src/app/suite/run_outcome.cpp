@@ -142,10 +142,11 @@ struct Block {
 std::vector<Block> Body(const TestCase& c, const RunFacts& facts) {
     if (c.type == kFailedCheck) {
         // "The bot's last lines:" and the lines, or "The bot sent no line.";
-        // then the line nearest to what was awaited, when one is near.
+        // what it sent with no line end; then the line nearest to what was
+        // awaited, when one is near.
         std::vector<Block> blocks;
         for (const std::string& line : Lines(c.body)) {
-            if (blocks.empty() || line == kNearestLineHeading)
+            if (blocks.empty() || line == kNearestLineHeading || IsUnendedTextLine(line))
                 blocks.push_back({line, {}});
             else
                 blocks.back().lines.push_back(line);

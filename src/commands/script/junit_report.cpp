@@ -53,12 +53,15 @@ std::string Seconds(double seconds) {
 
 std::string BotLinesBody(const CheckRecord& check) {
     if (check.lastLines.empty())
-        return "The bot sent no line.";
+        return check.unendedText.empty() ? "The bot sent no line."
+                                         : UnendedTextLine(check.unendedText);
     std::string body = "The bot's last lines:";
     // A blank at an end or a control byte shows, in quotes. Appended piece by
     // piece: GCC 12 takes a temporary's "+" here for an overlapping copy.
     for (const std::string& line : check.lastLines)
         body.append("\n").append(Shown(line));
+    if (!check.unendedText.empty())
+        body.append("\n").append(UnendedTextLine(check.unendedText));
     const auto is = [&check](CheckKind kind) {
         return check.command == std::string("/") + CheckCommand(kind);
     };
@@ -97,6 +100,20 @@ int Count(const TestSuite& suite, bool TestCase::*what) {
 }
 
 } // namespace
+
+constexpr std::string_view kUnendedLead = "the bot sent ";
+constexpr std::string_view kUnendedMiddle = " bytes with no line end: ";
+
+std::string UnendedTextLine(std::string_view text) {
+    return std::string(kUnendedLead)
+        .append(std::to_string(text.size()))
+        .append(kUnendedMiddle)
+        .append(Quoted(text));
+}
+
+bool IsUnendedTextLine(std::string_view line) {
+    return line.starts_with(kUnendedLead) && line.find(kUnendedMiddle) != std::string_view::npos;
+}
 
 std::string XmlSafe(std::string_view text) {
     std::string out;

@@ -63,6 +63,11 @@ using PlaceOf = std::function<CasePlace(const std::string& file, int line)>;
 inline constexpr std::string_view kNearestLineHeading =
     "The bot's line nearest to what was awaited:";
 
+// In a failed check's failure, after the bot's last lines or instead of
+// them: what the bot sent after its last line end, a heading of its own.
+std::string UnendedTextLine(std::string_view text);
+bool IsUnendedTextLine(std::string_view line);
+
 // One test case per check (the script file its class, "line N: /await TEXT"
 // its name), one failed case per script error and, when the scenario's own
 // end failed it, one for that, of the class `scenario`. A check that never
