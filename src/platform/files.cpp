@@ -266,20 +266,24 @@ AppendedLines::~AppendedLines() {
         ::close(fd_);
 }
 
+bool WriteWholeLines(int fd, std::string_view lines, std::string& failure) {
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (WriteAll(fd, lines))
+        return true;
+    failure = std::strerror(errno);
+    if (regular && ::ftruncate(fd, st.st_size) != 0)
+        failure += ", and the part written of its last line stays";
+    return false;
+}
+
 bool AppendedLines::writeLine(std::string_view line) {
     if (fd_ < 0)
         return false;
     std::string whole(line);
     whole += '\n';
-    struct stat st {};
-    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    if (WriteAll(fd_, whole))
+    if (WriteWholeLines(fd_, whole, failure_))
         return true;
-    failure_ = std::strerror(errno);
-    // A regular file goes back to its last whole line; a pipe or a device
-    // keeps what it took.
-    if (regular && ::ftruncate(fd_, st.st_size) != 0)
-        failure_ += ", and the part written of its last line stays";
     ::close(fd_);
     fd_ = -1;
     return false;

@@ -49,6 +49,12 @@ std::unique_ptr<LineFile> CreateLineFile(const std::string& path, std::string& e
 // A text file written a line at a time at its end, which holds whole lines
 // only: a line the system takes only in part (a full disk) is cut off again,
 // and nothing more is written after it.
+// Writes `lines`, whole lines each with its LF, at the end of what `fd` has
+// taken; false, with `failure` saying why, when they could not all go. A
+// regular file then goes back to its last whole line; a pipe or a device
+// keeps what it took.
+bool WriteWholeLines(int fd, std::string_view lines, std::string& failure);
+
 class AppendedLines {
   public:
     // None when the file cannot be opened: `error` then says why.

@@ -1,5 +1,7 @@
 #include "platform/record_output.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,15 +27,8 @@ void RecordOutput::writeLine(std::string_view line) {
 }
 
 void RecordOutput::flush() {
-    std::size_t done = 0;
-    while (done < gathered_.size()) {
-        const ssize_t n = ::write(fd_, gathered_.data() + done, gathered_.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
+    if (failure_.empty() && !gathered_.empty())
+        WriteWholeLines(fd_, gathered_, failure_);
     gathered_.clear();
 }
 

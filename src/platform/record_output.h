@@ -19,13 +19,17 @@ class RecordOutput {
     RecordOutput& operator=(const RecordOutput&) = delete;
 
     void writeLine(std::string_view line);
-    // Everything gathered goes out. A reader that has gone takes nothing
-    // more, and nothing is kept for it.
+    // Everything gathered goes out. A reader that has gone, or a file that
+    // takes no more, is given nothing more, and nothing is kept for it; a
+    // file ends with its last whole record.
     void flush();
+    // Why the records could not all be written; empty while they were.
+    const std::string& failure() const { return failure_; }
 
   private:
     int fd_;
     std::string gathered_;
+    std::string failure_;
 };
 
 // The file made anew, or with `path` "-", descriptor 3 as the caller opened

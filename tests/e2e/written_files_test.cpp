@@ -46,6 +46,7 @@ const WrittenFile kWrittenFiles[] = {
     {"JUnit on a full disk", "--junit", "JUnit report", true, kNoSpace},
     {"transcript on a full disk", "--transcript", "transcript", true, kNoSpace},
     {"recording on a full disk", "--record", "recording", true, kRecordingCut},
+    {"events on /dev/full", "--events", "events", false, kNoSpace},
 };
 
 class FileNotWritten : public ::testing::TestWithParam<WrittenFile> {};

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/record_output.h"
 
 #include "commands/script/script_dir.h"
 #include "support/small_disk.h"
@@ -153,6 +154,26 @@ TEST(LineFiles, OnAFullDiskEndWithTheirLastWholeLine) {
     EXPECT_FALSE(transcript->writeLine("short")) << "nothing more after a line missing";
     EXPECT_EQ(Read(disk / "recording.txt"), "/s 100\n/quit\n");
     EXPECT_EQ(Read(disk / "transcript"), "0.000 < a\n");
+}
+
+// The run's records on a full disk: the file ends with its last whole record,
+// and the failure is kept for the run's end to say.
+TEST(RecordOutput, OnAFullDiskEndsWithItsLastWholeRecord) {
+    test::SmallDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    std::string error;
+    std::unique_ptr<RecordOutput> records = OpenRecordOutput(disk / "events", error);
+    ASSERT_NE(records, nullptr) << error;
+    records->writeLine("{\"record\":\"listening\"}");
+    records->flush();
+    disk.fill();
+    records->writeLine(std::string(8192, 'x'));
+    records->flush();
+    EXPECT_EQ(records->failure(), "No space left on device");
+    records->writeLine("{\"record\":\"end\"}");
+    records->flush();
+    EXPECT_EQ(Read(disk / "events"), "{\"record\":\"listening\"}\n");
 }
 
 } // namespace

@@ -160,8 +160,11 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
                    "the recording stopped at its last whole line");
     verdict.observers.serverEnded({exitStatus});
     // As the log's last lines: before the bot's connection ends with the server.
-    if (events != nullptr)
+    if (events != nullptr) {
         events->flush();
+        if (!events->failure().empty())
+            fileFailed("events file '" + options.events + "'", events->failure());
+    }
     frontEnd->ending();
     // After the verdict is out: whoever sees the connection end finds it in
     // the log already.
