@@ -84,7 +84,7 @@ bool LooksLikeACommand(const std::string& line) {
     if (first > 0)
         return line[first] == '/';
     const std::string word = line.substr(0, line.find(' '));
-    for (std::string_view command : {"drop", "net", "op", "quit"})
+    for (std::string_view command : {"broadcast", "drop", "net", "op", "quit"})
         if (EqualsNoCase(word, command))
             return true;
     return std::any_of(kCheckCommands.begin(), kCheckCommands.end(),
