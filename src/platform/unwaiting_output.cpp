@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace robotenv {
 
@@ -14,7 +15,8 @@ namespace {
 constexpr std::size_t kNoticeRoom = 256;
 } // namespace
 
-UnwaitingOutput::UnwaitingOutput(int fd, std::size_t limit) : fd_(fd), limit_(limit) {
+UnwaitingOutput::UnwaitingOutput(int fd, std::size_t limit, std::string_view streamName)
+    : fd_(fd), limit_(limit), streamName_(streamName) {
     struct stat st {};
     regularFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     // Room for the whole queue from the start: a queue that grows is never
@@ -23,6 +25,7 @@ UnwaitingOutput::UnwaitingOutput(int fd, std::size_t limit) : fd_(fd), limit_(li
 }
 
 void UnwaitingOutput::writeLine(std::string_view line) {
+    settleFolded();
     if (broken_)
         return;
     if (queued_.size() - written_ + line.size() + 1 > limit_) {
@@ -33,8 +36,29 @@ void UnwaitingOutput::writeLine(std::string_view line) {
 }
 
 void UnwaitingOutput::writeLastLine(std::string_view line) {
+    settleFolded();
     if (!broken_)
         append(line);
+}
+
+void UnwaitingOutput::writeFoldedLine(std::string_view line) {
+    if (foldedTimes_ > 0 && line == folded_) {
+        ++foldedTimes_;
+        return;
+    }
+    settleFolded();
+    folded_ = line;
+    foldedTimes_ = 1;
+}
+
+void UnwaitingOutput::settleFolded() {
+    if (foldedTimes_ == 0)
+        return;
+    std::string line = std::exchange(folded_, {});
+    if (foldedTimes_ > 1)
+        line += " (" + std::to_string(foldedTimes_) + " times)";
+    foldedTimes_ = 0;
+    writeLine(line);
 }
 
 void UnwaitingOutput::append(std::string_view line) {
@@ -51,17 +75,19 @@ void UnwaitingOutput::append(std::string_view line) {
 void UnwaitingOutput::noteDropped() {
     if (dropped_ == 0)
         return;
-    queued_ += "robotenv: " + std::to_string(dropped_) +
-               " log lines dropped here: standard output was not read fast enough\n";
+    queued_ += "robotenv: " + std::to_string(dropped_) + " log lines dropped here: " + streamName_ +
+               " was not read fast enough\n";
     dropped_ = 0;
 }
 
 bool UnwaitingOutput::flushAvailable() {
+    settleFolded();
     write(false);
     return written_ == queued_.size();
 }
 
 void UnwaitingOutput::flushAll() {
+    settleFolded();
     write(true);
     noteDropped();
     write(true);

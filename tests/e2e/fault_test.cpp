@@ -194,12 +194,21 @@ TEST_F(FaultFlood, ANonReadingBotCostsBoundedMemoryAndTheOperatorIsStillServed) 
             end = Clock::now() + std::chrono::seconds(2);
         }
     }
-    // What could not be queued for the bot was reported, a line at a time;
-    // nothing else went wrong.
+    // What could not be queued for the bot was reported, a line at a time or
+    // a run of them as one line with its count, and where this test read
+    // standard error too slowly, the count of lines dropped; nothing else
+    // went wrong.
     EXPECT_TRUE(full) << "the bot's queue never filled up";
+    const std::string refusal = refused + " The socket cannot be created.";
+    // The server still runs: its last line may not have come whole yet.
+    errors.erase(errors.rfind('\n') + 1);
     std::istringstream boxes(errors);
     for (std::string line; std::getline(boxes, line);)
-        ASSERT_EQ(line, refused + " The socket cannot be created.");
+        ASSERT_TRUE(line == refusal ||
+                    (line.starts_with(refusal + " (") && line.ends_with(" times)")) ||
+                    (line.starts_with("robotenv: ") &&
+                     line.ends_with(" log lines dropped here: standard error was not read fast enough")))
+            << line;
 #if !ROBOTENV_SANITIZED
     // The bot's queue is bounded (4 MB), and so are the log lines waiting for
     // this test to read them (8 MB); the rest is the program's own.
@@ -384,6 +393,40 @@ TEST_F(FaultLogReader, AnUnreadLogHoldsNothingUpAndLosesNothing) {
             break;
     }
     EXPECT_EQ(hellos, kLines);
+}
+
+// A reader of standard error that never reads: each of the login script's
+// lines puts up a box of its own, far more than a pipe holds.
+class FaultErrorReader : public Served {
+  protected:
+    static constexpr int kBoxes = 3000;
+    FaultErrorReader() : Served({"-script", "boxes.scr"}, Scripts()) {}
+
+    static std::string Missing(int n) { return "missing-" + std::to_string(n) + ".txt"; }
+    static Files Scripts() {
+        // A pause now and then lets the scripts started fail before the
+        // cap on scripts that run at once is reached.
+        std::string text;
+        for (int n = 0; n < kBoxes; ++n)
+            text += "/r 0 " + Missing(n) + (n % 500 == 499 ? "\n/s 1\n" : "\n");
+        return {{"boxes.scr", text + "/i boxes put up\n/await 600000 never\n"}};
+    }
+};
+
+TEST_F(FaultErrorReader, AnUnreadStandardErrorHoldsNothingUp) {
+    BotClient bot;
+    ASSERT_TRUE(loggedIn(bot));
+    EXPECT_EQ(bot.readUntil("\"boxes put up\"\r\n"), "1018 INFO \"boxes put up\"\r\n");
+    EXPECT_TRUE(answers(bot));
+    server.signal(SIGTERM);
+    // The log is drained; standard error is not read until the verdict is in.
+    EXPECT_TRUE(server.waitForLine("Scenario finished: ", Ms{30000}));
+    const std::string lastBox =
+        kBox + "Unable to open script " + Missing(kBoxes - 1) + ": No such file or directory\n";
+    const std::string errors = server.errorOutput(lastBox, Ms{30000});
+    EXPECT_NE(errors.find(kBox + "Unable to open script " + Missing(0) + ":"), std::string::npos);
+    EXPECT_TRUE(errors.ends_with(lastBox)) << errors.substr(errors.size() - std::min<std::size_t>(errors.size(), 300));
+    EXPECT_EQ(server.waitExit(Ms{30000}), 1);
 }
 
 // ---------------------------------------------------------------------------

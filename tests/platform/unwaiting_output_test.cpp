@@ -52,7 +52,7 @@ std::string Numbered(int from, int to) {
 }
 
 TEST_F(UnwaitingOutputTest, NeverWaitsForTheReaderAndKeepsEveryLineInOrder) {
-    UnwaitingOutput out(writeEnd(), 1 << 20);
+    UnwaitingOutput out(writeEnd(), 1 << 20, "standard output");
     // Far more than the pipe holds, with nobody reading.
     for (int i = 0; i < 20000; ++i)
         out.writeLine("line " + std::to_string(i));
@@ -65,7 +65,7 @@ TEST_F(UnwaitingOutputTest, NeverWaitsForTheReaderAndKeepsEveryLineInOrder) {
 }
 
 TEST_F(UnwaitingOutputTest, PastItsLimitDropsLinesAndSaysHowMany) {
-    UnwaitingOutput out(writeEnd(), 1000);
+    UnwaitingOutput out(writeEnd(), 1000, "standard output");
     for (int i = 0; i < 50000; ++i)
         out.writeLine("line " + std::to_string(i));
     out.flushAvailable();
@@ -92,7 +92,7 @@ TEST_F(UnwaitingOutputTest, PastItsLimitDropsLinesAndSaysHowMany) {
 // The last lines of a run (a verdict among them) come after the notice of
 // what was dropped, however full the queue is.
 TEST_F(UnwaitingOutputTest, TheLastLinesAreNeverDropped) {
-    UnwaitingOutput out(writeEnd(), 1000);
+    UnwaitingOutput out(writeEnd(), 1000, "standard output");
     for (int i = 0; i < 50000; ++i)
         out.writeLine("line " + std::to_string(i));
     out.writeLastLine("Scenario cut short by SIGTERM");
@@ -108,8 +108,26 @@ TEST_F(UnwaitingOutputTest, TheLastLinesAreNeverDropped) {
         << got.substr(got.size() - std::min<std::size_t>(got.size(), 300));
 }
 
+// A run of the same line becomes one line with its count, ended by another
+// line or a flush; a last line ends it too and still comes after it.
+TEST_F(UnwaitingOutputTest, RepeatedLinesFoldIntoOneWithTheirCount) {
+    UnwaitingOutput out(writeEnd(), 1 << 20, "standard error");
+    for (const char* line : {"box a", "box a", "box a", "box b", "box a", "box a"})
+        out.writeFoldedLine(line);
+    out.writeLine("hint");
+    out.writeFoldedLine("box b");
+    out.flushAvailable();
+    out.writeFoldedLine("box b");
+    out.writeFoldedLine("box c");
+    out.writeFoldedLine("box c");
+    out.writeLastLine("verdict");
+    out.flushAvailable();
+    EXPECT_EQ(readAll(), "box a (3 times)\nbox b\nbox a (2 times)\nhint\nbox b\nbox b\n"
+                         "box c (2 times)\nverdict\n");
+}
+
 TEST_F(UnwaitingOutputTest, FlushAllWaitsForASlowReader) {
-    UnwaitingOutput out(writeEnd(), 1 << 20);
+    UnwaitingOutput out(writeEnd(), 1 << 20, "standard output");
     for (int i = 0; i < 20000; ++i)
         out.writeLine("line " + std::to_string(i));
     std::string got;
@@ -125,7 +143,7 @@ TEST_F(UnwaitingOutputTest, FlushAllWaitsForASlowReader) {
 }
 
 TEST_F(UnwaitingOutputTest, AReaderThatIsGoneEndsTheWriting) {
-    UnwaitingOutput out(writeEnd(), 1 << 20);
+    UnwaitingOutput out(writeEnd(), 1 << 20, "standard output");
     closeReader();
     for (int i = 0; i < 20000; ++i)
         out.writeLine("line " + std::to_string(i));

@@ -14,7 +14,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -28,19 +27,22 @@ namespace {
 // What a log reader that has stopped reading may leave queued before lines
 // are dropped: a few seconds of the busiest bot's log.
 constexpr std::size_t kLogQueueLimit = 8 * 1024 * 1024;
+// Standard error carries boxes and hints, far fewer lines than the log.
+constexpr std::size_t kErrorQueueLimit = 1024 * 1024;
 
-// The event log on standard output. Lines go out whenever the event loop is
-// about to wait, so that a burst of lines costs few writes and no line waits
-// for later ones; what the reader does not take yet goes out as it reads on,
-// and the server never waits for it.
-class LogToStdout {
+// A standard stream the server never waits on while it runs. Lines go out
+// whenever the event loop is about to wait, so that a burst of lines costs few
+// writes and no line waits for later ones; what the reader does not take yet
+// goes out as it reads on.
+class QueuedStream {
   public:
-    LogToStdout() : output_(STDOUT_FILENO, kLogQueueLimit) {}
+    QueuedStream(int fd, std::size_t limit, std::string_view name) : output_(fd, limit, name) {}
     // The last lines go out whatever the wait.
-    ~LogToStdout() { output_.flushAll(); }
-    LogToStdout(const LogToStdout&) = delete;
-    LogToStdout& operator=(const LogToStdout&) = delete;
+    ~QueuedStream() { output_.flushAll(); }
+    QueuedStream(const QueuedStream&) = delete;
+    QueuedStream& operator=(const QueuedStream&) = delete;
 
+    UnwaitingOutput& output() { return output_; }
     void writeLine(std::string_view line) { output_.writeLine(line); }
     void writeLastLine(std::string_view line) { output_.writeLastLine(line); }
     void flushAll() { output_.flushAll(); }
@@ -67,26 +69,70 @@ class LogToStdout {
     std::unique_ptr<QSocketNotifier> writable_;
 };
 
+// The event log on standard output, boxes and hints on standard error.
 // Anything on standard error follows the log lines before it, as far as the
 // log's reader has taken them, so that the two streams read together keep
-// their order.
-void PrintError(LogToStdout& log, std::string_view text) {
-    log.flush();
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
-class HeadlessDialogs : public StreamDialogs {
+// their order. Once the scenario's end has begun, what is written (why it
+// ended, the checks it cut short, the verdict) is kept whatever the readers'
+// lag.
+class Streams {
   public:
-    explicit HeadlessDialogs(LogToStdout& log) : StreamDialogs(stderr), log_(log) {}
-    void inform(std::string_view text, BoxIcon icon) override {
+    explicit Streams(const Verdict& verdict) : verdict_(verdict) {}
+
+    void log(std::string_view line) { write(log_, line); }
+    void error(std::string_view text) {
         log_.flush();
-        StreamDialogs::inform(text, icon);
+        write(errors_, text);
+        errors_.flush();
+    }
+    void box(std::string_view text, BoxIcon icon, StreamDialogs& boxes) {
+        log_.flush();
+        if (verdict_.end.ended)
+            errors_.writeLastLine(StreamDialogs::Line(text));
+        else
+            boxes.inform(text, icon);
+        errors_.flush();
+    }
+    UnwaitingOutput& errorOutput() { return errors_.output(); }
+
+    void flushBeforeEveryWait() {
+        log_.flushBeforeEveryWait();
+        errors_.flushBeforeEveryWait();
+    }
+    // Whoever sees the run end finds the verdict in the log already; the
+    // errors' reader is not waited on until the log is out.
+    void flushLog() {
+        log_.flushAll();
+        errors_.flush();
     }
 
   private:
-    LogToStdout& log_;
+    void write(QueuedStream& stream, std::string_view line) {
+        if (verdict_.end.ended)
+            stream.writeLastLine(line);
+        else
+            stream.writeLine(line);
+    }
+
+    const Verdict& verdict_;
+    // Destroyed after the log, so that the log's last lines go out first.
+    QueuedStream errors_{STDERR_FILENO, kErrorQueueLimit, "standard error"};
+    QueuedStream log_{STDOUT_FILENO, kLogQueueLimit, "standard output"};
+};
+
+class HeadlessDialogs : public Dialogs {
+  public:
+    explicit HeadlessDialogs(Streams& streams) : streams_(streams), boxes_(streams.errorOutput()) {}
+    void inform(std::string_view text, BoxIcon icon) override { streams_.box(text, icon, boxes_); }
+    // Takes the default button, No.
+    bool askYesNo(std::string_view text, BoxIcon icon) override {
+        inform(text, icon);
+        return false;
+    }
+
+  private:
+    Streams& streams_;
+    StreamDialogs boxes_;
 };
 
 // The chat without a window: every event log line goes to standard output,
@@ -95,8 +141,8 @@ class HeadlessDialogs : public StreamDialogs {
 // window's alone.
 class HeadlessView : public ChatObserver, public StatusObserver {
   public:
-    HeadlessView(Chat& chat, StatusLine& status, const Verdict& verdict, LogToStdout& log)
-        : chat_(chat), status_(status), verdict_(verdict), log_(log) {
+    HeadlessView(Chat& chat, StatusLine& status, Streams& streams)
+        : chat_(chat), status_(status), streams_(streams) {
         chat.watch(*this);
         status.watch(*this);
     }
@@ -107,28 +153,21 @@ class HeadlessView : public ChatObserver, public StatusObserver {
     HeadlessView(const HeadlessView&) = delete;
     HeadlessView& operator=(const HeadlessView&) = delete;
 
-    // Once the scenario's end has begun, what it logs (why it ended, the
-    // checks it cut short, the verdict) is kept whatever the reader's lag.
-    void logged(std::string_view line) override {
-        if (verdict_.end.ended)
-            log_.writeLastLine(line);
-        else
-            log_.writeLine(line);
-    }
-    void said(std::string_view text) override { PrintError(log_, text); }
+    void logged(std::string_view line) override { streams_.log(line); }
+    void said(std::string_view text) override { streams_.error(text); }
 
   private:
     Chat& chat_;
     StatusLine& status_;
-    const Verdict& verdict_;
-    LogToStdout& log_;
+    Streams& streams_;
 };
 
 // Standard input as the operator's console, a line at a time. Its end leaves
 // the server running.
 class OperatorStdin {
   public:
-    OperatorStdin(OperatorConsole& console, LogToStdout& log) : console_(console), log_(log) {
+    OperatorStdin(OperatorConsole& console, Streams& streams)
+        : console_(console), streams_(streams) {
         if (::fcntl(STDIN_FILENO, F_GETFD) < 0)
             return;
         notifier_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
@@ -165,11 +204,11 @@ class OperatorStdin {
             line.pop_back();
         std::string hint = console_.handleLine(line);
         if (!hint.empty())
-            PrintError(log_, hint);
+            streams_.error(hint);
     }
 
     OperatorConsole& console_;
-    LogToStdout& log_;
+    Streams& streams_;
     std::string pending_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
@@ -177,8 +216,8 @@ class OperatorStdin {
 class HeadlessFrontEnd : public FrontEnd {
   public:
     HeadlessFrontEnd(int& argc, char** argv, FrontEndParts parts)
-        : app_(argc, argv), console_(parts.console), view_(parts.chat, parts.status, parts.verdict, log_),
-          dialogs_(log_) {}
+        : app_(argc, argv), console_(parts.console), streams_(parts.verdict),
+          view_(parts.chat, parts.status, streams_), dialogs_(streams_) {}
 
     Dialogs& dialogs() override { return dialogs_; }
     // The scenario's end ends the server.
@@ -187,27 +226,26 @@ class HeadlessFrontEnd : public FrontEnd {
     std::function<void()> onKnock() override { return {}; }
     // After the server's own flush, so a bot's answer goes out before the log
     // lines of the same turn are written.
-    void serverStarted() override { log_.flushBeforeEveryWait(); }
+    void serverStarted() override { streams_.flushBeforeEveryWait(); }
     int startFailed(int status, std::string_view where) override {
         // The box has said why; this says where.
         if (!where.empty())
-            PrintError(log_, where);
+            streams_.error(where);
         return status;
     }
-    void listening() override { operatorInput_.emplace(console_, log_); }
+    void listening() override { operatorInput_.emplace(console_, streams_); }
     int exec() override { return app_.exec(); }
     // However the server ends, a signal included, the scenario has been closed.
     std::string_view closingCause() const override { return {}; }
-    void printError(std::string_view text) override { PrintError(log_, text); }
-    // Before the bot's connection ends with the server: whoever sees it end
-    // finds the verdict in the log already.
-    void ending() override { log_.flushAll(); }
+    void printError(std::string_view text) override { streams_.error(text); }
+    // Before the bot's connection ends with the server.
+    void ending() override { streams_.flushLog(); }
 
   private:
     QCoreApplication app_;
     QtEventLoop loop_;
     OperatorConsole& console_;
-    LogToStdout log_;
+    Streams streams_;
     HeadlessView view_;
     HeadlessDialogs dialogs_;
     std::optional<OperatorStdin> operatorInput_;
