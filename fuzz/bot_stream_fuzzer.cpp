@@ -390,6 +390,14 @@ class Session {
         if (model_.connected) {
             FUZZ_CHECK_SAYING(SameBytes(held, model_.pending), "held " + EscapeBytes(held) + ", expected " +
                                                           EscapeBytes(model_.pending));
+            // A failed check shows the logged-in bot's text with no line end
+            // as its receive buffer holds it, never an older part of it.
+            const BotStream& stream = world_.verdict.checks.stream();
+            if (result == 1 && world_.link.loggedIn())
+                FUZZ_CHECK_SAYING(SameBytes(stream.unended(stream.logins()), model_.pending),
+                                  "shown with no line end " +
+                                      EscapeBytes(stream.unended(stream.logins())) +
+                                      ", expected " + EscapeBytes(model_.pending));
             FUZZ_CHECK(world_.link.botSocket == bot_->socket &&
                        world_.link.loginState == model_.state);
             FUZZ_CHECK(world_.link.echo == model_.echo);
