@@ -223,7 +223,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             continue;
         }
         if (name == "--help" || name == "--version" || name == "--headless" ||
-            name == "--list-bot") {
+            name == "--list-bot" || name == "--timestamps") {
             if (hasValue)
                 return Invalid("option '" + std::string(name) + "' takes no value");
             if (name == "--help")
@@ -232,8 +232,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 parsed.action = OptionsAction::Version;
             else if (name == "--headless")
                 parsed.options.headless = true;
-            else
+            else if (name == "--list-bot")
                 parsed.options.listBot = true;
+            else
+                parsed.options.timestamps = true;
             if (parsed.action == OptionsAction::Help || parsed.action == OptionsAction::Version)
                 return parsed;
             continue;
@@ -358,6 +360,7 @@ std::string Usage(std::string_view program) {
            "                       that makes any logs its seed\n"
            "      --list-bot       list the bot in its own channel: its 1001 USER line\n"
            "                       follows each channel line\n"
+           "      --timestamps     begin each log line with its local time, HH:MM:SS.mmm\n"
            "      --welcome FILE   send each line of FILE as an information line at each\n"
            "                       login, between the name line and the channel line\n"
            "      --refuse-logins N\n"

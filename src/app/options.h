@@ -47,6 +47,8 @@ struct Options {
     std::optional<std::uint64_t> seed;
     // Whether the bot is listed in its own channel, as a user of it.
     bool listBot = false;
+    // Whether each log line begins with its local time of day, HH:MM:SS.mmm.
+    bool timestamps = false;
     // The file whose lines each login sends as information lines before the
     // channel line, and those lines once it has been read; none when empty.
     std::string welcome;

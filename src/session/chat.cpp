@@ -1,8 +1,10 @@
 #include "session/chat.h"
 
 #include "core/format.h"
+#include "platform/clock.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace robotenv {
 
@@ -122,7 +124,17 @@ std::string BotStateText(const Chat& chat) {
     return "Listening on port " + std::to_string(bot.port) + " -- no bot";
 }
 
-void Chat::log(std::string_view line) {
+void Chat::log(std::string_view text) {
+    std::string stamped;
+    if (timestamps_ != nullptr) {
+        const std::int64_t ms = timestamps_->timeOfDayMs();
+        char time[32];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d ", static_cast<int>(ms / 3600000 % 24),
+                      static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
+                      static_cast<int>(ms % 1000));
+        stamped.append(time).append(text);
+    }
+    const std::string_view line = timestamps_ != nullptr ? std::string_view(stamped) : text;
     log_.push(line);
     runLog_.push(line);
     for (ChatObserver* o : observers_)

@@ -55,6 +55,7 @@ struct User {
 std::string UserListLine(const User& user);
 
 class Chat;
+class Clock;
 
 // "Listening on port 6112 -- no bot", "A bot connected from 127.0.0.1",
 // "Bob logged in from 127.0.0.1".
@@ -134,13 +135,16 @@ class Chat {
     void setBotConnected(std::string address);
     void setBotLoggedIn();
 
-    // Adds a line, as it stands, to the event log.
+    // Adds a line, as it stands, to the event log; with a clock for its
+    // timestamps, after the time of day, "HH:MM:SS.mmm ".
     void log(std::string_view line);
     const LineRing& logLines() const { return log_; }
     // Every line of the run so far, within the run log's bounds.
     const std::deque<std::string>& runLog() const { return runLog_.lines(); }
     // Whether the lines that begin with "DEBUG: " are logged.
     bool debug() const { return debug_; }
+    // Lines are logged after the time `clock` gives from now on; none when null.
+    void setTimestamps(const Clock* clock) { timestamps_ = clock; }
     void setDebug(bool on) { debug_ = on; }
 
   private:
@@ -158,6 +162,7 @@ class Chat {
     LineRing log_;
     RunLog runLog_;
     bool debug_ = false;
+    const Clock* timestamps_ = nullptr;
     BotState botState_;
     void tellBotState();
 };

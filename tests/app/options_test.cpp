@@ -69,6 +69,11 @@ TEST(ParseOptions, OwnOptionsAreTakenOutBeforeTheCommandLineIsRead) {
     EXPECT_EQ(p.options.loginScript, "my login.txt");
 }
 
+TEST(ParseOptions, TimestampsAreAFlag) {
+    EXPECT_TRUE(ParseOptions({"--timestamps"}).options.timestamps);
+    EXPECT_FALSE(ParseOptions({}).options.timestamps);
+}
+
 TEST(ParseOptions, TheLoginsOptions) {
     ParsedOptions p =
         ParseOptions({"--list-bot", "--welcome", "motd.txt", "--refuse-logins=2"});
@@ -142,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--port=7000", "--port", "7001"}, "'--port' is given twice"},
                       BadCase{{"--scenario="}, "--scenario"},
                       BadCase{{"--list-bot=yes"}, "--list-bot"},
+                      BadCase{{"--timestamps=on"}, "--timestamps"},
                       BadCase{{"--refuse-logins", "-1"}, "'-1'"},
                       BadCase{{"--welcome="}, "--welcome"},
                       // One file for an input and an output, or for two outputs,

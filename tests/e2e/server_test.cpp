@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <regex>
 
 #include <csignal>
 
@@ -244,6 +245,15 @@ TEST_F(Running, EachOfAHundredConnectsAtOnceIsServedOrClosed) {
             EXPECT_TRUE(bot->waitClosed());
     }
     EXPECT_EQ(served, 1);
+}
+
+// Headless, each log line begins with the local time of day to the millisecond.
+TEST(Server, TimestampsBeginEveryLogLineHeadless) {
+    ServerProcess server({"--headless", "--port", "0", "--timestamps"});
+    const std::optional<std::string> line = server.readLine();
+    ASSERT_TRUE(line.has_value());
+    EXPECT_TRUE(std::regex_search(*line, std::regex(R"(^\d\d:\d\d:\d\d\.\d\d\d \S)"))) << *line;
+    server.closeInput();
 }
 
 // Two dashes short by one: the words stay ignored, so the run has no deadline

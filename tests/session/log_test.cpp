@@ -45,6 +45,25 @@ TEST(RunLog, DropsItsFirstLinesPastEitherBound) {
     }
 }
 
+// With a clock, a line begins with the local time of day, to the millisecond,
+// at either end of the day; what the view and the run keep carries it.
+TEST(EventLog, TimestampsComeFromTheClock) {
+    struct Case {
+        std::int64_t ms;
+        const char* line;
+    };
+    for (const Case& c : {Case{0, "00:00:00.000 hello"}, Case{45296789, "12:34:56.789 hello"},
+                          Case{86399999, "23:59:59.999 hello"}}) {
+        World w;
+        FakeClock clock;
+        clock.ms = c.ms;
+        w.chat.setTimestamps(&clock);
+        Log(w.chat, "hello");
+        EXPECT_EQ(w.log().back(), c.line);
+        EXPECT_EQ(w.chat.runLog().back(), c.line);
+    }
+}
+
 TEST(EventLog, FinishedTextsAreNotFormats) {
     World w;
     Log(w.chat, "100% %s %d");

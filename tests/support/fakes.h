@@ -202,6 +202,7 @@ struct FakeClock : Clock {
     std::int64_t ms = 1000;
     std::int64_t nowMs() const override { return ms; }
     std::string dateText() const override { return "2026-12-16 17:20:05 UTC"; }
+    std::int64_t timeOfDayMs() const override { return ms; }
 };
 
 // An event loop that only notes the statuses it was asked to exit with.

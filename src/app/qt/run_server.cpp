@@ -70,7 +70,11 @@ int RunServer(FrontEndKind kind, int& argc, char** argv, const Options& options,
     // does, with its verdict, rather than with none and no report.
     SignalDescriptor quitSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+    // Before the chat, which reads it for every line it logs.
+    SystemClock timeOfDay;
     Chat chat;
+    if (options.timestamps)
+        chat.setTimestamps(&timeOfDay);
     StatusLine status;
     Link link;
     // The run's records: the report is drawn from them, and whoever asked
