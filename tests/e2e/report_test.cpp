@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +43,23 @@ std::string ReadReport(const std::string& file) {
 void LogIn(BotClient& bot, int port) {
     ASSERT_NO_FATAL_FAILURE(StartLogIn(bot, port));
     ASSERT_NE(bot.readUntil("\"Public Chat 1\"\r\n"), "");
+}
+
+// Until the server ends, within a minute, the bot reading on so that the
+// server's sends never wait for it: its exit status, and its log in `log`.
+std::optional<int> UntilItEnds(ServerProcess& server, BotClient& bot,
+                               std::vector<std::string>& log) {
+    std::optional<int> status;
+    for (auto end = std::chrono::steady_clock::now() + Ms{60000};
+         !status && std::chrono::steady_clock::now() < end;) {
+        bot.readFor(Ms{5});
+        for (std::string& line : server.takeLines())
+            log.push_back(std::move(line));
+        status = server.waitExit(Ms{20});
+    }
+    while (auto line = server.readLine(Ms{200}))
+        log.push_back(*line);
+    return status;
 }
 
 TEST(JUnit, OneTestCasePerCheckAndPerScriptError) {
@@ -68,6 +90,134 @@ TEST(JUnit, OneTestCasePerCheckAndPerScriptError) {
               "malformed command \"/t\" -- skipping | 's.txt: malformed command \"/t\" -- "
               "skipping'\n");
 }
+
+// The records --events writes to a file, each line parsed on its own, in
+// the order of what happened, and counting what the server's own report and
+// its verdict line count.
+struct EventsRun {
+    std::string name;
+    std::string scenario;
+    std::vector<std::string> options;
+    // The bot answers "!ping" with "pong".
+    bool answers;
+    int status;
+    // The verdict's checks, passed, failed and script errors.
+    std::array<int, 4> verdict;
+};
+
+void PrintTo(const EventsRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+const EventsRun kEventsRuns[] = {
+    {"all pass",
+     "/awaitlogin 20000\n/t Alice 0 !ping\n/await 20000 pong\n/quit\n",
+     {},
+     true,
+     0,
+     {2, 2, 0, 0}},
+    {"a failure",
+     "/awaitlogin 20000\n/t Alice 0 !ping\n/await 300 pong\n/quit\n",
+     {},
+     false,
+     1,
+     {2, 1, 1, 0}},
+    {"a script error",
+     "/awaitlogin 20000\n/t\n/await 300 never\n/quit\n",
+     {},
+     false,
+     1,
+     {2, 1, 1, 1}},
+    {"a deadline",
+     "/awaitlogin 20000\n/await 600000 never\n",
+     {"--deadline", "1"},
+     false,
+     1,
+     {2, 1, 1, 0}},
+};
+
+class Events : public ::testing::TestWithParam<EventsRun> {};
+
+TEST_P(Events, AFilesRecordsAgreeWithTheReportAndTheVerdict) {
+    const EventsRun& run = GetParam();
+    test::ScriptDir dir;
+    dir.write("s.txt", run.scenario);
+    std::vector<std::string> options = {"--scenario", "s.txt",    "--junit",
+                                        "report.xml", "--events", "events.jsonl"};
+    options.insert(options.end(), run.options.begin(), run.options.end());
+    ServerProcess server(Args(0, options), dir.path.string());
+    const int port = server.waitForChosenPort();
+    BotClient bot;
+    LogIn(bot, port);
+    if (run.answers) {
+        ASSERT_NE(bot.readUntil("!ping\"\r\n"), "");
+        bot.send("pong\r\n");
+    }
+    std::vector<std::string> log;
+    ASSERT_EQ(UntilItEnds(server, bot, log), run.status);
+
+    std::ifstream in(dir / "events.jsonl");
+    std::vector<std::string> kinds;
+    std::array<int, 4> counted{};
+    nlohmann::json verdict;
+    for (std::string line; std::getline(in, line);) {
+        const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(record.is_object()) << line;
+        const std::string kind = record.at("record");
+        // The scenario's /awaitlogin may begin before the bot connects or
+        // after: its records are counted, not placed.
+        const bool placed = !kind.starts_with("check_") || record.at("command") != "/awaitlogin";
+        if (placed && (kinds.empty() || kinds.back() != kind))
+            kinds.push_back(kind);
+        if (kind == "check_ended") {
+            ++counted[0];
+            ++counted[record.at("passed").get<bool>() ? 1 : 2];
+        } else if (kind == "script_error")
+            ++counted[3];
+        else if (kind == "verdict")
+            verdict = record;
+    }
+    // Each kind where it comes first, in the order of the run.
+    std::vector<std::string> firsts;
+    for (const std::string& kind : kinds)
+        if (std::find(firsts.begin(), firsts.end(), kind) == firsts.end() && kind != "settings" &&
+            kind != "script_error" && kind != "connection_end")
+            firsts.push_back(kind);
+    EXPECT_EQ(firsts, (std::vector<std::string>{"listening", "connection", "login", "check_begun",
+                                                "check_ended", "verdict", "end"}));
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(kinds.end() - 2, kinds.end()),
+              (std::vector<std::string>{"verdict", "end"}));
+    EXPECT_EQ(counted, run.verdict);
+    ASSERT_TRUE(verdict.is_object());
+    EXPECT_EQ((std::array<int, 4>{verdict.at("checks"), verdict.at("passed"), verdict.at("failed"),
+                                  verdict.at("script_errors")}),
+              run.verdict);
+    const std::string said = "Scenario finished: " + std::to_string(run.verdict[0]) + " checks, " +
+                             std::to_string(run.verdict[1]) + " passed, " +
+                             std::to_string(run.verdict[2]) + " failed, " +
+                             std::to_string(run.verdict[3]) + " script errors";
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [&](const std::string& line) { return line.starts_with(said); }),
+              log.end())
+        << said << "\n"
+        << ::testing::PrintToString(log);
+    // The report's cases are the checks and the script errors, and one for
+    // a scenario that failed beyond them.
+    const int beyond = verdict.at("failure").get<std::string>().empty() ? 0 : 1;
+    const std::string report = ReadWithJunitparser(dir / "report.xml", R"(
+import sys
+from junitparser import JUnitXml
+for suite in JUnitXml.fromfile(sys.argv[1]):
+    print(f"tests={suite.tests} failures={suite.failures}")
+)");
+    EXPECT_EQ(report, "tests=" + std::to_string(run.verdict[0] + run.verdict[3] + beyond) +
+                          " failures=" + std::to_string(run.verdict[2] + run.verdict[3] + beyond) +
+                          "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Events, ::testing::ValuesIn(kEventsRuns),
+                         LettersAndDigits<EventsRun>);
 
 TEST(JUnit, AScenariosChecksAreNamedAfterTheirCommands) {
     test::ScriptDir dir;
@@ -411,16 +561,7 @@ TEST_P(RunEnds, WithOneVerdictInTheLogTheStatusAndTheReport) {
             bot.close();
     }
     std::vector<std::string> log;
-    std::optional<int> status;
-    for (auto end = std::chrono::steady_clock::now() + Ms{30000};
-         !status && std::chrono::steady_clock::now() < end;) {
-        bot.readFor(Ms{5});
-        for (std::string& line : server.takeLines())
-            log.push_back(std::move(line));
-        status = server.waitExit(Ms{20});
-    }
-    while (auto line = server.readLine(Ms{200}))
-        log.push_back(*line);
+    const std::optional<int> status = UntilItEnds(server, bot, log);
     ASSERT_TRUE(status.has_value()) << "the server still runs";
     EXPECT_EQ(*status, run.status);
     ASSERT_GE(log.size(), run.end.size());
