@@ -136,7 +136,8 @@ void Chat::log(std::string_view text) {
     }
     const std::string_view line = timestamps_ != nullptr ? std::string_view(stamped) : text;
     log_.push(line);
-    runLog_.push(line);
+    if (keepingRunLog_)
+        runLog_.push(line);
     for (ChatObserver* o : observers_)
         o->logged(line);
 }

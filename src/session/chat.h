@@ -140,6 +140,9 @@ class Chat {
     void log(std::string_view line);
     const LineRing& logLines() const { return log_; }
     // Every line of the run so far, within the run log's bounds.
+    // Keeps every line from now on for saving, as only a window offers; a
+    // headless server or a suite's run spends nothing on it.
+    void keepRunLog() { keepingRunLog_ = true; }
     const std::deque<std::string>& runLog() const { return runLog_.lines(); }
     // Whether the lines that begin with "DEBUG: " are logged.
     bool debug() const { return debug_; }
@@ -161,6 +164,7 @@ class Chat {
     bool consoleOpen_ = false;
     LineRing log_;
     RunLog runLog_;
+    bool keepingRunLog_ = false;
     bool debug_ = false;
     const Clock* timestamps_ = nullptr;
     BotState botState_;

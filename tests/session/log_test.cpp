@@ -20,6 +20,7 @@ TEST(EventLog, KeepsTheLastNinetyLines) {
 // its own bounds, past which it too drops its first lines.
 TEST(EventLog, TheRunKeepsItsLastHundredThousandLines) {
     World w;
+    w.chat.keepRunLog();
     for (std::size_t i = 1; i <= kRunLogLines + 2; ++i)
         LogF(w.chat, "%zu", i);
     const std::deque<std::string>& run = w.chat.runLog();
@@ -47,6 +48,14 @@ TEST(RunLog, DropsItsFirstLinesPastEitherBound) {
 
 // With a clock, a line begins with the local time of day, to the millisecond,
 // at either end of the day; what the view and the run keep carries it.
+// Only a window keeps the run's log: a headless server or a suite's run
+// spends no memory on lines nobody can save.
+TEST(EventLog, TheRunIsKeptOnlyWhenAskedFor) {
+    World w;
+    Log(w.chat, "hello");
+    EXPECT_TRUE(w.chat.runLog().empty());
+}
+
 TEST(EventLog, TimestampsComeFromTheClock) {
     struct Case {
         std::int64_t ms;
@@ -55,6 +64,7 @@ TEST(EventLog, TimestampsComeFromTheClock) {
     for (const Case& c : {Case{0, "00:00:00.000 hello"}, Case{45296789, "12:34:56.789 hello"},
                           Case{86399999, "23:59:59.999 hello"}}) {
         World w;
+        w.chat.keepRunLog();
         FakeClock clock;
         clock.ms = c.ms;
         w.chat.setTimestamps(&clock);

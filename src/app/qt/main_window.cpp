@@ -101,6 +101,8 @@ MainWindow::MainWindow(FrontEndParts parts)
       splitter_(Child<QSplitter>(this, "Splitter", Qt::Horizontal)), startRecording_(new QAction("Start &recording...", this)),
       stopRecording_(new QAction("Sto&p recording", this)),
       saveLog_(new QAction("&Save log...", this)) {
+    // Save log writes the whole run, not only the lines shown.
+    chat_.keepRunLog();
     InitResources();
     setWindowTitle(kAppName);
     setWindowIcon(QIcon(":/robot.png"));
