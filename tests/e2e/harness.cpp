@@ -40,6 +40,12 @@ sockaddr_in Loopback(int port) {
 
 } // namespace
 
+const std::string& StandardInputName() {
+    static const std::string name =
+        std::filesystem::exists("/dev/stdin") ? "/dev/stdin" : "/proc/self/fd/0";
+    return name;
+}
+
 int FreePort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa = Loopback(0);

@@ -19,6 +19,10 @@ inline constexpr Ms kWait{5000};
 // is started on port 0 instead (ServerProcess::waitForChosenPort).
 int FreePort();
 
+// Standard input by name, a pipe under the tests: /dev/stdin where the system
+// makes that name, else what it stands for (a bare chroot has no /dev/stdin).
+const std::string& StandardInputName();
+
 // What /proc shows of a running process: its open descriptors, and its
 // resident size in kB (-1 when it cannot be read).
 int OpenDescriptors(pid_t pid);

@@ -364,9 +364,10 @@ const CheckRun kCheckRuns[] = {
      ""},
     {"a pipe named and a device started",
      {{"s.txt", "/r 0 /dev/zero\n/awaitlogin 100\n/quit\n"}},
-     {"/dev/stdin", "s.txt"},
-     "/dev/stdin: Unable to open script /dev/stdin: not a regular file\n"
-     "s.txt:1: Unable to open script /dev/zero: not a regular file\n",
+     {StandardInputName(), "s.txt"},
+     StandardInputName() + ": Unable to open script " + StandardInputName() +
+         ": not a regular file\n"
+         "s.txt:1: Unable to open script /dev/zero: not a regular file\n",
      1,
      ""},
     {"no file at all", {}, {}, "", 2, "option '--check' needs at least one script file"},
