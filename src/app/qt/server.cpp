@@ -91,6 +91,13 @@ std::string Size(std::size_t bytes) {
 
 void Server::closeBotConnection() {
     Link& link = scope_.link;
+    // The server ends: a bot that comes back while its last texts go out is
+    // refused at once, not taken into the queue and reset when the server is
+    // gone.
+    if (link.listenSocket != INVALID_SOCKET) {
+        net_.close(link.listenSocket);
+        link.listenSocket = INVALID_SOCKET;
+    }
     if (link.botSocket == INVALID_SOCKET)
         return;
     wire_.handOnAll();

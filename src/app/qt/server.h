@@ -48,9 +48,9 @@ class Server {
     // Ends the scenario `seconds` from now, failed, if the server still runs.
     void endAtDeadline(int seconds);
 
-    // At the server's end: what waits for the bot is sent before its
-    // connection closes, for kEndWait at most; the log and the transcript say
-    // what did not go.
+    // At the server's end: the listener closes, then what waits for the bot
+    // is sent before its connection closes, for kEndWait at most; the log and
+    // the transcript say what did not go.
     void closeBotConnection();
     static constexpr std::chrono::milliseconds kEndWait{5000};
 
