@@ -53,6 +53,11 @@ void BotSession::logLocalAddress() {
     LogF(chat_, "Local address is %s", AddressText(link_.hostAddress).c_str());
 }
 
+void LogConnectionClosed(Chat& chat, const Link& link, std::string_view why) {
+    LogF(chat, "Connection from %s closed: %.*s", AddressText(link.botAddress.addr).c_str(),
+         static_cast<int>(why.size()), why.data());
+}
+
 void BotSession::accept() {
     logReadiness();
     if (chat_.debug())
@@ -199,8 +204,7 @@ void BotSession::disconnect(std::string_view reason, Hangup how, EndedBy by) {
         link_.net->close(link_.botSocket);
     link_.botSocket = INVALID_SOCKET;
     chat_.closeConsole();
-    LogF(chat_, "Connection from %s closed: %.*s", AddressText(link_.botAddress.addr).c_str(),
-         static_cast<int>(reason.size()), reason.data());
+    LogConnectionClosed(chat_, link_, reason);
     link_.loginState = LoginState::AwaitingSelector;
     chat_.setUserCount(0);
     verdict_.observers.connectionEnded({std::string(reason)});

@@ -29,6 +29,9 @@ inline constexpr const char* kLoginRefused = "the login was refused";
 // What a refused login is told, in an error line, before its connection ends.
 inline constexpr const char* kLoginRefusedText = "Login refused.";
 
+// Logs the end of the bot's connection and why: the one wording of it.
+void LogConnectionClosed(Chat& chat, const Link& link, std::string_view why);
+
 // How the server ends a connection: with an orderly close, or with a reset
 // as a failing network does.
 enum class Hangup { Close, Reset };

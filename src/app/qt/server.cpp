@@ -107,8 +107,7 @@ void Server::closeBotConnection() {
         return;
     const std::string notSent = Grouped(left.lines) + (left.lines == 1 ? " line (" : " lines (") +
                                 Size(left.bytes) + ") not sent: the bot did not read them";
-    LogF(scope_.chat, "Connection from %s closed: %s", AddressText(link.botAddress.addr).c_str(),
-         notSent.c_str());
+    LogConnectionClosed(scope_.chat, link, notSent);
     if (transcript_ != nullptr)
         transcript_->wireMark(notSent);
 }
